@@ -1,0 +1,22 @@
+// The settings store: "VSK.INI" beside the executable, read and written through the
+// platform's profile-string functions. Nothing is cached: every read goes to the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vaskor {
+
+inline constexpr const char* kSettingsFileName = "VSK.INI";
+// The profile function is given a buffer of this many bytes, one of them for the NUL.
+inline constexpr std::size_t kSettingBufferSize = 255;
+
+// The program's directory with exactly one trailing separator.
+std::string AppDirectory();
+// The stored text (at most 254 bytes), or the empty text when anything is missing.
+std::string ReadSetting(const std::string& section, const std::string& key);
+// Nonzero on success, zero on failure (the file then keeps its previous content).
+std::int32_t WriteSetting(const std::string& section, const std::string& key,
+                          const std::string& value);
+
+}  // namespace vaskor

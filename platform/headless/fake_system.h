@@ -1,0 +1,102 @@
+// The tests' system services: a clock the test sets and moves, a program directory of the
+// test's choosing (the settings file goes through the core's INI engine), a recorder of
+// exit-windows calls and of profile writes, a registry held in memory, and recorders of
+// programs started and of shell "open" calls.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace vaskor::headless {
+
+class FakeSystem : public platform::System {
+ public:
+  struct ExitCall {
+    std::uint32_t flags, reserved;
+  };
+  struct ProfileWrite {
+    std::string section, key, value;
+    std::int32_t result;
+  };
+  struct RegValue {
+    std::uint32_t type;
+    std::string data;  // raw bytes
+  };
+  struct ShellCall {
+    std::string operation, file, parameters, directory;
+    int show;
+  };
+  struct StartCall {
+    std::string path;
+    int show;
+  };
+
+  // Installs itself as the process's system services for its lifetime.
+  FakeSystem();
+  ~FakeSystem() override;
+
+  // Clock: the local time as fields, or moved by seconds.
+  void SetNow(const platform::LocalTime& t) { m_now = t; }
+  void Advance(int seconds);
+
+  // Program directory as the system would report it.
+  void SetExecutableDirectory(std::string dir) { m_exeDir = std::move(dir); }
+  void SetPathSeparator(char c) { m_sep = c; }
+
+  // Registry contents: a key path below a root (case-insensitive) and its values.
+  void SetRegistryValue(std::uint32_t root, const std::string& key, const std::string& name,
+                        std::uint32_t type, const std::string& data);
+  void AddRegistryKey(std::uint32_t root, const std::string& key);
+  // Files that QueryFile knows of.
+  void SetFile(const std::string& path, platform::FileInfo info) { m_files[path] = info; }
+  void SetStartResult(bool ok) { m_startResult = ok; }
+
+  std::vector<ExitCall> exitCalls;
+  std::vector<ProfileWrite> profileWrites;
+  std::vector<ShellCall> shellCalls;
+  std::vector<StartCall> startCalls;
+  int openKeys = 0;  // keys opened and not yet closed
+  std::vector<std::string> registryReads;  // value names queried
+
+  // platform::System
+  platform::LocalTime Now() override { return m_now; }
+  std::string ExecutableDirectory() override { return m_exeDir; }
+  char PathSeparator() const override { return m_sep; }
+  std::string GetProfileString(const std::string& section, const std::string& key,
+                               const std::string& defaultValue, std::size_t bufferSize,
+                               const std::string& path) override;
+  std::int32_t WriteProfileString(const std::string& section, const std::string& key,
+                                  const std::string& value, const std::string& path) override;
+  std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved) override;
+  std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
+                          std::uint32_t access, std::uintptr_t* key) override;
+  std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName,
+                             std::uint32_t* type, std::uint8_t* data,
+                             std::uint32_t* size) override;
+  std::int32_t RegCloseKey(std::uintptr_t key) override;
+  void ShellExecute(const std::string& operation, const std::string& file,
+                    const std::string& parameters, const std::string& directory,
+                    int show) override;
+  bool StartProgram(const std::string& path, int show) override;
+  platform::FileInfo QueryFile(const std::string& path) override;
+  std::string CurrentDirectory() override { return m_exeDir; }
+
+ private:
+  static std::string Fold(std::string s);
+  platform::LocalTime m_now{2026, 12, 20, 12, 0, 0};
+  std::string m_exeDir = ".";
+  char m_sep = '/';
+  bool m_startResult = true;
+  std::map<std::string, std::map<std::string, RegValue>> m_registry;  // folded key path
+  std::map<std::uintptr_t, std::string> m_handles;
+  std::uintptr_t m_nextHandle = 0x100;
+  std::map<std::string, platform::FileInfo> m_files;
+  platform::System* m_previous = nullptr;
+};
+
+}  // namespace vaskor::headless

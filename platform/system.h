@@ -1,0 +1,86 @@
+// The system services seam: everything of the operating system that the core and the windows
+// use, apart from the forms toolkit. A backend (Win32, Linux, or the tests' fake) implements
+// System; app/ installs one at start, tests install their fake.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vaskor::platform {
+
+// Local wall-clock date and time, to the second (the fraction already dropped).
+struct LocalTime {
+  int year = 1970, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+
+// What a file-attribute query found at a path.
+struct FileInfo {
+  bool exists = false;
+  bool directory = false;
+  bool hidden = false;
+  bool system = false;
+};
+
+// Registry roots and access, with their Win32 values.
+inline constexpr std::uint32_t kHkeyLocalMachine = 0x80000002u;
+inline constexpr std::uint32_t kKeyRead = 0x20019u;
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegDword = 4;
+inline constexpr std::int32_t kErrorSuccess = 0;
+inline constexpr std::int32_t kErrorFileNotFound = 2;
+inline constexpr std::int32_t kErrorMoreData = 234;
+
+inline constexpr int kSwShowNormal = 1;
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // The local clock.
+  virtual LocalTime Now() = 0;
+
+  // The folder that holds the program's executable, as the system reports it: no trailing
+  // separator, except at the root of a drive ("C:\").
+  virtual std::string ExecutableDirectory() = 0;
+  virtual char PathSeparator() const = 0;
+
+  // The profile-string pair (GetPrivateProfileStringA / WritePrivateProfileStringA): the
+  // value, as the platform copies it into a buffer of bufferSize bytes (so at most
+  // bufferSize - 1 bytes), or the default; and a write whose result is nonzero on success.
+  virtual std::string GetProfileString(const std::string& section, const std::string& key,
+                                       const std::string& defaultValue, std::size_t bufferSize,
+                                       const std::string& path) = 0;
+  virtual std::int32_t WriteProfileString(const std::string& section, const std::string& key,
+                                          const std::string& value, const std::string& path) = 0;
+
+  // ExitWindowsEx: the flag word and the reserved word, passed through unchanged.
+  virtual std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved) = 0;
+
+  // The registry, read only (RegOpenKeyExA / RegQueryValueExA / RegCloseKey). Results are
+  // Win32 error codes, 0 on success. QueryValue copies at most *size bytes into data and sets
+  // *size to the value's length and *type to its type.
+  virtual std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey,
+                                  std::uint32_t options, std::uint32_t access,
+                                  std::uintptr_t* key) = 0;
+  virtual std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName,
+                                     std::uint32_t* type, std::uint8_t* data,
+                                     std::uint32_t* size) = 0;
+  virtual std::int32_t RegCloseKey(std::uintptr_t key) = 0;
+
+  // ShellExecuteA(no owner, operation, file, parameters, directory, show).
+  virtual void ShellExecute(const std::string& operation, const std::string& file,
+                            const std::string& parameters, const std::string& directory,
+                            int show) = 0;
+  // Starts the program whose file is path (the whole text is the file name), without waiting.
+  virtual bool StartProgram(const std::string& path, int show) = 0;
+  virtual FileInfo QueryFile(const std::string& path) = 0;
+  virtual std::string CurrentDirectory() = 0;
+};
+
+// The installed services. Installing nullptr leaves none; using them then is a programming
+// error that aborts.
+System& Sys();
+void InstallSystem(System* system);
+
+}  // namespace vaskor::platform
