@@ -1,0 +1,68 @@
+// The form lifetime, written once for every window: created when first shown (its load
+// handler runs then, and only then), a show of an open window creates nothing, a close of a
+// window that is not open does nothing, a modal show returns after the window has closed.
+// Every close, from any origin, goes through the window's close handler, which may cancel it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/forms.h"
+
+namespace vaskor::forms {
+
+class Form : private WindowEvents {
+ public:
+  Form(Toolkit& toolkit, const WindowDesign& design);
+  ~Form() override;
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  void Show();       // modeless
+  void ShowModal();  // returns when the window has closed
+  // A close from code (origin 1) unless told otherwise; nothing when the window is not open.
+  // Returns whether the window is closed afterwards.
+  bool Close(int origin = kCloseCode);
+  bool IsOpen() const { return m_window != nullptr; }
+
+  const WindowDesign& Design() const { return m_design; }
+  // Only while open.
+  NativeWindow& Window();
+
+ protected:
+  Toolkit& Kit() { return m_toolkit; }
+
+  // The window's handlers; each window overrides those it has.
+  virtual void Form_Load() {}
+  virtual void Form_QueryUnload(bool& cancel, int origin) {
+    (void)cancel;
+    (void)origin;
+  }
+  virtual void OnClick(const std::string& control) { (void)control; }
+  virtual void OnMouseDown(const std::string& control, int button, float x, float y) {
+    (void)control, (void)button, (void)x, (void)y;
+  }
+  virtual void OnTimer(const std::string& timer) { (void)timer; }
+
+  // Shorthands over the open window.
+  std::string Text(const std::string& control) { return Window().Text(control); }
+  void SetText(const std::string& control, const std::string& text) {
+    Window().SetText(control, text);
+  }
+
+ private:
+  bool CloseRequested(int origin) override;
+  void Click(const std::string& control) override;
+  void MouseDown(const std::string& control, int button, float x, float y) override;
+  void Timer(const std::string& timer) override;
+  void Create();
+
+  Toolkit& m_toolkit;
+  const WindowDesign& m_design;
+  std::unique_ptr<NativeWindow> m_window;
+  // A closed window's object waits here until the next opening: the close may have come from
+  // inside one of its own events.
+  std::unique_ptr<NativeWindow> m_closed;
+};
+
+}  // namespace vaskor::forms

@@ -1,0 +1,233 @@
+// The forms toolkit seam: what the windows are built from and run on. A window is described by
+// a design (data: caption, border, client size, controls with rectangles in twips, fonts,
+// colours, tab order, roles, timers); a backend (Win32, Qt, or the tests' headless one) turns
+// it into a native window and reports its events. The form lifetime above it is platform-free
+// (platform/form.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/tray.h"
+
+namespace vaskor::forms {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// Twips: 1/1440 inch. Left, top, width, height.
+struct Rect {
+  int left = 0, top = 0, width = 0, height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+inline constexpr int kAnsiCharset = 0;
+inline constexpr int kSymbolCharset = 2;
+inline constexpr int kShiftJisCharset = 128;
+
+struct Font {
+  std::string face;
+  int points = 9;
+  int charset = kAnsiCharset;
+};
+
+enum class Border { None, FixedSingle, FixedDialog };
+enum class Align { Left, Center, Right };
+enum class Kind { Label, TextBox, CommandButton, OptionButton, CheckBox, Frame, Line, PictureBox };
+
+// Images the backends draw from the program's one pixel table.
+enum class Picture { None, ProgramIcon32, CornerButton };
+enum class WindowIcon { None, Program, Tray };
+
+struct ControlDesign {
+  std::string name;
+  Kind kind = Kind::Label;
+  std::string text;             // caption or design text; "&" marks an access key
+  Rect rect;                    // in the container's client area; a Line: x1, y1, x2, y2
+  std::string container;        // "" for the window, else the name of a frame
+  int tabIndex = -1;            // -1: takes no part in the tab order
+  Align align = Align::Left;
+  bool transparent = false;     // label drawn over the window's back colour
+  std::optional<Font> font;     // none: the system's dialog font
+  std::optional<Rgb> foreColor;
+  std::optional<Rgb> backColor;
+  std::optional<Rgb> fillColor;
+  bool wrap = false;            // label text wrapped at its width
+  bool isDefault = false;       // Enter presses it (unless another button has the focus)
+  bool isCancel = false;        // Esc presses it
+  bool enabled = true;
+  bool value = false;           // check box checked / option button selected, as designed
+  int lineWidth = 1;            // pixels
+  Picture picture = Picture::None;  // picture box showing a picture: sized to it
+  bool sunkenBorder = false;    // picture box with the 3-D border
+};
+
+struct TimerDesign {
+  std::string name;
+  int intervalMs = 1000;
+  bool enabled = false;
+  // Tick just after each wall-clock second boundary (re-armed every tick) instead of
+  // free-running at intervalMs, so that no second is shown twice or skipped.
+  bool secondAligned = false;
+};
+
+struct Point {
+  int x = 0, y = 0;
+};
+
+struct WindowDesign {
+  std::string name;
+  std::string caption;
+  Border border = Border::FixedSingle;
+  bool minButton = false;
+  bool maxButton = false;
+  bool showInTaskbar = true;
+  bool startMinimized = false;
+  bool neverShown = false;          // the hidden main window
+  int clientWidth = 0, clientHeight = 0;  // twips
+  std::optional<Rgb> backColor;
+  WindowIcon icon = WindowIcon::Program;
+  std::optional<Point> clientPosition;    // screen twips of the client area's top-left corner
+  std::vector<ControlDesign> controls;
+  std::vector<TimerDesign> timers;
+};
+
+// A pop-up menu: a tree of items; an item with items is a submenu; caption "-" a separator.
+struct MenuItem {
+  std::string name;
+  std::string caption;
+  std::vector<MenuItem> items;
+};
+
+// Close origins as the close request reports them.
+inline constexpr int kCloseUser = 0;
+inline constexpr int kCloseCode = 1;
+inline constexpr int kCloseSession = 2;
+inline constexpr int kCloseTaskManager = 3;
+
+// Mouse buttons as MouseDown reports them.
+inline constexpr int kLeftButton = 1;
+inline constexpr int kRightButton = 2;
+inline constexpr int kMiddleButton = 4;
+
+// Message box styles and answers, with their Win32 values.
+inline constexpr unsigned kMbOk = 0x0;
+inline constexpr unsigned kMbYesNo = 0x4;
+inline constexpr unsigned kMbIconQuestion = 0x20;
+inline constexpr unsigned kMbIconWarning = 0x30;
+inline constexpr unsigned kMbSystemModal = 0x1000;
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+
+// A picture box used as a drawing surface, in its own twips with the origin at its top-left
+// inner corner.
+class Surface {
+ public:
+  virtual ~Surface() = default;
+  virtual float ScaleWidth() const = 0;
+  virtual float ScaleHeight() const = 0;
+  virtual void SetForeColor(Rgb color) = 0;
+  // Fills with the back colour and puts the drawing position to (0, 0).
+  virtual void Clear() = 0;
+  // A box in the fore colour between two corners; what lies outside the surface is clipped.
+  virtual void Box(float x1, float y1, float x2, float y2) = 0;
+  virtual float TextWidth(const std::string& text) = 0;
+  virtual float TextHeight(const std::string& text) = 0;
+  virtual void SetCurrentPos(float x, float y) = 0;
+  // Prints at the drawing position in the fore colour and the surface's font.
+  virtual void Print(const std::string& text) = 0;
+};
+
+// What a backend reports of one window.
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+  // Any request to close the window, with its origin. Returns whether the close goes ahead;
+  // when it does, the window has been destroyed (NativeWindow::Destroy) before this returns.
+  virtual bool CloseRequested(int origin) = 0;
+  // A click: a label, a command button (also by Enter, Esc, access key or Space), a check
+  // box or option button after its value changed, a picture box (left press and release).
+  virtual void Click(const std::string& control) = 0;
+  // A mouse button pressed over a control ("" for the window itself), position in twips.
+  virtual void MouseDown(const std::string& control, int button, float x, float y) = 0;
+  virtual void Timer(const std::string& timer) = 0;
+};
+
+// One native window, made from a design. Controls are addressed by their design names.
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+
+  // Shows the window (minimized when designed so), or brings it to the front when shown.
+  virtual void Show() = 0;
+  // Destroys the native window at once; no event follows. Safe inside the window's own
+  // event. The object itself is deleted later by its owner.
+  virtual void Destroy() = 0;
+
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual std::string Caption() const = 0;
+  // The outer rectangle (frame and title bar included) in the normal, not minimized, state,
+  // in screen twips; moving and sizing keep to the normal state as well.
+  virtual Rect OuterRect() const = 0;
+  virtual void Move(int left, int top) = 0;
+  virtual void Resize(int width, int height) = 0;
+  // Puts the window at the bottom of the stacking order without moving or sizing it.
+  virtual std::int32_t SendToBottom() = 0;
+
+  virtual void SetText(const std::string& control, const std::string& text) = 0;
+  virtual std::string Text(const std::string& control) const = 0;
+  virtual void SetValue(const std::string& control, bool value) = 0;
+  virtual bool Value(const std::string& control) const = 0;
+  virtual void SetEnabled(const std::string& control, bool enabled) = 0;
+  virtual bool Enabled(const std::string& control) const = 0;
+  // The control's rectangle in twips (a picture box that shows a picture: sized to it).
+  virtual Rect ControlRect(const std::string& control) const = 0;
+  virtual Surface& Drawing(const std::string& control) = 0;
+
+  virtual void SetTimerEnabled(const std::string& timer, bool enabled) = 0;
+
+  // The handles the tray record carries (32-bit values in a 32-bit process).
+  virtual std::uint32_t Handle() const = 0;
+  virtual std::uint32_t IconHandle() const = 0;
+};
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+
+  // Creates the window hidden; Show makes it visible.
+  virtual std::unique_ptr<NativeWindow> CreateWindow(const WindowDesign& design,
+                                                     WindowEvents& events) = 0;
+  // Runs a nested loop until closed() holds, the program's other windows taking no input
+  // meanwhile; timers keep firing.
+  virtual void RunModal(NativeWindow& dialog, const std::function<bool()>& closed) = 0;
+  // A message box (Win32 style values); returns the answer (kIdOk, kIdYes, ...). Timers keep
+  // firing while it is up.
+  virtual int MessageBox(const std::string& text, const std::string& title, unsigned style) = 0;
+  // Pops the menu up at the mouse cursor from owner; returns the chosen item's name, or ""
+  // when the menu was dismissed.
+  virtual std::string PopupMenu(NativeWindow& owner, const MenuItem& menu) = 0;
+
+  // The primary screen in twips and the twips-per-pixel factors.
+  virtual int ScreenWidth() const = 0;
+  virtual int ScreenHeight() const = 0;
+  virtual int TwipsPerPixelX() const = 0;
+  virtual int TwipsPerPixelY() const = 0;
+
+  // Shell_NotifyIconA with the 88-byte record; its callback reaches the record's window as a
+  // middle-button MouseDown whose x is the mouse message times TwipsPerPixelX.
+  virtual std::int32_t ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) = 0;
+
+  // The message loop; returns when no window of the program is left.
+  virtual int Run() = 0;
+};
+
+}  // namespace vaskor::forms
