@@ -1,0 +1,212 @@
+// The headless forms backend: windows held in memory, driven by tests. A test finds a window
+// and a control by name, clicks, types, presses Enter or Esc, requests a close with an origin,
+// fires timers, answers message boxes, acts inside a modal dialog while it is open, chooses
+// from pop-up menus and reads what a picture box drew. Nothing waits on the wall clock.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+
+namespace vaskor::headless {
+
+// One drawing call on a surface, as recorded.
+struct DrawOp {
+  enum class Kind { Clear, ForeColor, Box, Position, Print };
+  Kind kind;
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // Box corners; Position in x1, y1; Print at x1, y1
+  forms::Rgb color;                      // ForeColor; Box and Print: the fore colour used
+  std::string text;                      // Print
+};
+
+class HeadlessSurface : public forms::Surface {
+ public:
+  HeadlessSurface(float width, float height, forms::Rgb back, forms::Rgb fore)
+      : m_width(width), m_height(height), m_back(back), m_fore(fore) {}
+  // Measures: every character (UTF-8 code point) kTextCharWidth wide, kTextHeight high.
+  static constexpr float kTextCharWidth = 90;
+  static constexpr float kTextHeight = 195;
+
+  std::vector<DrawOp> ops;
+  forms::Rgb back() const { return m_back; }
+
+  float ScaleWidth() const override { return m_width; }
+  float ScaleHeight() const override { return m_height; }
+  void SetForeColor(forms::Rgb color) override;
+  void Clear() override;
+  void Box(float x1, float y1, float x2, float y2) override;
+  float TextWidth(const std::string& text) override;
+  float TextHeight(const std::string& text) override;
+  void SetCurrentPos(float x, float y) override;
+  void Print(const std::string& text) override;
+
+ private:
+  float m_width, m_height;
+  forms::Rgb m_back, m_fore;
+  float m_x = 0, m_y = 0;
+};
+
+class HeadlessToolkit;
+
+class HeadlessWindow : public forms::NativeWindow {
+ public:
+  HeadlessWindow(HeadlessToolkit& kit, const forms::WindowDesign& design,
+                 forms::WindowEvents& events, std::uint32_t handle);
+  ~HeadlessWindow() override;
+
+  // --- what a user does -------------------------------------------------------------------
+  // A left click on a control: an option button is selected (its frame's others cleared), a
+  // check box toggled, then the control's click is reported. Disabled controls ignore it.
+  void ClickOn(const std::string& control);
+  void Type(const std::string& control, const std::string& text);
+  void PressEnter();  // the default button
+  void PressEsc();    // the cancel button
+  // A close request of the given origin; true when the window closed.
+  bool RequestClose(int origin);
+  void PressMouse(const std::string& control, int button, float x = 0, float y = 0);
+  // Fires a timer once if it is enabled; returns whether it fired.
+  bool FireTimer(const std::string& timer);
+
+  // --- what a test reads ------------------------------------------------------------------
+  const forms::WindowDesign& design() const { return m_design; }
+  bool alive() const { return m_alive; }
+  bool shown() const { return m_shown; }
+  int showCount() const { return m_showCount; }
+  bool TimerEnabled(const std::string& timer) const;
+  HeadlessSurface& SurfaceOf(const std::string& control);
+  forms::Rect outer() const { return m_outer; }
+  int bottomCalls() const { return m_bottomCalls; }
+
+  // --- forms::NativeWindow ----------------------------------------------------------------
+  void Show() override;
+  void Destroy() override;
+  void SetCaption(const std::string& caption) override { m_caption = caption; }
+  std::string Caption() const override { return m_caption; }
+  forms::Rect OuterRect() const override { return m_outer; }
+  void Move(int left, int top) override;
+  void Resize(int width, int height) override;
+  std::int32_t SendToBottom() override;
+  void SetText(const std::string& control, const std::string& text) override;
+  std::string Text(const std::string& control) const override;
+  void SetValue(const std::string& control, bool value) override;
+  bool Value(const std::string& control) const override;
+  void SetEnabled(const std::string& control, bool enabled) override;
+  bool Enabled(const std::string& control) const override;
+  forms::Rect ControlRect(const std::string& control) const override;
+  forms::Surface& Drawing(const std::string& control) override;
+  void SetTimerEnabled(const std::string& timer, bool enabled) override;
+  std::uint32_t Handle() const override { return m_handle; }
+  std::uint32_t IconHandle() const override;
+
+ private:
+  struct ControlState {
+    const forms::ControlDesign* design;
+    std::string text;
+    bool value;
+    bool enabled;
+    std::unique_ptr<HeadlessSurface> surface;
+  };
+  ControlState& Control(const std::string& name);
+  const ControlState& Control(const std::string& name) const;
+  const forms::ControlDesign* ButtonWithRole(bool isDefault) const;
+
+  HeadlessToolkit& m_kit;
+  const forms::WindowDesign& m_design;
+  forms::WindowEvents& m_events;
+  std::uint32_t m_handle;
+  std::string m_caption;
+  std::map<std::string, ControlState> m_controls;
+  std::map<std::string, bool> m_timers;
+  forms::Rect m_outer;
+  bool m_alive = true;
+  bool m_shown = false;
+  int m_showCount = 0;
+  int m_bottomCalls = 0;
+};
+
+class HeadlessToolkit : public forms::Toolkit {
+ public:
+  HeadlessToolkit();
+  ~HeadlessToolkit() override;
+
+  // Screen of the given pixel size and twips per pixel.
+  void SetScreen(int widthPixels, int heightPixels, int twipsPerPixel);
+
+  // The open window of that design name, or nullptr.
+  HeadlessWindow* Find(const std::string& name);
+  // The open window of that name; a test failure (abort with a message) when it is not open.
+  HeadlessWindow& Get(const std::string& name);
+  bool IsOpen(const std::string& name) { return Find(name) != nullptr; }
+  // Fires every enabled timer of that interval in every open window, once (oldest window
+  // first).
+  void FireTimers(int intervalMs);
+
+  // Message boxes: answers for the next boxes, in order, each with an optional action that
+  // runs while the box is up (before it is answered).
+  struct ShownBox {
+    std::string text, title;
+    unsigned style;
+    int answer;
+  };
+  std::vector<ShownBox> boxes;
+  void Answer(int answer, std::function<void()> whileOpen = {});
+  int unansweredBoxes = 0;  // boxes shown with no answer queued (answered kIdCancel / kIdOk)
+
+  // Modal dialogs: the next modal show of that window runs the action while it is open.
+  void WhenModal(const std::string& name, std::function<void(HeadlessWindow&)> action);
+  // Modal dialogs shown with no action queued, or left open by it; each was closed by the
+  // toolkit with origin 0 so the test does not hang.
+  std::vector<std::string> abandonedModals;
+
+  // Pop-up menus: what was shown, and the choices for the next ones ("" dismisses).
+  struct ShownMenu {
+    std::string owner;
+    forms::MenuItem menu;
+  };
+  std::vector<ShownMenu> menus;
+  void Choose(std::string itemName, std::function<void()> whileOpen = {});
+
+  // Tray calls as made: the message and the record's bytes.
+  struct TrayCall {
+    std::uint32_t message;
+    TrayIconRecord record;
+  };
+  std::vector<TrayCall> trayCalls;
+
+  // Life events: "create X", "show X", "destroy X", "modal X", "box <text>", "menu <owner>".
+  std::vector<std::string> log;
+
+  // forms::Toolkit
+  std::unique_ptr<forms::NativeWindow> CreateWindow(const forms::WindowDesign& design,
+                                                    forms::WindowEvents& events) override;
+  void RunModal(forms::NativeWindow& dialog, const std::function<bool()>& closed) override;
+  int MessageBox(const std::string& text, const std::string& title, unsigned style) override;
+  std::string PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) override;
+  int ScreenWidth() const override { return m_screenW * m_tpp; }
+  int ScreenHeight() const override { return m_screenH * m_tpp; }
+  int TwipsPerPixelX() const override { return m_tpp; }
+  int TwipsPerPixelY() const override { return m_tpp; }
+  std::int32_t ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) override;
+  int Run() override;
+
+ private:
+  friend class HeadlessWindow;
+  std::vector<HeadlessWindow*> m_windows;  // alive, in creation order
+  struct QueuedAnswer {
+    int answer;
+    std::function<void()> whileOpen;
+  };
+  std::deque<QueuedAnswer> m_answers;
+  std::map<std::string, std::deque<std::function<void(HeadlessWindow&)>>> m_modalActions;
+  std::deque<QueuedAnswer> m_choices;
+  std::deque<std::string> m_choiceNames;
+  int m_screenW = 1024, m_screenH = 768, m_tpp = 15;
+  std::uint32_t m_nextHandle = 0x10010;
+};
+
+}  // namespace vaskor::headless
