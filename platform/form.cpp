@@ -26,6 +26,10 @@ void Form::Create() {
   Form_Load();
 }
 
+void Form::Load() {
+  if (!m_window) Create();
+}
+
 void Form::Show() {
   if (!m_window) Create();
   if (m_window) m_window->Show();

@@ -18,6 +18,8 @@ class Form : private WindowEvents {
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
+  // Creates the window if it is not open, without showing it.
+  void Load();
   void Show();       // modeless
   void ShowModal();  // returns when the window has closed
   // A close from code (origin 1) unless told otherwise; nothing when the window is not open.

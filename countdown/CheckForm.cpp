@@ -1,0 +1,91 @@
+// CheckForm: redraws bar and number every 100 ms from the confirmation values; closes itself
+// when the countdown was stopped; "キャンセル" stops the countdown.
+#include "countdown/CheckForm.h"
+
+#include "core/schedule.h"
+#include "core/state.h"
+#include "countdown/TimerFrm.h"
+
+namespace vaskor {
+namespace {
+
+constexpr forms::Rgb kBlue{0, 0, 255};
+constexpr forms::Rgb kBlack{0, 0, 0};
+
+const forms::WindowDesign kDesign{
+    .name = "CheckForm",
+    .caption = "確認",
+    .border = forms::Border::FixedSingle,
+    .minButton = false,
+    .maxButton = false,
+    .showInTaskbar = true,
+    .clientWidth = 4680,
+    .clientHeight = 1770,
+    .controls =
+        {
+            {.name = "Label1",
+             .kind = forms::Kind::Label,
+             .text = "Windowsを終了します。",
+             .rect = {240, 120, 4215, 495},
+             .tabIndex = 1,
+             .align = forms::Align::Center,
+             .font = forms::Font{"ＭＳ Ｐゴシック", 18, forms::kShiftJisCharset}},
+            {.name = "PictureBar",
+             .kind = forms::Kind::PictureBox,
+             .rect = {240, 720, 4215, 375},
+             .tabIndex = 0,
+             .foreColor = kBlue,
+             .backColor = forms::Rgb{255, 255, 255},
+             .fillColor = kBlue},
+            {.name = "NG",
+             .kind = forms::Kind::CommandButton,
+             .text = "キャンセル",
+             .rect = {1440, 1200, 1815, 495},
+             .tabIndex = 2},
+        },
+    .timers = {{.name = "TimerRepaint", .intervalMs = 100, .enabled = false}},
+};
+
+}  // namespace
+
+CheckForm::CheckForm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {}
+
+void CheckForm::Form_Load() { Window().SetTimerEnabled("TimerRepaint", true); }
+
+void CheckForm::Form_QueryUnload(bool&, int) {
+  if (IsOpen()) Window().SetTimerEnabled("TimerRepaint", false);
+}
+
+void CheckForm::NG_Click() {
+  m_program.timerFrm.Close();
+  Close();
+}
+
+void CheckForm::TimerRepaint_Timer() {
+  if (TimerStopped) {
+    Close();
+    return;
+  }
+  forms::Surface& bar = Window().Drawing("PictureBar");
+  bar.SetForeColor(kBlue);
+  bar.Clear();
+  const int s = SecondsFigure(ClockNow(), TargetTime);
+  // The box reaches down to the window's height; the picture box clips it to its own.
+  bar.Box(0, 0, BarWidth(bar.ScaleWidth(), s), static_cast<float>(Design().clientHeight));
+  bar.SetForeColor(kBlack);
+  const std::string number = NumberText(s);
+  const TextPoint at = NumberPosition(bar.ScaleWidth(), bar.ScaleHeight(),
+                                      bar.TextWidth(number), bar.TextHeight(number));
+  bar.SetCurrentPos(at.x, at.y);
+  bar.Print(number);
+}
+
+void CheckForm::OnClick(const std::string& control) {
+  if (control == "NG") NG_Click();
+}
+
+void CheckForm::OnTimer(const std::string& timer) {
+  if (timer == "TimerRepaint") TimerRepaint_Timer();
+}
+
+}  // namespace vaskor

@@ -1,0 +1,51 @@
+// TimeInput and TimerInput: the two time-entry dialogs, one design with two members. TimeInput
+// asks for a clock time (shut down at H:M), TimerInput for a duration (H hours M minutes from
+// now). OK stores both entries and sets the countdown target.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/schedule.h"
+#include "platform/form.h"
+#include "shell/Program.h"
+
+namespace vaskor {
+
+// Shown when an entry has no value in the range of H and M.
+inline constexpr const char* kEntryOutOfRange =
+    "入力された数値が大きすぎます。-32768 から 32767 までの数値を入力してください。";
+
+class TimeEntryDialog : public forms::Form {
+ public:
+  // What tells the two members apart.
+  struct Member {
+    forms::WindowDesign design;
+    const char* hourKey;
+    const char* minuteKey;
+    ClockValue (*targetRule)(ClockValue now, std::int16_t h, std::int16_t m);
+  };
+
+  TimeEntryDialog(Program& program, const Member& member);
+
+  void Form_Load() override;
+  void Form_QueryUnload(bool& cancel, int origin) override;
+  void OK_Click();
+  void NG_Click();
+
+ private:
+  void OnClick(const std::string& control) override;
+  const Member& m_member;
+};
+
+class TimeInput : public TimeEntryDialog {
+ public:
+  explicit TimeInput(Program& program);
+};
+
+class TimerInput : public TimeEntryDialog {
+ public:
+  explicit TimerInput(Program& program);
+};
+
+}  // namespace vaskor

@@ -1,0 +1,127 @@
+// TimerFrm: the countdown window. Opens minimized, its caption (the taskbar button) and its
+// label carry the remaining time; the arrows move the target by a minute; the tick opens the
+// confirmation window for the last 30 seconds and, once the target has passed, requests the
+// shutdown in the mode of Timer/Doing, again at every tick until the window closes.
+#include "countdown/TimerFrm.h"
+
+#include "core/schedule.h"
+#include "core/shutdown.h"
+#include "core/state.h"
+#include "countdown/CheckForm.h"
+
+namespace vaskor {
+namespace {
+
+const forms::Font kArrowFont{"ＭＳ ゴシック", 12, forms::kShiftJisCharset};
+
+const forms::WindowDesign kDesign{
+    .name = "TimerFrm",
+    .caption = "残り時間",
+    .border = forms::Border::FixedSingle,
+    .minButton = true,
+    .maxButton = false,
+    .showInTaskbar = true,
+    .startMinimized = true,
+    .clientWidth = 2160,
+    .clientHeight = 480,
+    .backColor = forms::Rgb{0, 255, 0},
+    .controls =
+        {
+            {.name = "LabelTimerView",
+             .kind = forms::Kind::Label,
+             .text = "00:00:00",
+             .rect = {240, 0, 1935, 495},
+             .align = forms::Align::Center,
+             .transparent = true,
+             .font = forms::Font{"Symbol", 24, forms::kSymbolCharset}},
+            {.name = "LabelUP",
+             .kind = forms::Kind::Label,
+             .text = "▲",
+             .rect = {0, 0, 255, 255},
+             .transparent = true,
+             .font = kArrowFont},
+            {.name = "LabelDown",
+             .kind = forms::Kind::Label,
+             .text = "▼",
+             .rect = {0, 240, 255, 255},
+             .transparent = true,
+             .font = kArrowFont},
+        },
+    .timers = {{.name = "TimerRepaint", .intervalMs = 1000, .enabled = false,
+                .secondAligned = true}},
+};
+
+// The restored window stands this far above the bottom of the screen.
+constexpr int kBottomGap = 400;
+
+}  // namespace
+
+TimerFrm::TimerFrm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {}
+
+void TimerFrm::Form_Load() {
+  TimerStopped = false;
+  Window().SetTimerEnabled("TimerRepaint", true);
+  TimerRepaint_Timer();
+  if (!IsOpen()) return;
+  const forms::Rect outer = Window().OuterRect();
+  Window().Move(Kit().ScreenWidth() - outer.width,
+                Kit().ScreenHeight() - outer.height - kBottomGap);
+}
+
+void TimerFrm::TimerRepaint_Timer() {
+  SetText("LabelTimerView", RemainingTimeText(ClockNow(), TargetTime));
+  Window().SetCaption(CaptionText(ClockNow(), TargetTime));
+  if (ConfirmationDue(ClockNow(), TargetTime, m_program.checkForm.IsOpen())) {
+    m_program.checkForm.Show();
+  }
+  if (CountdownExpired(ClockNow(), TargetTime)) {
+    m_program.checkForm.Close();
+    ShutdownByMode("Timer");
+  }
+}
+
+void TimerFrm::LabelUP_Click() {
+  TargetTime = AdjustTarget(TargetTime, +1);
+  TimerRepaint_Timer();
+}
+
+void TimerFrm::LabelDown_Click() {
+  TargetTime = AdjustTarget(TargetTime, -1);
+  TimerRepaint_Timer();
+}
+
+void TimerFrm::Form_QueryUnload(bool& cancel, int origin) {
+  // When the session ends the close goes ahead whatever the answer, and an unanswered
+  // system-modal question would only hold up the shutdown this window asked for.
+  if (origin == forms::kCloseSession) {
+    Stop();
+    return;
+  }
+  const int answer = Kit().MessageBox(kStopQuestion, kAppTitle, kStopQuestionStyle);
+  if (answer == forms::kIdNo &&
+      (origin == forms::kCloseUser || origin == forms::kCloseTaskManager)) {
+    cancel = true;
+    return;
+  }
+  Stop();
+}
+
+void TimerFrm::Stop() {
+  // The window may have gone already (the session ended while the question was up).
+  if (IsOpen()) Window().SetTimerEnabled("TimerRepaint", false);
+  TimerStopped = true;
+}
+
+void TimerFrm::OnClick(const std::string& control) {
+  if (control == "LabelUP") {
+    LabelUP_Click();
+  } else if (control == "LabelDown") {
+    LabelDown_Click();
+  }
+}
+
+void TimerFrm::OnTimer(const std::string& timer) {
+  if (timer == "TimerRepaint") TimerRepaint_Timer();
+}
+
+}  // namespace vaskor

@@ -1,0 +1,56 @@
+// EForm: the corner exit button. A left click asks for the shutdown in the mode of
+// ExitButton/Doing at once; a right press pops up the main menu.
+#include "shell/EForm.h"
+
+#include "core/shutdown.h"
+#include "core/state.h"
+#include "shell/MenuForm.h"
+
+namespace vaskor {
+namespace {
+
+const forms::WindowDesign kDesign{
+    .name = "EForm",
+    .caption = "Form1",
+    .border = forms::Border::None,
+    .showInTaskbar = false,
+    .clientWidth = 240,
+    .clientHeight = 210,
+    .controls =
+        {
+            {.name = "ExitPic",
+             .kind = forms::Kind::PictureBox,
+             .rect = {0, 0, 240, 210},
+             .picture = forms::Picture::CornerButton},
+        },
+};
+
+}  // namespace
+
+EForm::EForm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {}
+
+void EForm::Form_Load() {
+  // The window is exactly the picture, flush with the screen's top-right corner.
+  const forms::Rect picture = Window().ControlRect("ExitPic");
+  Window().Resize(picture.width, picture.height);
+  Window().Move(Kit().ScreenWidth() - picture.width, 0);
+  ApiResult = Window().SendToBottom();
+}
+
+void EForm::ExitPic_Click() { ShutdownByMode("ExitButton"); }
+
+void EForm::ExitPic_MouseDown(int button, int, float, float) {
+  if (button == forms::kRightButton) {
+    m_program.menuForm.PopupMenu(Window(), MenuForm::MainMenu());
+  }
+}
+
+void EForm::OnClick(const std::string& control) {
+  if (control == "ExitPic") ExitPic_Click();
+}
+
+void EForm::OnMouseDown(const std::string& control, int button, float x, float y) {
+  if (control == "ExitPic") ExitPic_MouseDown(button, 0, x, y);
+}
+
+}  // namespace vaskor

@@ -1,0 +1,204 @@
+// MenuForm: the hidden main window, the main menu and its commands, the tray callback and the
+// exit sequence.
+#include "shell/MenuForm.h"
+
+#include <cmath>
+#include <map>
+
+#include "core/schedule.h"
+#include "core/shutdown.h"
+#include "core/state.h"
+#include "countdown/CheckForm.h"
+#include "countdown/TimeInput.h"
+#include "countdown/TimerFrm.h"
+#include "shell/EForm.h"
+#include "windows/PropatyForm.h"
+#include "windows/frmAbout.h"
+
+namespace vaskor {
+
+TrayIconRecord TrayIconData{};
+
+namespace {
+
+const forms::WindowDesign kDesign{
+    .name = "MenuForm",
+    .caption = "Menu",
+    .border = forms::Border::FixedSingle,
+    .showInTaskbar = false,
+    .neverShown = true,
+    .clientWidth = 1680,
+    .clientHeight = 1020,
+    .icon = forms::WindowIcon::Tray,
+};
+
+using forms::MenuItem;
+
+const MenuItem kMainMenu{
+    "MainMenu",
+    "MainMenu",
+    {
+        {"MnuWinExit",
+         "Windowsの終了",
+         {
+             {"MnuWinExit_Nomal", "通常終了", {}},
+             {"MnuWinExit_Strong", "強制終了", {}},
+             {"MnuWinExit_Reboot", "再起動", {}},
+         }},
+        {"MnuMinExit",
+         "時間で終了",
+         {
+             {"MnuMinExit_755", "７時５５分", {}},
+             {"MnuMinExit_900", "９時", {}},
+             {"MnuMinExit_1200", "１２時", {}},
+             {"MnuMinExit_1300", "１３時", {}},
+             {"MnuMinExit_1700", "１７時", {}},
+             {"MnuMinExit_2300", "２３時", {}},
+             {"MnuMinExit_2400", "２４時", {}},
+             {"haifn2", "-", {}},
+             {"MnuMinExit_Get", "指定時に", {}},
+         }},
+        {"MnuTimeExit",
+         "時間後の終了",
+         {
+             {"MnuTimeExit_180", "３時間後", {}},
+             {"MnuTimeExit_60", "１時間後", {}},
+             {"MnuTimeExit_45", "４５分後", {}},
+             {"MnuTimeExit_30", "３０分後", {}},
+             {"MnuTimeExit_15", "１５分後", {}},
+             {"MnuTimeExit_10", "１０分後", {}},
+             {"MnuTimeExit_3", "３分後", {}},
+             {"hifn3", "-", {}},
+             {"MnuTimeExit_Get", "指定時間後", {}},
+         }},
+        {"hifn", "-", {}},
+        {"about", "About.", {}},
+        {"MnuPropaty", "設定", {}},
+        {"MnuExit", "常駐終了", {}},
+    }};
+
+using Command = void (MenuForm::*)();
+const std::map<std::string, Command> kCommands{
+    {"MnuWinExit_Nomal", &MenuForm::MnuWinExit_Nomal_Click},
+    {"MnuWinExit_Strong", &MenuForm::MnuWinExit_Strong_Click},
+    {"MnuWinExit_Reboot", &MenuForm::MnuWinExit_Reboot_Click},
+    {"MnuMinExit_755", &MenuForm::MnuMinExit_755_Click},
+    {"MnuMinExit_900", &MenuForm::MnuMinExit_900_Click},
+    {"MnuMinExit_1200", &MenuForm::MnuMinExit_1200_Click},
+    {"MnuMinExit_1300", &MenuForm::MnuMinExit_1300_Click},
+    {"MnuMinExit_1700", &MenuForm::MnuMinExit_1700_Click},
+    {"MnuMinExit_2300", &MenuForm::MnuMinExit_2300_Click},
+    {"MnuMinExit_2400", &MenuForm::MnuMinExit_2400_Click},
+    {"MnuMinExit_Get", &MenuForm::MnuMinExit_Get_Click},
+    {"MnuTimeExit_180", &MenuForm::MnuTimeExit_180_Click},
+    {"MnuTimeExit_60", &MenuForm::MnuTimeExit_60_Click},
+    {"MnuTimeExit_45", &MenuForm::MnuTimeExit_45_Click},
+    {"MnuTimeExit_30", &MenuForm::MnuTimeExit_30_Click},
+    {"MnuTimeExit_15", &MenuForm::MnuTimeExit_15_Click},
+    {"MnuTimeExit_10", &MenuForm::MnuTimeExit_10_Click},
+    {"MnuTimeExit_3", &MenuForm::MnuTimeExit_3_Click},
+    {"MnuTimeExit_Get", &MenuForm::MnuTimeExit_Get_Click},
+    {"about", &MenuForm::about_Click},
+    {"MnuPropaty", &MenuForm::MnuPropaty_Click},
+    {"MnuExit", &MenuForm::MnuExit_Click},
+};
+
+}  // namespace
+
+MenuForm::MenuForm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {}
+
+const forms::MenuItem& MenuForm::MainMenu() { return kMainMenu; }
+const forms::MenuItem& MenuForm::MnuWinExit() { return kMainMenu.items.front(); }
+
+void MenuForm::PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) {
+  const std::string chosen = Kit().PopupMenu(owner, menu);
+  if (!chosen.empty()) RunCommand(chosen);
+}
+
+bool MenuForm::RunCommand(const std::string& item) {
+  auto it = kCommands.find(item);
+  if (it == kCommands.end()) return false;
+  (this->*(it->second))();
+  return true;
+}
+
+void MenuForm::OnMouseDown(const std::string& control, int button, float x, float y) {
+  if (control.empty()) Form_MouseDown(button, 0, x, y);
+}
+
+void MenuForm::Form_MouseDown(int button, int, float x, float) {
+  if ((button & forms::kMiddleButton) == 0) return;
+  // The shell's callback carries the mouse message where the toolkit reads a position.
+  const long twips = std::lrint(x);
+  const long factor = std::lrint(static_cast<float>(Kit().TwipsPerPixelX()));
+  if (factor == 0) return;
+  const long message = twips / factor;
+  if (message == kTrayLeftDown) {
+    PopupMenu(Window(), MnuWinExit());
+  } else if (message == kTrayRightDown) {
+    PopupMenu(Window(), MainMenu());
+  }
+}
+
+void MenuForm::ClockPreset(int h, int m) {
+  TargetTime = ClockPresetTarget(ClockNow(), h, m);
+  StartCountdown();
+}
+
+void MenuForm::DurationPreset(int minutes) {
+  TargetTime = DurationPresetTarget(ClockNow(), minutes);
+  StartCountdown();
+}
+
+void MenuForm::StartCountdown() { m_program.timerFrm.Show(); }
+
+void MenuForm::MnuWinExit_Nomal_Click() { ShutdownNormal(); }
+void MenuForm::MnuWinExit_Strong_Click() { ShutdownForced(); }
+void MenuForm::MnuWinExit_Reboot_Click() { RebootSystem(); }
+void MenuForm::MnuMinExit_755_Click() { ClockPreset(7, 55); }
+void MenuForm::MnuMinExit_900_Click() { ClockPreset(9, 0); }
+void MenuForm::MnuMinExit_1200_Click() { ClockPreset(12, 0); }
+void MenuForm::MnuMinExit_1300_Click() { ClockPreset(13, 0); }
+void MenuForm::MnuMinExit_1700_Click() { ClockPreset(17, 0); }
+void MenuForm::MnuMinExit_2300_Click() { ClockPreset(23, 0); }
+
+void MenuForm::MnuMinExit_2400_Click() {
+  TargetTime = MidnightPresetTarget(ClockNow());
+  StartCountdown();
+}
+
+void MenuForm::MnuMinExit_Get_Click() {
+  m_program.timeInput.ShowModal();
+  if (InputAccepted && !m_exited) StartCountdown();
+}
+
+void MenuForm::MnuTimeExit_180_Click() { DurationPreset(180); }
+void MenuForm::MnuTimeExit_60_Click() { DurationPreset(60); }
+void MenuForm::MnuTimeExit_45_Click() { DurationPreset(45); }
+void MenuForm::MnuTimeExit_30_Click() { DurationPreset(30); }
+void MenuForm::MnuTimeExit_15_Click() { DurationPreset(15); }
+void MenuForm::MnuTimeExit_10_Click() { DurationPreset(10); }
+void MenuForm::MnuTimeExit_3_Click() { DurationPreset(3); }
+
+void MenuForm::MnuTimeExit_Get_Click() {
+  m_program.timerInput.ShowModal();
+  if (InputAccepted && !m_exited) StartCountdown();
+}
+
+void MenuForm::about_Click() { m_program.about.Show(); }
+void MenuForm::MnuPropaty_Click() { m_program.propatyForm.ShowModal(); }
+
+void MenuForm::MnuExit_Click() {
+  m_exited = true;
+  m_program.timerFrm.Close();
+  m_program.eForm.Close();
+  m_program.propatyForm.Close();
+  m_program.checkForm.Close();
+  m_program.timeInput.Close();
+  m_program.timerInput.Close();
+  m_program.about.Close();
+  Close();
+  ApiResult = Kit().ShellNotifyIcon(kNimDelete, TrayIconData);
+}
+
+}  // namespace vaskor

@@ -1,0 +1,70 @@
+// MenuForm: the hidden main window. It owns the tray icon and its callback, the main menu and
+// every menu command, and the exit of the resident program.
+#pragma once
+
+#include <string>
+
+#include "platform/form.h"
+#include "platform/tray.h"
+#include "shell/Program.h"
+
+namespace vaskor {
+
+// The tray record: filled once by Main, passed unchanged to the add and the delete call.
+extern TrayIconRecord TrayIconData;
+
+inline constexpr std::uint32_t kTrayCallbackMessage = 519;
+inline constexpr int kTrayLeftDown = 513;
+inline constexpr int kTrayRightDown = 516;
+
+class MenuForm : public forms::Form {
+ public:
+  explicit MenuForm(Program& program);
+
+  static const forms::MenuItem& MainMenu();
+  static const forms::MenuItem& MnuWinExit();
+
+  // Pops a menu up from owner and runs the chosen item's command.
+  void PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu);
+  // Runs the command of the named item; false when the name is no command.
+  bool RunCommand(const std::string& item);
+
+  // The tray callback, delivered as a middle-button press on the hidden window.
+  void Form_MouseDown(int button, int shift, float x, float y);
+
+  void MnuWinExit_Nomal_Click();
+  void MnuWinExit_Strong_Click();
+  void MnuWinExit_Reboot_Click();
+  void MnuMinExit_755_Click();
+  void MnuMinExit_900_Click();
+  void MnuMinExit_1200_Click();
+  void MnuMinExit_1300_Click();
+  void MnuMinExit_1700_Click();
+  void MnuMinExit_2300_Click();
+  void MnuMinExit_2400_Click();
+  void MnuMinExit_Get_Click();
+  void MnuTimeExit_180_Click();
+  void MnuTimeExit_60_Click();
+  void MnuTimeExit_45_Click();
+  void MnuTimeExit_30_Click();
+  void MnuTimeExit_15_Click();
+  void MnuTimeExit_10_Click();
+  void MnuTimeExit_3_Click();
+  void MnuTimeExit_Get_Click();
+  void about_Click();
+  void MnuPropaty_Click();
+  void MnuExit_Click();
+
+ private:
+  void OnMouseDown(const std::string& control, int button, float x, float y) override;
+  void ClockPreset(int h, int m);
+  void DurationPreset(int minutes);
+  void StartCountdown();
+
+  Program& m_program;
+  // Set by the exit command: a modal dialog that the exit closed must not start a countdown
+  // when its menu command resumes.
+  bool m_exited = false;
+};
+
+}  // namespace vaskor

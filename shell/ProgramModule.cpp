@@ -1,0 +1,75 @@
+// Start-up of the resident program, and the windows it is made of.
+#include "shell/ProgramModule.h"
+
+#include <cstring>
+
+#include "core/settings.h"
+#include "core/state.h"
+#include "countdown/CheckForm.h"
+#include "countdown/TimeInput.h"
+#include "countdown/TimerFrm.h"
+#include "shell/EForm.h"
+#include "shell/MenuForm.h"
+#include "shell/Program.h"
+#include "windows/PropatyForm.h"
+#include "windows/frmAbout.h"
+
+namespace vaskor {
+
+struct Program::Owned {
+  explicit Owned(Program& p)
+      : menuForm(p), eForm(p), timerFrm(p), checkForm(p), timeInput(p), timerInput(p),
+        propatyForm(p), about(p) {}
+  MenuForm menuForm;
+  EForm eForm;
+  TimerFrm timerFrm;
+  CheckForm checkForm;
+  TimeInput timeInput;
+  TimerInput timerInput;
+  PropatyForm propatyForm;
+  frmAbout about;
+};
+
+Program::Program(forms::Toolkit& kit)
+    : toolkit(kit),
+      m_owned(std::make_unique<Owned>(*this)),
+      menuForm(m_owned->menuForm),
+      eForm(m_owned->eForm),
+      timerFrm(m_owned->timerFrm),
+      checkForm(m_owned->checkForm),
+      timeInput(m_owned->timeInput),
+      timerInput(m_owned->timerInput),
+      propatyForm(m_owned->propatyForm),
+      about(m_owned->about) {}
+
+Program::~Program() = default;
+
+void Main(Program& program) {
+  if (ReadSetting("ExitButton", "Visible") != "0") program.eForm.Show();
+
+  program.menuForm.Load();
+  forms::NativeWindow& menu = program.menuForm.Window();
+
+  TrayIconRecord record{};
+  record.cbSize = sizeof(TrayIconRecord);
+  record.hWnd = menu.Handle();
+  record.uID = 1;
+  record.uFlags = kNifMessage | kNifIcon | kNifTip;
+  record.uCallbackMessage = kTrayCallbackMessage;
+  record.hIcon = menu.IconHandle();
+  // "Vaskie", one NUL, then spaces to the end of the 64-byte field.
+  std::memset(record.szTip, ' ', sizeof record.szTip);
+  std::memcpy(record.szTip, "Vaskie", 6);
+  record.szTip[6] = '\0';
+  TrayIconData = record;
+
+  ApiResult = program.toolkit.ShellNotifyIcon(kNimAdd, TrayIconData);
+}
+
+int RunProgram(forms::Toolkit& toolkit) {
+  Program program(toolkit);
+  Main(program);
+  return toolkit.Run();
+}
+
+}  // namespace vaskor

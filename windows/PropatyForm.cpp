@@ -1,0 +1,101 @@
+// PropatyForm: whether the corner exit button is shown (from the next start), and which
+// shutdown mode the corner button and the countdown request.
+#include "windows/PropatyForm.h"
+
+#include "core/settings.h"
+#include "core/state.h"
+
+namespace vaskor {
+namespace {
+
+using forms::Kind;
+constexpr forms::Rgb kRed{255, 0, 0};
+
+const forms::WindowDesign kDesign{
+    .name = "PropatyForm",
+    .caption = "Vaskor  -Propaty-",
+    .border = forms::Border::FixedDialog,
+    .minButton = false,
+    .maxButton = false,
+    .showInTaskbar = false,
+    .clientWidth = 5775,
+    .clientHeight = 2715,
+    .controls =
+        {
+            {.name = "BFrame", .kind = Kind::Frame, .rect = {240, 360, 2415, 1455},
+             .tabIndex = 0},
+            {.name = "ExitButton_Vi", .kind = Kind::CheckBox, .text = "左上に終了ボタンを表示",
+             .rect = {360, 360, 2175, 180}, .tabIndex = 1},
+            {.name = "Cmd_OK", .kind = Kind::CommandButton, .text = "OK",
+             .rect = {120, 2160, 1455, 495}, .tabIndex = 2, .isDefault = true},
+            {.name = "Cmd_NG", .kind = Kind::CommandButton, .text = "キャンセル",
+             .rect = {1680, 2160, 1455, 495}, .tabIndex = 3, .isCancel = true},
+            {.name = "ExitButton_Do1", .kind = Kind::OptionButton, .text = "通常終了",
+             .rect = {240, 360, 1095, 375}, .container = "BFrame", .tabIndex = 4,
+             .enabled = false},
+            {.name = "ExitButton_Do2", .kind = Kind::OptionButton, .text = "強制終了",
+             .rect = {240, 840, 1095, 375}, .container = "BFrame", .tabIndex = 5,
+             .enabled = false},
+            {.name = "Label1", .kind = Kind::Label, .text = "NTでは使用不可",
+             .rect = {1320, 360, 735, 375}, .container = "BFrame", .tabIndex = 6,
+             .foreColor = kRed},
+            {.name = "TFrame", .kind = Kind::Frame, .text = "タイマー",
+             .rect = {2880, 360, 2415, 1455}, .tabIndex = 7},
+            {.name = "TimerE_Do1", .kind = Kind::OptionButton, .text = "通常終了",
+             .rect = {240, 360, 1095, 375}, .container = "TFrame", .tabIndex = 8},
+            {.name = "TimerE_Do2", .kind = Kind::OptionButton, .text = "強制終了",
+             .rect = {240, 840, 1095, 375}, .container = "TFrame", .tabIndex = 9},
+            {.name = "Label2", .kind = Kind::Label, .text = "NTでは使用不可",
+             .rect = {1320, 360, 735, 375}, .container = "TFrame", .tabIndex = 10,
+             .foreColor = kRed},
+        },
+};
+
+}  // namespace
+
+PropatyForm::PropatyForm(Program& program) : Form(program.toolkit, kDesign) {}
+
+void PropatyForm::EnableExitButtonModes(bool enabled) {
+  Window().SetEnabled("ExitButton_Do1", enabled);
+  Window().SetEnabled("ExitButton_Do2", enabled);
+}
+
+void PropatyForm::Form_Load() {
+  forms::NativeWindow& w = Window();
+  // The corner button's pair looks for "False", the countdown's pair for "True".
+  const std::string exitMode = ReadSetting("ExitButton", "Doing");
+  if (exitMode != "False") w.SetValue("ExitButton_Do1", true);
+  if (exitMode == "False") w.SetValue("ExitButton_Do2", true);
+
+  const std::string timerMode = ReadSetting("Timer", "Doing");
+  if (timerMode == "True") w.SetValue("TimerE_Do1", true);
+  if (timerMode != "True") w.SetValue("TimerE_Do2", true);
+
+  const bool visible = ReadSetting("ExitButton", "Visible") != "0";
+  w.SetValue("ExitButton_Vi", visible);
+  EnableExitButtonModes(visible);
+}
+
+void PropatyForm::ExitButton_Vi_Click() { EnableExitButtonModes(Window().Value("ExitButton_Vi")); }
+
+void PropatyForm::Cmd_OK_Click() {
+  forms::NativeWindow& w = Window();
+  ApiResult = WriteSetting("ExitButton", "Visible", w.Value("ExitButton_Vi") ? "1" : "0");
+  ApiResult = WriteSetting("ExitButton", "Doing", w.Value("ExitButton_Do1") ? "True" : "False");
+  ApiResult = WriteSetting("Timer", "Doing", w.Value("TimerE_Do1") ? "True" : "False");
+  Close();
+}
+
+void PropatyForm::Cmd_NG_Click() { Close(); }
+
+void PropatyForm::OnClick(const std::string& control) {
+  if (control == "ExitButton_Vi") {
+    ExitButton_Vi_Click();
+  } else if (control == "Cmd_OK") {
+    Cmd_OK_Click();
+  } else if (control == "Cmd_NG") {
+    Cmd_NG_Click();
+  }
+}
+
+}  // namespace vaskor

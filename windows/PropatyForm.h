@@ -1,0 +1,24 @@
+// PropatyForm: the settings window. Reads the three choices when it opens and writes all three
+// on OK only.
+#pragma once
+
+#include "platform/form.h"
+#include "shell/Program.h"
+
+namespace vaskor {
+
+class PropatyForm : public forms::Form {
+ public:
+  explicit PropatyForm(Program& program);
+
+  void Form_Load() override;
+  void ExitButton_Vi_Click();
+  void Cmd_OK_Click();
+  void Cmd_NG_Click();
+
+ private:
+  void OnClick(const std::string& control) override;
+  void EnableExitButtonModes(bool enabled);
+};
+
+}  // namespace vaskor
