@@ -1,0 +1,337 @@
+// The countdown window and the confirmation window: the road of one request, the stop
+// question, the arrows, the confirmation's drawing, its cancel and expiry.
+#include "core/schedule.h"
+#include "countdown/TimerFrm.h"
+#include "program_fixture.h"
+
+namespace vaskor::testing {
+namespace {
+
+using headless::DrawOp;
+
+// --- the road of one request ---------------------------------------------------------------
+
+struct RoadCase {
+  const char* ini;
+  std::uint32_t flags;
+};
+
+class Road : public ProgramTest, public ::testing::WithParamInterface<RoadCase> {};
+
+TEST_P(Road, ThirtyMinutesFromTheRightPressToTheRequest) {
+  WriteIni(GetParam().ini);
+  Start();
+  Menu("MnuTimeExit_30");
+  auto& timer = W("TimerFrm");
+  EXPECT_TRUE(timer.design().startMinimized);
+  EXPECT_EQ(timer.Caption(), "00:30:00 - 残り時間 - ");
+  EXPECT_EQ(timer.Text("LabelTimerView"), "00:30:00");
+  Second();
+  EXPECT_EQ(timer.Caption(), "00:29:59 - 残り時間 - ");
+  EXPECT_EQ(timer.Text("LabelTimerView"), "00:29:59");
+
+  Second(30 * 60 - 31);  // exactly 30 seconds left: not yet
+  EXPECT_EQ(timer.Text("LabelTimerView"), "00:00:30");
+  EXPECT_FALSE(Open("CheckForm"));
+  Second();  // 29 left
+  ASSERT_TRUE(Open("CheckForm"));
+  EXPECT_EQ(W("CheckForm").Text("Label1"), "Windowsを終了します。");
+
+  Second(29);  // at the target: not yet expired
+  EXPECT_EQ(timer.Text("LabelTimerView"), "00:00:00");
+  EXPECT_TRUE(sys.exitCalls.empty());
+  EXPECT_TRUE(Open("CheckForm"));
+
+  Second();  // one second past it
+  EXPECT_FALSE(Open("CheckForm"));
+  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{GetParam().flags});
+  EXPECT_EQ(timer.Text("LabelTimerView"), "00:00:01");
+
+  // Repeated every second while the window is open; the confirmation opens and closes again
+  // within the same tick.
+  kit.log.clear();
+  Second(2);
+  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>(3, GetParam().flags));
+  EXPECT_EQ(kit.log, (std::vector<std::string>{"create CheckForm", "show CheckForm",
+                                                "destroy CheckForm", "create CheckForm",
+                                                "show CheckForm", "destroy CheckForm"}));
+  EXPECT_TRUE(kit.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Road,
+                         ::testing::Values(RoadCase{"", 1},
+                                           RoadCase{"[Timer]\r\nDoing=False\r\n", 5},
+                                           RoadCase{"[timer]\r\ndoing=False\r\n", 5},
+                                           RoadCase{"[Timer]\r\nDoing=false\r\n", 1},
+                                           RoadCase{"[Timer]\r\nDoing=True\r\n", 1}));
+
+TEST_F(Road, TheModeIsReadAtExpiryNotAtTheStart) {
+  Start();
+  Menu("MnuTimeExit_3");
+  WriteIni("[Timer]\r\nDoing=False\r\n");
+  Second(181);
+  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{5});
+}
+
+TEST_F(Road, ACountdownAcrossMidnightExpiresTheNextDay) {
+  sys.SetNow({2026, 12, 31, 23, 30, 0});
+  Start();
+  Menu("MnuMinExit_2300");
+  EXPECT_EQ(W("TimerFrm").Caption(), "23:30:00 - 残り時間 - ");
+  Second(23 * 3600 + 30 * 60);
+  EXPECT_TRUE(sys.exitCalls.empty());
+  Second();
+  EXPECT_EQ(sys.exitCalls.size(), 1u);
+}
+
+TEST_F(Road, ATargetAlreadyDueIsActedOnByTheLoadTick) {
+  sys.SetNow({2026, 12, 20, 9, 0, 0});
+  Start();
+  kit.WhenModal("TimeInput", [](headless::HeadlessWindow& d) {
+    d.Type("TextH", "7");
+    d.Type("TextM", "0");
+    d.PressEnter();
+  });
+  Menu("MnuMinExit_Get");
+  EXPECT_EQ(sys.exitCalls.size(), 1u);  // no timer has fired yet
+  EXPECT_EQ(W("TimerFrm").Text("LabelTimerView"), "02:00:00");
+  EXPECT_FALSE(Open("CheckForm"));
+}
+
+TEST_F(Road, TheRestoredWindowSitsAtTheRightEdgeAboveTheBottom) {
+  Start();
+  Menu("MnuTimeExit_60");
+  const forms::Rect r = W("TimerFrm").outer();
+  EXPECT_EQ(r.left + r.width, kit.ScreenWidth());
+  EXPECT_EQ(r.top + r.height, kit.ScreenHeight() - 400);
+  EXPECT_TRUE(W("TimerFrm").TimerEnabled("TimerRepaint"));
+  EXPECT_TRUE(W("TimerFrm").design().timers[0].secondAligned);
+}
+
+// --- arrows --------------------------------------------------------------------------------
+
+TEST_F(Road, TheArrowsMoveTheTargetByAMinuteAndTickAtOnce) {
+  Start();
+  Menu("MnuTimeExit_3");
+  auto& timer = W("TimerFrm");
+  timer.ClickOn("LabelUP");
+  EXPECT_EQ(timer.Caption(), "00:04:00 - 残り時間 - ");
+  for (int i = 0; i < 4; ++i) timer.ClickOn("LabelDown");
+  EXPECT_EQ(timer.Caption(), "00:00:00 - 残り時間 - ");
+  EXPECT_TRUE(Open("CheckForm"));
+  EXPECT_TRUE(sys.exitCalls.empty());
+  Second(40);  // 40 seconds past the target by now
+  ASSERT_EQ(sys.exitCalls.size(), 40u);
+  // With less than a minute left, "▼" puts the target in the past: the click's tick requests.
+  Menu("MnuTimeExit_3");
+  Second(150);
+  const std::size_t before = sys.exitCalls.size();
+  timer.ClickOn("LabelDown");
+  EXPECT_EQ(sys.exitCalls.size(), before + 1);
+}
+
+// --- the stop question ---------------------------------------------------------------------
+
+struct StopCase {
+  int origin;
+  int answer;
+  bool asked;
+  bool closes;
+};
+
+class StopQuestion : public ProgramTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopQuestion, ByOriginAndAnswer) {
+  const auto& c = GetParam();
+  Start();
+  Menu("MnuTimeExit_10");
+  kit.Answer(c.answer);
+  const bool closed = W("TimerFrm").RequestClose(c.origin);
+  EXPECT_EQ(closed, c.closes);
+  EXPECT_EQ(Open("TimerFrm"), !c.closes);
+  EXPECT_EQ(TimerStopped, c.closes);
+  if (c.asked) {
+    ASSERT_EQ(kit.boxes.size(), 1u);
+    EXPECT_EQ(kit.boxes[0].text, "タイマーを停止してもよろしいのですか？");
+    EXPECT_EQ(kit.boxes[0].title, "Vaskor");
+    EXPECT_EQ(kit.boxes[0].style, 4132u);
+  } else {
+    EXPECT_TRUE(kit.boxes.empty());
+  }
+  Second(10 * 60 + 1);
+  EXPECT_EQ(sys.exitCalls.empty(), c.closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, StopQuestion,
+    ::testing::Values(StopCase{forms::kCloseUser, forms::kIdNo, true, false},
+                      StopCase{forms::kCloseUser, forms::kIdYes, true, true},
+                      StopCase{forms::kCloseCode, forms::kIdNo, true, true},
+                      StopCase{forms::kCloseCode, forms::kIdYes, true, true},
+                      // The session is ending: no question holds up the shutdown.
+                      StopCase{forms::kCloseSession, forms::kIdNo, false, true},
+                      StopCase{forms::kCloseTaskManager, forms::kIdNo, true, false},
+                      StopCase{forms::kCloseTaskManager, forms::kIdYes, true, true}));
+
+TEST_F(StopQuestion, TheCountdownKeepsTickingWhileTheQuestionIsUp) {
+  Start();
+  Menu("MnuTimeExit_3");
+  Second(175);
+  kit.Answer(forms::kIdNo, [&] { Second(10); });
+  W("TimerFrm").RequestClose(forms::kCloseUser);
+  EXPECT_EQ(sys.exitCalls.size(), 5u);  // the target passed while the question was open
+  EXPECT_TRUE(Open("TimerFrm"));
+}
+
+TEST_F(StopQuestion, ASessionEndDuringTheQuestionClosesTheWindowWithoutAnotherQuestion) {
+  Start();
+  Menu("MnuTimeExit_3");
+  kit.Answer(forms::kIdNo, [&] { W("TimerFrm").RequestClose(forms::kCloseSession); });
+  W("TimerFrm").RequestClose(forms::kCloseUser);
+  EXPECT_FALSE(Open("TimerFrm"));
+  EXPECT_TRUE(TimerStopped);
+  EXPECT_EQ(kit.boxes.size(), 1u);
+}
+
+TEST_F(StopQuestion, ReopeningStartsAFreshCountdown) {
+  Start();
+  Menu("MnuTimeExit_3");
+  kit.Answer(forms::kIdYes);
+  W("TimerFrm").RequestClose(forms::kCloseUser);
+  ASSERT_TRUE(TimerStopped);
+  Menu("MnuTimeExit_10");
+  EXPECT_FALSE(TimerStopped);
+  EXPECT_EQ(std::count(kit.log.begin(), kit.log.end(), "create TimerFrm"), 2);
+  EXPECT_EQ(W("TimerFrm").Caption(), "00:10:00 - 残り時間 - ");
+}
+
+// --- the confirmation window ---------------------------------------------------------------
+
+class Confirmation : public ProgramTest {
+ protected:
+  // A countdown with `left` seconds to go and the confirmation window up.
+  void Confirming(int left) {
+    Start();
+    Menu("MnuTimeExit_3");
+    Second(180 - left);
+    ASSERT_TRUE(Open("CheckForm"));
+  }
+};
+
+struct DrawCase {
+  int left;
+  const char* number;
+  float barFraction;
+};
+
+class ConfirmationDrawing : public Confirmation, public ::testing::WithParamInterface<DrawCase> {};
+
+TEST_P(ConfirmationDrawing, EachRefreshClearsAndDrawsBarAndNumber) {
+  Confirming(GetParam().left > 29 ? 20 : GetParam().left);
+  if (GetParam().left > 29) {  // the target moved one minute later while the window is up
+    W("TimerFrm").ClickOn("LabelUP");
+    Second(20 - (GetParam().left - 60));
+  }
+  auto& w = W("CheckForm");
+  auto& surface = w.SurfaceOf("PictureBar");
+  surface.ops.clear();
+  ASSERT_TRUE(w.FireTimer("TimerRepaint"));
+  const auto& ops = surface.ops;
+  ASSERT_EQ(ops.size(), 6u);
+  EXPECT_EQ(ops[0].kind, DrawOp::Kind::ForeColor);
+  EXPECT_EQ(ops[0].color, (forms::Rgb{0, 0, 255}));
+  EXPECT_EQ(ops[1].kind, DrawOp::Kind::Clear);
+  EXPECT_EQ(ops[1].color, (forms::Rgb{255, 255, 255}));
+  ASSERT_EQ(ops[2].kind, DrawOp::Kind::Box);
+  const float W = surface.ScaleWidth();
+  EXPECT_EQ(ops[2].x1, 0);
+  EXPECT_EQ(ops[2].y1, 0);
+  EXPECT_FLOAT_EQ(ops[2].x2, W * GetParam().barFraction);
+  EXPECT_EQ(ops[2].y2, 1770);  // the window's height: the picture box clips it
+  EXPECT_EQ(ops[2].color, (forms::Rgb{0, 0, 255}));
+  EXPECT_EQ(ops[3].kind, DrawOp::Kind::ForeColor);
+  EXPECT_EQ(ops[3].color, (forms::Rgb{0, 0, 0}));
+  ASSERT_EQ(ops[5].kind, DrawOp::Kind::Print);
+  EXPECT_EQ(ops[5].text, GetParam().number);
+  const float tw = headless::HeadlessSurface::kTextCharWidth *
+                   static_cast<float>(std::string(GetParam().number).size());
+  EXPECT_FLOAT_EQ(ops[5].x1, W / 2 - tw / 2);
+  EXPECT_FLOAT_EQ(ops[5].y1, surface.ScaleHeight() / 2 - headless::HeadlessSurface::kTextHeight / 2);
+  EXPECT_EQ(ops[5].color, (forms::Rgb{0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ConfirmationDrawing,
+                         ::testing::Values(DrawCase{29, " 1", 1.0f / 30},
+                                           DrawCase{15, " 15", 0.5f},
+                                           DrawCase{1, " 29", 29.0f / 30},
+                                           DrawCase{0, " 30", 1.0f},
+                                           DrawCase{80, " 10", 1.0f / 3}));
+
+TEST_F(Confirmation, NothingIsDrawnAtLoadAndThePictureBoxHasTheFocusOrder) {
+  Start();
+  Menu("MnuTimeExit_3");
+  Second(151);
+  ASSERT_TRUE(Open("CheckForm"));
+  auto& w = W("CheckForm");
+  EXPECT_TRUE(w.SurfaceOf("PictureBar").ops.empty());
+  EXPECT_TRUE(w.TimerEnabled("TimerRepaint"));
+  const auto& controls = w.design().controls;
+  auto pic = std::find_if(controls.begin(), controls.end(),
+                          [](const auto& c) { return c.name == "PictureBar"; });
+  auto ng = std::find_if(controls.begin(), controls.end(),
+                         [](const auto& c) { return c.name == "NG"; });
+  EXPECT_EQ(pic->tabIndex, 0);
+  EXPECT_FALSE(ng->isDefault || ng->isCancel);
+}
+
+TEST_F(Confirmation, ItsOwnCloseBoxLeavesTheCountdownAndItIsBackAtTheNextTick) {
+  Confirming(20);
+  EXPECT_TRUE(W("CheckForm").RequestClose(forms::kCloseUser));
+  EXPECT_FALSE(Open("CheckForm"));
+  EXPECT_FALSE(TimerStopped);
+  Second();
+  ASSERT_TRUE(Open("CheckForm"));
+  EXPECT_TRUE(W("CheckForm").TimerEnabled("TimerRepaint"));
+  EXPECT_TRUE(kit.boxes.empty());
+}
+
+TEST_F(Confirmation, CancelStopsEverythingWhateverTheAnswer) {
+  for (int answer : {forms::kIdYes, forms::kIdNo}) {
+    SCOPED_TRACE(answer);
+    Confirming(20);
+    kit.Answer(answer);
+    W("CheckForm").ClickOn("NG");
+    ASSERT_EQ(kit.boxes.size(), 1u);
+    EXPECT_EQ(kit.boxes[0].text, kStopQuestion);
+    EXPECT_FALSE(Open("TimerFrm"));
+    EXPECT_FALSE(Open("CheckForm"));
+    Second(60);
+    kit.FireTimers(100);
+    EXPECT_TRUE(sys.exitCalls.empty());
+    program.reset();
+    kit.boxes.clear();
+  }
+}
+
+TEST_F(Confirmation, ClosesItselfAtTheNextRefreshWhenTheCountdownWasClosed) {
+  Confirming(20);
+  kit.Answer(forms::kIdYes);
+  W("TimerFrm").RequestClose(forms::kCloseUser);
+  ASSERT_TRUE(Open("CheckForm"));  // the countdown window does not close it itself
+  auto& surface = W("CheckForm").SurfaceOf("PictureBar");
+  surface.ops.clear();
+  W("CheckForm").FireTimer("TimerRepaint");
+  EXPECT_FALSE(Open("CheckForm"));
+}
+
+TEST_F(Confirmation, ExpiryDuringTheCancelQuestionRequestsAndClosesIt) {
+  Confirming(3);
+  kit.Answer(forms::kIdYes, [&] { Second(4); });
+  W("CheckForm").ClickOn("NG");
+  EXPECT_EQ(sys.exitCalls.size(), 1u);
+  EXPECT_FALSE(Open("CheckForm"));
+  EXPECT_FALSE(Open("TimerFrm"));
+}
+
+}  // namespace
+}  // namespace vaskor::testing

@@ -1,0 +1,304 @@
+// Start-up, the tray icon and its callback, the main menu's commands, the corner exit button
+// and the exit sequence.
+#include <cstring>
+
+#include "core/schedule.h"
+#include "countdown/TimerFrm.h"
+#include "program_fixture.h"
+
+namespace vaskor::testing {
+namespace {
+
+using headless::HeadlessToolkit;
+
+struct VisibleCase {
+  const char* ini;
+  bool cornerButton;
+};
+
+class StartUp : public ProgramTest, public ::testing::WithParamInterface<VisibleCase> {};
+
+TEST_P(StartUp, ShowsTheCornerButtonUnlessVisibleIsExactlyZero) {
+  if (*GetParam().ini) WriteIni(GetParam().ini);
+  Start();
+  EXPECT_EQ(Open("EForm"), GetParam().cornerButton);
+  ASSERT_TRUE(Open("MenuForm"));
+  EXPECT_FALSE(W("MenuForm").shown());
+  EXPECT_EQ(kit.log.front(), GetParam().cornerButton ? "create EForm" : "create MenuForm");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, StartUp,
+                         ::testing::Values(VisibleCase{"", true},
+                                           VisibleCase{"[ExitButton]\r\nVisible=1\r\n", true},
+                                           VisibleCase{"[ExitButton]\r\nVisible=00\r\n", true},
+                                           VisibleCase{"[exitbutton]\r\nvisible=0\r\n", false},
+                                           VisibleCase{"[ExitButton]\r\nVisible=0\r\n", false}));
+
+TEST_F(StartUp, AddsTheTrayIconWithTheRecordOfTheHiddenWindow) {
+  Start();
+  ASSERT_EQ(kit.trayCalls.size(), 1u);
+  const auto& call = kit.trayCalls[0];
+  EXPECT_EQ(call.message, kNimAdd);
+  const TrayIconRecord& r = call.record;
+  EXPECT_EQ(r.cbSize, 88u);
+  EXPECT_EQ(r.hWnd, W("MenuForm").Handle());
+  EXPECT_EQ(r.uID, 1u);
+  EXPECT_EQ(r.uFlags, 7u);
+  EXPECT_EQ(r.uCallbackMessage, 519u);
+  EXPECT_EQ(r.hIcon, W("MenuForm").IconHandle());
+  EXPECT_NE(r.hIcon, 0u);
+  std::string tip(r.szTip, sizeof r.szTip);
+  EXPECT_EQ(tip, std::string("Vaskie") + '\0' + std::string(57, ' '));
+  EXPECT_EQ(ApiResult, 1);
+}
+
+TEST_F(StartUp, PlacesTheCornerButtonFlushTopRightAtTheBottomOfTheStack) {
+  kit.SetScreen(1024, 768, 15);
+  Start();
+  auto& e = W("EForm");
+  EXPECT_EQ(e.outer(), (forms::Rect{1008 * 15, 0, 16 * 15, 14 * 15}));
+  EXPECT_EQ(e.bottomCalls(), 1);
+  EXPECT_TRUE(e.shown());
+}
+
+// --- the tray callback ---------------------------------------------------------------------
+
+struct TrayCase {
+  int message;
+  const char* menu;  // "" when nothing pops up
+};
+
+class TrayCallback : public ProgramTest, public ::testing::WithParamInterface<TrayCase> {};
+
+TEST_P(TrayCallback, LeftPressShowsTheImmediateItemsRightPressTheWholeMenu) {
+  Start();
+  Tray(GetParam().message);
+  if (*GetParam().menu == '\0') {
+    EXPECT_TRUE(kit.menus.empty());
+    return;
+  }
+  ASSERT_EQ(kit.menus.size(), 1u);
+  EXPECT_EQ(kit.menus[0].owner, "MenuForm");
+  EXPECT_EQ(kit.menus[0].menu.name, GetParam().menu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, TrayCallback,
+                         ::testing::Values(TrayCase{513, "MnuWinExit"}, TrayCase{516, "MainMenu"},
+                                           TrayCase{512, ""}, TrayCase{514, ""},
+                                           TrayCase{515, ""}, TrayCase{517, ""},
+                                           TrayCase{518, ""}, TrayCase{519, ""},
+                                           TrayCase{520, ""}));
+
+TEST_F(TrayCallback, OnlyAMiddleButtonEventCarriesTheCallback) {
+  Start();
+  kit.Get("MenuForm").PressMouse("", forms::kRightButton, 516.0f * 15, 0);
+  kit.Get("MenuForm").PressMouse("", forms::kLeftButton, 513.0f * 15, 0);
+  EXPECT_TRUE(kit.menus.empty());
+}
+
+TEST_F(TrayCallback, DecodesTheMessageAtOtherScreenFactors) {
+  kit.SetScreen(1280, 1024, 12);
+  Start();
+  Tray(513);
+  ASSERT_EQ(kit.menus.size(), 1u);
+  const auto& items = kit.menus[0].menu.items;
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].caption, "通常終了");
+  EXPECT_EQ(items[1].caption, "強制終了");
+  EXPECT_EQ(items[2].caption, "再起動");
+}
+
+TEST_F(TrayCallback, TheWholeMenuHasItsTreeInDisplayOrder) {
+  const forms::MenuItem& menu = MenuForm::MainMenu();
+  std::vector<std::string> top;
+  for (const auto& i : menu.items) top.push_back(i.caption);
+  EXPECT_EQ(top, (std::vector<std::string>{"Windowsの終了", "時間で終了", "時間後の終了", "-",
+                                           "About.", "設定", "常駐終了"}));
+  std::vector<std::string> clock, after;
+  for (const auto& i : menu.items[1].items) clock.push_back(i.caption);
+  for (const auto& i : menu.items[2].items) after.push_back(i.caption);
+  EXPECT_EQ(clock, (std::vector<std::string>{"７時５５分", "９時", "１２時", "１３時", "１７時",
+                                             "２３時", "２４時", "-", "指定時に"}));
+  EXPECT_EQ(after, (std::vector<std::string>{"３時間後", "１時間後", "４５分後", "３０分後",
+                                             "１５分後", "１０分後", "３分後", "-",
+                                             "指定時間後"}));
+}
+
+// --- menu commands -------------------------------------------------------------------------
+
+struct ImmediateCase {
+  const char* item;
+  std::uint32_t flags;
+};
+
+class ImmediateItems : public ProgramTest, public ::testing::WithParamInterface<ImmediateCase> {};
+
+TEST_P(ImmediateItems, RequestAtOnceWhateverTheSettingsSay) {
+  WriteIni("[ExitButton]\r\nDoing=False\r\n[Timer]\r\nDoing=False\r\n");
+  Start();
+  kit.Choose(GetParam().item);
+  Tray(kTrayLeftDown);
+  ASSERT_EQ(sys.exitCalls.size(), 1u);
+  EXPECT_EQ(sys.exitCalls[0].flags, GetParam().flags);
+  EXPECT_EQ(sys.exitCalls[0].reserved, 0u);
+  EXPECT_TRUE(kit.boxes.empty());
+  EXPECT_FALSE(Open("TimerFrm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, ImmediateItems,
+                         ::testing::Values(ImmediateCase{"MnuWinExit_Nomal", 1},
+                                           ImmediateCase{"MnuWinExit_Strong", 5},
+                                           ImmediateCase{"MnuWinExit_Reboot", 2}));
+
+struct PresetCase {
+  const char* item;
+  int h, m, s;          // the time the item is chosen
+  ClockValue expected;  // seconds after that day's midnight
+};
+
+class Presets : public ProgramTest, public ::testing::WithParamInterface<PresetCase> {};
+
+TEST_P(Presets, SetTheTargetThenOpenTheCountdown) {
+  const auto& c = GetParam();
+  sys.SetNow({2026, 12, 20, c.h, c.m, c.s});
+  Start();
+  Menu(c.item);
+  EXPECT_EQ(TargetTime, Today(0, 0) + c.expected);
+  ASSERT_TRUE(Open("TimerFrm"));
+  EXPECT_TRUE(W("TimerFrm").shown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, Presets,
+    ::testing::Values(PresetCase{"MnuMinExit_1200", 11, 59, 59, 12 * 3600},
+                      PresetCase{"MnuMinExit_1200", 12, 0, 0, 86400 + 12 * 3600},
+                      PresetCase{"MnuMinExit_755", 6, 0, 0, 7 * 3600 + 55 * 60},
+                      PresetCase{"MnuMinExit_900", 9, 30, 0, 86400 + 9 * 3600},
+                      PresetCase{"MnuMinExit_1300", 12, 0, 0, 13 * 3600},
+                      PresetCase{"MnuMinExit_1700", 12, 0, 0, 17 * 3600},
+                      PresetCase{"MnuMinExit_2300", 23, 30, 0, 86400 + 23 * 3600},
+                      PresetCase{"MnuMinExit_2400", 23, 59, 59, 86400},
+                      PresetCase{"MnuMinExit_2400", 0, 0, 0, 86400},
+                      PresetCase{"MnuTimeExit_180", 22, 0, 0, 86400 + 3600},
+                      PresetCase{"MnuTimeExit_60", 12, 0, 0, 13 * 3600},
+                      PresetCase{"MnuTimeExit_45", 12, 0, 0, 12 * 3600 + 45 * 60},
+                      PresetCase{"MnuTimeExit_30", 12, 0, 0, 12 * 3600 + 30 * 60},
+                      PresetCase{"MnuTimeExit_15", 12, 0, 0, 12 * 3600 + 15 * 60},
+                      PresetCase{"MnuTimeExit_10", 12, 0, 0, 12 * 3600 + 10 * 60},
+                      PresetCase{"MnuTimeExit_3", 12, 0, 0, 12 * 3600 + 3 * 60}));
+
+TEST_F(Presets, APresetWhileACountdownRunsOnlyReplacesItsTarget) {
+  Start();
+  Menu("MnuTimeExit_3");
+  Second(160);  // 20 seconds left: the confirmation window is up
+  ASSERT_TRUE(Open("CheckForm"));
+  Menu("MnuTimeExit_30");
+  EXPECT_EQ(TargetTime, ClockNow() + 30 * 60);
+  Second();
+  EXPECT_EQ(W("TimerFrm").Caption(), "00:29:59 - 残り時間 - ");
+  EXPECT_EQ(std::count(kit.log.begin(), kit.log.end(), "create TimerFrm"), 1);
+  EXPECT_TRUE(Open("CheckForm"));  // a move back to counting leaves it up
+  EXPECT_TRUE(kit.boxes.empty());
+}
+
+// --- the corner exit button ----------------------------------------------------------------
+
+struct CornerCase {
+  const char* ini;
+  std::uint32_t flags;
+};
+
+class CornerButton : public ProgramTest, public ::testing::WithParamInterface<CornerCase> {};
+
+TEST_P(CornerButton, AClickRequestsInTheModeReadAtTheClick) {
+  Start();
+  WriteIni(GetParam().ini);  // changed after start: the click reads it anew
+  W("EForm").PressMouse("ExitPic", forms::kLeftButton);
+  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{GetParam().flags});
+  EXPECT_TRUE(kit.menus.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CornerButton,
+    ::testing::Values(CornerCase{"", 1}, CornerCase{"[ExitButton]\r\nDoing=False\r\n", 5},
+                      CornerCase{"[ExitButton]\r\nDoing=True\r\n", 1},
+                      CornerCase{"[ExitButton]\r\nDoing=false\r\n", 1},
+                      CornerCase{"[ExitButton]\r\nDoing=\r\n[Timer]\r\nDoing=False\r\n", 1}));
+
+TEST_F(CornerButton, ARightPressPopsUpTheWholeMenuAndNeverRequests) {
+  Start();
+  W("EForm").PressMouse("ExitPic", forms::kRightButton);
+  ASSERT_EQ(kit.menus.size(), 1u);
+  EXPECT_EQ(kit.menus[0].owner, "EForm");
+  EXPECT_EQ(kit.menus[0].menu.name, "MainMenu");
+  EXPECT_TRUE(sys.exitCalls.empty());
+}
+
+TEST_F(CornerButton, ExitFromItsMenuEndsTheProgram) {
+  Start();
+  kit.Choose("MnuExit");
+  W("EForm").PressMouse("ExitPic", forms::kRightButton);
+  EXPECT_FALSE(Open("EForm"));
+  EXPECT_FALSE(Open("MenuForm"));
+  ASSERT_EQ(kit.trayCalls.size(), 2u);
+  EXPECT_EQ(kit.trayCalls[1].message, kNimDelete);
+  EXPECT_EQ(std::memcmp(&kit.trayCalls[1].record, &kit.trayCalls[0].record, 88), 0);
+}
+
+// --- exit ----------------------------------------------------------------------------------
+
+class Exit : public ProgramTest {};
+
+TEST_F(Exit, WithNothingRunningAsksNothingAndLeavesNoWindow) {
+  Start();
+  Menu("MnuExit");
+  EXPECT_TRUE(kit.boxes.empty());
+  for (const char* name : {"MenuForm", "EForm", "TimerFrm", "CheckForm"}) {
+    EXPECT_FALSE(Open(name)) << name;
+  }
+  ASSERT_EQ(kit.trayCalls.size(), 2u);
+  EXPECT_EQ(kit.trayCalls[1].message, kNimDelete);
+  EXPECT_EQ(std::memcmp(&kit.trayCalls[1].record, &TrayIconData, sizeof TrayIconData), 0);
+}
+
+TEST_F(Exit, ClosesEveryOpenWindowInOrderAskingTheStopQuestionOnce) {
+  for (int answer : {forms::kIdYes, forms::kIdNo}) {
+    SCOPED_TRACE(answer);
+    kit.log.clear();
+    kit.boxes.clear();
+    Start();
+    Menu("about");
+    Menu("MnuTimeExit_3");
+    Second(155);  // 25 seconds left
+    ASSERT_TRUE(Open("CheckForm"));
+    kit.log.clear();
+    kit.Answer(answer);
+    Menu("MnuExit");
+    ASSERT_EQ(kit.boxes.size(), 1u);
+    EXPECT_EQ(kit.boxes[0].text, kStopQuestion);
+    std::vector<std::string> destroyed;
+    for (const auto& line : kit.log)
+      if (line.rfind("destroy ", 0) == 0) destroyed.push_back(line.substr(8));
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"TimerFrm", "EForm", "CheckForm", "frmAbout",
+                                                   "MenuForm"}));
+    EXPECT_TRUE(TimerStopped);
+    Second(60);
+    EXPECT_TRUE(sys.exitCalls.empty());
+    program.reset();
+  }
+}
+
+TEST_F(Exit, FromInsideAModalDialogStartsNoCountdownAfterwards) {
+  Start();
+  InputAccepted = true;  // as an earlier dialog confirmed with OK left it
+  kit.WhenModal("TimeInput", [&](headless::HeadlessWindow&) { Menu("MnuExit"); });
+  Menu("MnuMinExit_Get");
+  EXPECT_TRUE(InputAccepted);  // a close by the exit command leaves it as it was
+  EXPECT_FALSE(Open("TimerFrm"));
+  EXPECT_FALSE(Open("TimeInput"));
+  EXPECT_FALSE(Open("MenuForm"));
+  EXPECT_TRUE(kit.abandonedModals.empty());
+}
+
+}  // namespace
+}  // namespace vaskor::testing
