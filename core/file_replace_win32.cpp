@@ -1,0 +1,74 @@
+// The all-or-nothing file replacement on Windows: a temporary file in the target's folder,
+// written, FlushFileBuffers, then MoveFileExW with replace and write-through.
+#include <windows.h>
+
+#include <string>
+
+#include "core/file_replace.h"
+
+namespace vaskor::ini {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const auto sep = path.find_last_of(L"\\/");
+  if (sep == std::wstring::npos) return L".";
+  if (sep == 0 || (sep == 2 && path[1] == L':')) return path.substr(0, sep + 1);  // a root
+  return path.substr(0, sep);
+}
+
+bool WriteAll(HANDLE file, std::string_view content) {
+  while (!content.empty()) {
+    const DWORD chunk =
+        content.size() > 0x10000000u ? 0x10000000u : static_cast<DWORD>(content.size());
+    DWORD written = 0;
+    if (!WriteFile(file, content.data(), chunk, &written, nullptr) || written == 0) return false;
+    content.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
+  const std::wstring target = Wide(path);
+  if (target.empty()) return false;
+  const DWORD oldAttributes = GetFileAttributesW(target.c_str());
+  const bool existed = oldAttributes != INVALID_FILE_ATTRIBUTES;
+  if (existed && (oldAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+
+  wchar_t temp[MAX_PATH + 1];
+  if (GetTempFileNameW(FolderOf(target).c_str(), L"vsk", 0, temp) == 0) return false;
+
+  HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool ok = file != INVALID_HANDLE_VALUE;
+  if (ok) {
+    ok = WriteAll(file, content) && FlushFileBuffers(file);
+    ok = CloseHandle(file) && ok;
+  }
+  if (ok && existed) {
+    // The attributes a user may have given the file stay; read-only is left out because it
+    // would make the replacement refuse, as it should for a read-only file.
+    const DWORD keep =
+        oldAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (keep != 0) SetFileAttributesW(temp, keep);
+  }
+  ok = ok && MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) {
+    SetFileAttributesW(temp, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(temp);
+  }
+  return ok;
+}
+
+}  // namespace vaskor::ini

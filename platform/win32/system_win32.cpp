@@ -1,0 +1,200 @@
+// The Win32 system services (see system_win32.h).
+#include "platform/win32/system_win32.h"
+
+// shellapi.h needs windows.h before it.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/text_win32.h"
+
+// windows.h maps these names onto its A/W functions; here they are our members.
+#undef GetProfileString
+#undef WriteProfileString
+#undef RegOpenKey
+#undef RegQueryValue
+#undef ShellExecute
+#undef ExitWindows
+
+namespace vaskor::win32 {
+namespace {
+
+HKEY AsHkey(std::uint32_t root) {
+  // The predefined roots are sign-extended 32-bit values.
+  return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root)));
+}
+
+bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+}  // namespace
+
+bool EnableShutdownPrivilege() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+    return false;
+  }
+  TOKEN_PRIVILEGES privileges{};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  bool ok = LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid);
+  if (ok) {
+    // AdjustTokenPrivileges succeeds even when it enabled nothing; only the last error tells.
+    SetLastError(ERROR_SUCCESS);
+    ok = AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
+         GetLastError() != ERROR_NOT_ALL_ASSIGNED;
+  }
+  CloseHandle(token);
+  return ok;
+}
+
+std::wstring DirectoryOfModulePath(std::wstring_view modulePath) {
+  const auto sep = modulePath.find_last_of(L"\\/");
+  if (sep == std::wstring_view::npos) return {};
+  // "C:\prog.exe" and "\prog.exe": the folder is a root and keeps its separator.
+  if (sep == 0 || (sep == 2 && modulePath[1] == L':')) {
+    return std::wstring(modulePath.substr(0, sep + 1));
+  }
+  return std::wstring(modulePath.substr(0, sep));
+}
+
+platform::LocalTime Win32System::Now() {
+  SYSTEMTIME t{};
+  GetLocalTime(&t);
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+std::string Win32System::ExecutableDirectory() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      return Narrow(DirectoryOfModulePath(std::wstring_view(buffer.data(), length)));
+    }
+    buffer.resize(buffer.size() * 2);  // the path was cut
+  }
+}
+
+std::string Win32System::GetProfileString(const std::string& section, const std::string& key,
+                                          const std::string& defaultValue, std::size_t bufferSize,
+                                          const std::string& path) {
+  std::vector<char> buffer(bufferSize + 1, '\0');
+  GetPrivateProfileStringA(ToAnsi(section).c_str(), ToAnsi(key).c_str(),
+                           ToAnsi(defaultValue).c_str(), buffer.data(),
+                           static_cast<DWORD>(bufferSize), ToAnsi(path).c_str());
+  return FromAnsi(buffer.data());
+}
+
+std::int32_t Win32System::WriteProfileString(const std::string& section, const std::string& key,
+                                             const std::string& value, const std::string& path) {
+  return WritePrivateProfileStringA(ToAnsi(section).c_str(), ToAnsi(key).c_str(),
+                                    ToAnsi(value).c_str(), ToAnsi(path).c_str())
+             ? 1
+             : 0;
+}
+
+std::int32_t Win32System::ExitWindows(std::uint32_t flags, std::uint32_t reserved) {
+  EnableShutdownPrivilege();
+  return ExitWindowsEx(flags, reserved) ? 1 : 0;
+}
+
+std::int32_t Win32System::RegOpenKey(std::uint32_t root, const std::string& subKey,
+                                     std::uint32_t options, std::uint32_t access,
+                                     std::uintptr_t* key) {
+  HKEY opened = nullptr;
+  const LONG result = RegOpenKeyExA(AsHkey(root), ToAnsi(subKey).c_str(), options, access, &opened);
+  if (result == ERROR_SUCCESS) *key = reinterpret_cast<std::uintptr_t>(opened);
+  return result;
+}
+
+std::int32_t Win32System::RegQueryValue(std::uintptr_t key, const std::string& valueName,
+                                        std::uint32_t* type, std::uint8_t* data,
+                                        std::uint32_t* size) {
+  const HKEY hkey = reinterpret_cast<HKEY>(key);
+  const std::string name = ToAnsi(valueName);
+  DWORD valueType = 0;
+  DWORD length = 0;
+  LONG result = RegQueryValueExA(hkey, name.c_str(), nullptr, &valueType, nullptr, &length);
+  if (result != ERROR_SUCCESS) return result;
+  std::string bytes(length, '\0');
+  // The value may grow between the two calls; ask again until it fits.
+  for (;;) {
+    length = static_cast<DWORD>(bytes.size());
+    result = RegQueryValueExA(hkey, name.c_str(), nullptr, &valueType,
+                              reinterpret_cast<BYTE*>(bytes.data()), &length);
+    if (result != ERROR_MORE_DATA) break;
+    bytes.resize(length);
+  }
+  if (result != ERROR_SUCCESS) return result;
+  bytes.resize(length);
+  if (IsText(valueType)) bytes = FromAnsi(bytes);
+
+  if (type != nullptr) *type = valueType;
+  if (size == nullptr) return data == nullptr ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+  const auto needed = static_cast<std::uint32_t>(bytes.size());
+  if (data == nullptr) {
+    *size = needed;
+    return ERROR_SUCCESS;
+  }
+  if (needed > *size) {
+    *size = needed;
+    return ERROR_MORE_DATA;
+  }
+  std::copy(bytes.begin(), bytes.end(), data);
+  *size = needed;
+  return ERROR_SUCCESS;
+}
+
+std::int32_t Win32System::RegCloseKey(std::uintptr_t key) {
+  return ::RegCloseKey(reinterpret_cast<HKEY>(key));
+}
+
+void Win32System::ShellExecute(const std::string& operation, const std::string& file,
+                               const std::string& parameters, const std::string& directory,
+                               int show) {
+  ShellExecuteA(nullptr, ToAnsi(operation).c_str(), ToAnsi(file).c_str(),
+                ToAnsi(parameters).c_str(), ToAnsi(directory).c_str(), show);
+}
+
+bool Win32System::StartProgram(const std::string& path, int show) {
+  if (path.empty()) return false;
+  const std::wstring application = Widen(path);
+  // The application name fixes the file; the command line only repeats it as argv[0], quoted
+  // so that a path with blanks stays one argument.
+  std::wstring commandLine = L"\"" + application + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(show);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+platform::FileInfo Win32System::QueryFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  return {true, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+          (attributes & FILE_ATTRIBUTE_HIDDEN) != 0, (attributes & FILE_ATTRIBUTE_SYSTEM) != 0};
+}
+
+std::string Win32System::CurrentDirectory() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) return {};
+  std::wstring dir(length, L'\0');
+  const DWORD copied = GetCurrentDirectoryW(length, dir.data());
+  dir.resize(copied < length ? copied : 0);
+  return Narrow(dir);
+}
+
+}  // namespace vaskor::win32

@@ -1,0 +1,54 @@
+// The Win32 system services: the local clock, the program's directory, the profile-string
+// functions of kernel32, ExitWindowsEx with the shutdown privilege enabled first, the
+// registry, the shell, starting programs and file attributes. Texts are UTF-8 on this side;
+// the ANSI calls get them in the system code page, the wide calls in UTF-16.
+//
+// Note for files that also include <windows.h>: it defines GetProfileString,
+// WriteProfileString, RegOpenKey, RegQueryValue, ShellExecute and ExitWindows as macros, which
+// rename these members; #undef them after including it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/system.h"
+
+namespace vaskor::win32 {
+
+// Enables SE_SHUTDOWN_NAME in this process's token. True when the privilege is now enabled;
+// false when the token could not be opened or adjusted, or the privilege is not held.
+bool EnableShutdownPrivilege();
+
+// The folder part of a module's full path as Windows reports folders: no trailing
+// separator, except at the root of a drive ("C:\prog.exe" gives "C:\").
+std::wstring DirectoryOfModulePath(std::wstring_view modulePath);
+
+class Win32System : public platform::System {
+ public:
+  platform::LocalTime Now() override;
+  std::string ExecutableDirectory() override;
+  char PathSeparator() const override { return '\\'; }
+  std::string GetProfileString(const std::string& section, const std::string& key,
+                               const std::string& defaultValue, std::size_t bufferSize,
+                               const std::string& path) override;
+  std::int32_t WriteProfileString(const std::string& section, const std::string& key,
+                                  const std::string& value, const std::string& path) override;
+  // Enables the shutdown privilege, then calls ExitWindowsEx once with the words unchanged:
+  // without the privilege every NT system refuses the request (error 1314).
+  std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved) override;
+  // Text values (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) come back converted from the system code
+  // page to UTF-8, and *size counts the converted bytes; other types are raw.
+  std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
+                          std::uint32_t access, std::uintptr_t* key) override;
+  std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,
+                             std::uint8_t* data, std::uint32_t* size) override;
+  std::int32_t RegCloseKey(std::uintptr_t key) override;
+  void ShellExecute(const std::string& operation, const std::string& file,
+                    const std::string& parameters, const std::string& directory, int show) override;
+  // The whole path is the program's file name, blanks and all; the program is not waited for.
+  bool StartProgram(const std::string& path, int show) override;
+  platform::FileInfo QueryFile(const std::string& path) override;
+  std::string CurrentDirectory() override;
+};
+
+}  // namespace vaskor::win32

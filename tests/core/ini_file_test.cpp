@@ -1,0 +1,270 @@
+// The core's INI engine on its own: what it keeps byte for byte, how it reads lines the
+// program never writes, and that a write never loses the file.
+#include "core/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/core/settings_rules.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+
+namespace vaskor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  std::string Path() const {
+    const std::u8string s = file.u8string();
+    return std::string(s.begin(), s.end());
+  }
+  std::string Get(const std::string& section, const std::string& key, std::size_t size = 255,
+                  const std::string& defaultValue = "") {
+    return ini::GetProfileString(section, key, defaultValue, size, Path());
+  }
+  // The names of everything in the folder.
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+      const std::u8string s = entry.path().filename().u8string();
+      names.emplace_back(s.begin(), s.end());
+    }
+    return names;
+  }
+
+  rules::TempFolder folder;
+  fs::path file = folder.path() / "VSK.INI";
+};
+
+struct EditCase {
+  const char* name;
+  std::string before;  // empty: no file
+  const char* section;
+  const char* key;
+  const char* value;
+  std::string after;
+};
+
+class IniEditTest : public IniFileTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(IniEditTest, ChangesOnlyTheLineItMust) {
+  const EditCase& c = GetParam();
+  if (!c.before.empty()) rules::WriteBytes(file, c.before);
+  ASSERT_EQ(ini::WriteProfileString(c.section, c.key, c.value, Path()), 1);
+  EXPECT_EQ(rules::ReadBytes(file), c.after);
+}
+
+const std::string kLfFile =
+    "; Vaskor settings, edited by hand\n"
+    "stray text before any section\n"
+    "\n"
+    "[ExitButton]\n"
+    "  Visible = 1   ; shown\n"
+    "# a comment in the section\n"
+    "unknown line without equals\n"
+    "Doing=True\n"
+    "\n"
+    "\n"
+    "[Timer]\n"
+    "Doing=False\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, IniEditTest,
+    ::testing::Values(
+        EditCase{"NewFileHoldsJustSectionAndEntry", "", "Timer", "TimerH", " 30",
+                 "[Timer]\r\nTimerH= 30\r\n"},
+        EditCase{"ReplaceKeepsEveryOtherByteOfAnLfFile", kLfFile, "ExitButton", "Doing", "False",
+                 "; Vaskor settings, edited by hand\nstray text before any section\n\n"
+                 "[ExitButton]\n  Visible = 1   ; shown\n# a comment in the section\n"
+                 "unknown line without equals\nDoing=False\n\n\n[Timer]\nDoing=False\n"},
+        EditCase{"NewEntryGoesAfterTheLastEntryNotAfterBlankLines", kLfFile, "ExitButton", "TimeH",
+                 " 4",
+                 "; Vaskor settings, edited by hand\nstray text before any section\n\n"
+                 "[ExitButton]\n  Visible = 1   ; shown\n# a comment in the section\n"
+                 "unknown line without equals\nDoing=True\nTimeH= 4\n\n\n[Timer]\nDoing=False\n"},
+        EditCase{"NewSectionIsAppendedWithTheFilesLineEnd", kLfFile, "Other", "Key", "v",
+                 kLfFile + "[Other]\nKey=v\n"},
+        EditCase{"CrLfFileGetsCrLfLines", "[Timer]\r\nDoing=False\r\n\r\n[ExitButton]\r\n", "Timer",
+                 "TimeM", " 9", "[Timer]\r\nDoing=False\r\nTimeM= 9\r\n\r\n[ExitButton]\r\n"},
+        EditCase{"EmptySectionGetsTheEntryRightAfterItsHeader",
+                 "[Timer]\r\n; nothing yet\r\n[ExitButton]\r\nVisible=0\r\n", "Timer", "Doing",
+                 "True", "[Timer]\r\nDoing=True\r\n; nothing yet\r\n[ExitButton]\r\nVisible=0\r\n"},
+        EditCase{"MixedLineEndsStayAsTheyWere", "[Timer]\r\nTimeH=1\nTimeM=2\r\n", "Timer", "TimeH",
+                 "5", "[Timer]\r\nTimeH=5\nTimeM=2\r\n"},
+        EditCase{"LastLineWithoutLineEndGetsOne", "[Timer]\nDoing=True", "Timer", "TimeH", "1",
+                 "[Timer]\nDoing=True\nTimeH=1\n"},
+        EditCase{"ReplacedLastLineKeepsHavingNoLineEnd", "[Timer]\r\nDoing=True", "Timer", "Doing",
+                 "False", "[Timer]\r\nDoing=False"},
+        EditCase{"KeyMatchedWhateverItsCase", "[timer]\r\ndoing=True\r\n", "Timer", "Doing",
+                 "False", "[timer]\r\ndoing=False\r\n"},
+        EditCase{"OnlyTheFirstOfRepeatedKeysIsReplaced", "[Timer]\r\nDoing=True\r\nDoing=True\r\n",
+                 "Timer", "Doing", "False", "[Timer]\r\nDoing=False\r\nDoing=True\r\n"},
+        EditCase{"OnlyTheFirstOfRepeatedSectionsIsWritten",
+                 "[Timer]\r\nTimeH=1\r\n[ExitButton]\r\n[Timer]\r\nTimeM=2\r\n", "Timer", "TimeM",
+                 "3", "[Timer]\r\nTimeH=1\r\nTimeM=3\r\n[ExitButton]\r\n[Timer]\r\nTimeM=2\r\n"},
+        EditCase{"QuotedValueIsReplacedWhole", "[Timer]\r\nDoing=\"True\"\r\n", "Timer", "Doing",
+                 "False", "[Timer]\r\nDoing=False\r\n"},
+        EditCase{"ByteOrderMarkStays", "\xEF\xBB\xBF[Timer]\r\nDoing=True\r\n", "Timer", "Doing",
+                 "False", "\xEF\xBB\xBF[Timer]\r\nDoing=False\r\n"},
+        EditCase{"CommentedOutEntryIsNotTheEntry", "[Timer]\r\n;Doing=False\r\n", "Timer", "Doing",
+                 "True", "[Timer]\r\nDoing=True\r\n;Doing=False\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReadCase {
+  const char* name;
+  std::string file;
+  const char* section;
+  const char* key;
+  const char* expected;
+};
+
+class IniReadTest : public IniFileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(IniReadTest, FindsWhatTheLinesSay) {
+  rules::WriteBytes(file, GetParam().file);
+  EXPECT_EQ(Get(GetParam().section, GetParam().key), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, IniReadTest,
+    ::testing::Values(
+        ReadCase{"CommentIsNoEntry", "[Timer]\r\n;Doing=False\r\n#TimeH=1\r\n", "Timer", "Doing",
+                 ""},
+        ReadCase{"HashCommentIsNoEntry", "[Timer]\r\n#TimeH=1\r\n", "Timer", "TimeH", ""},
+        ReadCase{"TextBeforeTheFirstHeaderBelongsToNoSection", "Doing=False\r\n[Timer]\r\n",
+                 "Timer", "Doing", ""},
+        ReadCase{"HeaderWithBlanksInside", "  [ Timer ]  \r\nDoing=False\r\n", "Timer", "Doing",
+                 "False"},
+        ReadCase{"ValueKeepsLaterEqualsSigns", "[Timer]\r\nTimeH=a=b\r\n", "Timer", "TimeH", "a=b"},
+        ReadCase{"ValueKeepsInnerBlanks", "[Timer]\r\nTimeH= a  b \r\n", "Timer", "TimeH", "a  b"},
+        ReadCase{"LoneQuoteStays", "[Timer]\r\nTimeH=\"\r\n", "Timer", "TimeH", "\""},
+        ReadCase{"EmptyQuotesGiveEmpty", "[Timer]\r\nTimeH=''\r\n", "Timer", "TimeH", ""},
+        ReadCase{"OnlyOnePairOfQuotesGoes", "[Timer]\r\nTimeH=\"'1'\"\r\n", "Timer", "TimeH",
+                 "'1'"},
+        ReadCase{"LfOnlyFile", "[Timer]\nTimeH=1\nTimeM=2", "Timer", "TimeM", "2"},
+        ReadCase{"ByteOrderMarkIsSkipped", "\xEF\xBB\xBF[Timer]\r\nDoing=False\r\n", "Timer",
+                 "Doing", "False"},
+        ReadCase{"HeaderWithoutClosingBracketIsNoHeader", "[Timer\r\nDoing=False\r\n", "Timer",
+                 "Doing", ""},
+        ReadCase{"EntryOfTheNextSectionIsNotTaken", "[Timer]\r\n[ExitButton]\r\nDoing=False\r\n",
+                 "Timer", "Doing", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniFileTest, ValueAndDefaultAreCutToTheBuffer) {
+  rules::WriteBytes(file, "[Timer]\r\nTimeH=12345\r\n");
+  EXPECT_EQ(Get("Timer", "TimeH", 4), "123");
+  EXPECT_EQ(Get("Timer", "TimeH", 1), "");
+  EXPECT_EQ(Get("Timer", "TimeH", 0), "");
+  EXPECT_EQ(Get("Timer", "TimeH", 6), "12345");
+  EXPECT_EQ(Get("Timer", "TimeM", 3, "abcdef"), "ab");
+  EXPECT_EQ(Get("Timer", "TimeM", 255, "abcdef"), "abcdef");
+}
+
+TEST_F(IniFileTest, LinesThatCannotBeWrittenFaithfullyAreRefused) {
+  const std::string before = "[Timer]\r\nDoing=True\r\n";
+  rules::WriteBytes(file, before);
+  struct Refused {
+    const char *section, *key;
+    std::string value;
+  };
+  const Refused refused[] = {{"Timer", "Doing", "True\r\n[ExitButton]"},
+                             {"Timer", "Doing", std::string("a\0b", 3)},
+                             {"Timer", "Do=ing", "1"},
+                             {"Ti]mer", "Doing", "1"},
+                             {"Timer", "", "1"},
+                             {"", "Doing", "1"},
+                             {"Timer", "[Doing]", "1"},
+                             {"Timer", ";Doing", "1"},
+                             {"Timer\n", "Doing", "1"},
+                             {"Timer", "Do\ring", "1"}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(std::string(r.section) + "/" + r.key);
+    EXPECT_EQ(ini::WriteProfileString(r.section, r.key, r.value, Path()), 0);
+    EXPECT_EQ(rules::ReadBytes(file), before);
+  }
+}
+
+TEST_F(IniFileTest, WriteLeavesNoTemporaryFileBehind) {
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(ini::WriteProfileString("Timer", "TimeH", std::to_string(i), Path()), 1);
+  }
+  ASSERT_EQ(ini::WriteProfileString("ExitButton", "Visible", "0", Path()), 1);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"VSK.INI"});
+  EXPECT_EQ(Get("Timer", "TimeH"), "2");
+}
+
+TEST_F(IniFileTest, PathThatIsAFolderIsNeitherReadNorWritten) {
+  fs::create_directory(file);
+  EXPECT_EQ(ini::WriteProfileString("Timer", "Doing", "False", Path()), 0);
+  EXPECT_EQ(Get("Timer", "Doing", 255, "none"), "none");
+  EXPECT_TRUE(fs::is_directory(file));
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"VSK.INI"});
+}
+
+TEST_F(IniFileTest, MissingFolderFailsTheWriteAndCreatesNothing) {
+  const fs::path inside = folder.path() / "missing" / "VSK.INI";
+  const std::u8string s = inside.u8string();
+  EXPECT_EQ(ini::WriteProfileString("Timer", "Doing", "False", std::string(s.begin(), s.end())), 0);
+  EXPECT_TRUE(FolderEntries().empty());
+}
+
+#ifndef _WIN32
+// A file-size limit makes the write of the new content fail halfway, as a full disk would.
+TEST_F(IniFileTest, WriteThatFailsHalfwayKeepsTheOldContent) {
+  const std::string before = "[Timer]\nDoing=False\nTimeH= 7\n";
+  rules::WriteBytes(file, before);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::int32_t result =
+      ini::WriteProfileString("Timer", "TimeM", std::string(200, '9'), Path());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(rules::ReadBytes(file), before);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"VSK.INI"});
+  EXPECT_EQ(Get("Timer", "TimeH"), "7");
+}
+
+TEST_F(IniFileTest, ReplacedFileKeepsItsPermissions) {
+  rules::WriteBytes(file, "[Timer]\nDoing=True\n");
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  ASSERT_EQ(ini::WriteProfileString("Timer", "Doing", "False", Path()), 1);
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(IniFileTest, NewFileGetsTheUsualPermissions) {
+  const mode_t mask = umask(022);
+  const std::int32_t result = ini::WriteProfileString("Timer", "Doing", "False", Path());
+  umask(mask);
+  ASSERT_EQ(result, 1);
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(IniFileTest, SymbolicLinkStaysALinkToTheWrittenFile) {
+  const fs::path real = folder.path() / "real.ini";
+  rules::WriteBytes(real, "[Timer]\nDoing=True\n");
+  fs::create_symlink(real, file);
+  ASSERT_EQ(ini::WriteProfileString("Timer", "Doing", "False", Path()), 1);
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(rules::ReadBytes(real), "[Timer]\nDoing=False\n");
+}
+#endif
+
+}  // namespace
+}  // namespace vaskor

@@ -1,0 +1,246 @@
+// The Win32 system services under Wine: the shutdown privilege (ExitWindowsEx itself is never
+// called here: it would end the Wine session), the program's directory, file attributes, the
+// registry, starting a program whose path has blanks, the clock and the current directory.
+#include "platform/win32/system_win32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/settings.h"
+#include "platform/win32/text_win32.h"
+#include "tests/core/settings_rules.h"
+
+#undef GetProfileString
+#undef WriteProfileString
+#undef RegOpenKey
+#undef RegQueryValue
+#undef ShellExecute
+#undef ExitWindows
+
+namespace vaskor::win32 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A started copy of this test program reports here and ends before any test runs: the
+// environment names the file for its command line and module path, and the event to set.
+const bool kReportedAsChild = [] {
+  wchar_t out[MAX_PATH], event[MAX_PATH];
+  if (GetEnvironmentVariableW(L"VASKOR_CHILD_REPORT", out, MAX_PATH) == 0 ||
+      GetEnvironmentVariableW(L"VASKOR_CHILD_EVENT", event, MAX_PATH) == 0) {
+    return false;
+  }
+  wchar_t module[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+  std::ofstream report(fs::path(out), std::ios::binary);
+  report << Narrow(GetCommandLineW()) << '\n' << Narrow(std::wstring_view(module, length));
+  report.close();
+  if (HANDLE done = OpenEventW(EVENT_MODIFY_STATE, FALSE, event)) SetEvent(done);
+  ExitProcess(0);
+}();
+
+// Whether SE_SHUTDOWN_NAME is enabled in this process's token now.
+bool ShutdownPrivilegeEnabled() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  bool enabled = false;
+  LUID shutdown{};
+  if (GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size) &&
+      LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &shutdown)) {
+    const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+    for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+      const auto& p = privileges->Privileges[i];
+      if (p.Luid.LowPart == shutdown.LowPart && p.Luid.HighPart == shutdown.HighPart) {
+        enabled = (p.Attributes & SE_PRIVILEGE_ENABLED) != 0;
+      }
+    }
+  }
+  CloseHandle(token);
+  return enabled;
+}
+
+void DisableShutdownPrivilege() {
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token));
+  TOKEN_PRIVILEGES privileges{};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = 0;
+  ASSERT_TRUE(LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid));
+  ASSERT_TRUE(AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr));
+  CloseHandle(token);
+}
+
+TEST(ShutdownPrivilege, IsEnabledInTheProcessToken) {
+  ASSERT_FALSE(kReportedAsChild);
+  DisableShutdownPrivilege();
+  ASSERT_FALSE(ShutdownPrivilegeEnabled());
+  EXPECT_TRUE(EnableShutdownPrivilege());
+  EXPECT_TRUE(ShutdownPrivilegeEnabled());
+  EXPECT_TRUE(EnableShutdownPrivilege());  // again: already enabled is success too
+  EXPECT_TRUE(ShutdownPrivilegeEnabled());
+}
+
+TEST(ModuleFolder, DropsTheFileNameAndKeepsADriveRoot) {
+  EXPECT_EQ(DirectoryOfModulePath(L"C:\\Program Files\\Vaskor\\vaskor.exe"),
+            L"C:\\Program Files\\Vaskor");
+  EXPECT_EQ(DirectoryOfModulePath(L"C:\\vaskor.exe"), L"C:\\");
+  EXPECT_EQ(DirectoryOfModulePath(L"\\\\server\\share\\vaskor.exe"), L"\\\\server\\share");
+  EXPECT_EQ(DirectoryOfModulePath(L"Z:\\tmp\\a b\\x.exe"), L"Z:\\tmp\\a b");
+}
+
+class Win32SystemTest : public ::testing::Test {
+ protected:
+  std::string Utf8(const fs::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+  }
+  Win32System sys;
+  rules::TempFolder folder;
+};
+
+TEST_F(Win32SystemTest, ExecutableDirectoryHoldsThisProgram) {
+  const std::string dir = sys.ExecutableDirectory();
+  ASSERT_GE(dir.size(), 3u);
+  EXPECT_NE(dir.back(), '\\');
+  wchar_t module[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+  const std::string name = Narrow(fs::path(std::wstring(module, length)).filename().wstring());
+  const platform::FileInfo exe = sys.QueryFile(dir + "\\" + name);
+  EXPECT_TRUE(exe.exists);
+  EXPECT_FALSE(exe.directory);
+}
+
+TEST_F(Win32SystemTest, AppDirectoryEndsWithOneBackslash) {
+  platform::InstallSystem(&sys);
+  const std::string dir = AppDirectory();
+  platform::InstallSystem(nullptr);
+  ASSERT_GE(dir.size(), 3u);
+  EXPECT_EQ(dir, sys.ExecutableDirectory() + "\\");
+  EXPECT_NE(dir[dir.size() - 2], '\\');
+}
+
+TEST_F(Win32SystemTest, QueryFileTellsFilesFoldersAndAttributes) {
+  const fs::path plain = folder.path() / "plain.txt";
+  const fs::path hidden = folder.path() / "hidden.txt";
+  const fs::path system = folder.path() / "system.txt";
+  const fs::path japanese = folder.path() / fs::path(Widen("\xE7\xB5\x82\xE4\xBA\x86.txt"));
+  for (const auto& p : {plain, hidden, system, japanese}) std::ofstream(p) << "x";
+  ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesW(system.c_str(), FILE_ATTRIBUTE_SYSTEM));
+
+  struct Case {
+    fs::path path;
+    bool exists, directory, hidden, system;
+  };
+  const Case cases[] = {{plain, true, false, false, false},
+                        {hidden, true, false, true, false},
+                        {system, true, false, false, true},
+                        {japanese, true, false, false, false},
+                        {folder.path(), true, true, false, false},
+                        {folder.path() / "missing.exe", false, false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.path));
+    const platform::FileInfo info = sys.QueryFile(Utf8(c.path));
+    EXPECT_EQ(info.exists, c.exists);
+    EXPECT_EQ(info.directory, c.directory);
+    EXPECT_EQ(info.hidden, c.hidden);
+    EXPECT_EQ(info.system, c.system);
+  }
+  SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(system.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Win32SystemTest, RegistryReadsAValueEveryPrefixHas) {
+  std::uintptr_t key = 0;
+  ASSERT_EQ(
+      sys.RegOpenKey(platform::kHkeyLocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                     0, platform::kKeyRead, &key),
+      platform::kErrorSuccess);
+  std::uint8_t data[1024] = {};
+  std::uint32_t type = 0, size = sizeof data;
+  ASSERT_EQ(sys.RegQueryValue(key, "CurrentVersion", &type, data, &size), platform::kErrorSuccess);
+  EXPECT_EQ(type, platform::kRegSz);
+  ASSERT_GE(size, 2u);
+  EXPECT_EQ(data[size - 1], 0);  // the text's NUL is part of the value
+  const std::string version(reinterpret_cast<const char*>(data), size - 1);
+  EXPECT_NE(version.find('.'), std::string::npos) << version;
+
+  std::uint32_t small = 1;
+  EXPECT_EQ(sys.RegQueryValue(key, "CurrentVersion", &type, data, &small),
+            platform::kErrorMoreData);
+  EXPECT_EQ(small, size);
+  size = sizeof data;
+  EXPECT_EQ(sys.RegQueryValue(key, "NoSuchValue-Vaskor", &type, data, &size),
+            platform::kErrorFileNotFound);
+  EXPECT_EQ(sys.RegCloseKey(key), platform::kErrorSuccess);
+
+  EXPECT_EQ(sys.RegOpenKey(platform::kHkeyLocalMachine, "SOFTWARE\\NoSuchKey-Vaskor", 0,
+                           platform::kKeyRead, &key),
+            platform::kErrorFileNotFound);
+}
+
+TEST_F(Win32SystemTest, StartProgramRunsTheWholePathWithBlanks) {
+  // A copy of this program in a folder with blanks, beside a decoy that splitting the path at
+  // its first blank would start instead.
+  wchar_t module[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+  const fs::path self(std::wstring(module, length));
+  const fs::path spaced = folder.path() / "with blank";
+  fs::create_directory(spaced);
+  const fs::path child = spaced / "child copy.exe";
+  fs::copy_file(self, child);
+  fs::copy_file(self, folder.path() / "with.exe");
+  const fs::path report = folder.path() / "report.txt";
+
+  const std::wstring eventName =
+      L"VaskorStartProgramTest-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+  ASSERT_NE(done, nullptr);
+  SetEnvironmentVariableW(L"VASKOR_CHILD_REPORT", report.c_str());
+  SetEnvironmentVariableW(L"VASKOR_CHILD_EVENT", eventName.c_str());
+  const bool started = sys.StartProgram(Utf8(child), platform::kSwShowNormal);
+  SetEnvironmentVariableW(L"VASKOR_CHILD_REPORT", nullptr);
+  SetEnvironmentVariableW(L"VASKOR_CHILD_EVENT", nullptr);
+  ASSERT_TRUE(started);
+  // Bounded only so that a lost child cannot hang the run; the result does not depend on it.
+  ASSERT_EQ(WaitForSingleObject(done, 60000), WAIT_OBJECT_0);
+  CloseHandle(done);
+
+  const std::vector<std::string> lines = rules::NonBlankLines(rules::ReadBytes(report));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "\"" + Utf8(child) + "\"");
+  EXPECT_TRUE(fs::equivalent(fs::path(Widen(lines[1])), child)) << lines[1];
+
+  EXPECT_FALSE(
+      sys.StartProgram(Utf8(folder.path() / "no such program.exe"), platform::kSwShowNormal));
+  EXPECT_FALSE(sys.StartProgram("", platform::kSwShowNormal));
+}
+
+TEST_F(Win32SystemTest, NowIsTheLocalClock) {
+  SYSTEMTIME before{}, after{};
+  GetLocalTime(&before);
+  const platform::LocalTime now = sys.Now();
+  GetLocalTime(&after);
+  auto same = [&](const SYSTEMTIME& t) {
+    return now.year == t.wYear && now.month == t.wMonth && now.day == t.wDay &&
+           now.hour == t.wHour && now.minute == t.wMinute && now.second == t.wSecond;
+  };
+  EXPECT_TRUE(same(before) || same(after));
+}
+
+TEST_F(Win32SystemTest, CurrentDirectoryIsTheProcesss) {
+  const fs::path saved = fs::current_path();
+  fs::current_path(folder.path());
+  const std::string current = sys.CurrentDirectory();
+  fs::current_path(saved);
+  EXPECT_TRUE(fs::equivalent(fs::path(Widen(current)), folder.path())) << current;
+}
+
+}  // namespace
+}  // namespace vaskor::win32
