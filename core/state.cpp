@@ -1,0 +1,11 @@
+// The process-wide state that the windows share, with its values at start.
+#include "core/state.h"
+
+namespace vaskor {
+
+ClockValue TargetTime = 0;
+bool TimerStopped = false;
+bool InputAccepted = false;
+std::int32_t ApiResult = 0;
+
+}  // namespace vaskor
