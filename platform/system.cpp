@@ -19,4 +19,6 @@ System& Sys() {
 
 void InstallSystem(System* system) { g_installed = system; }
 
+System* InstalledSystem() { return g_installed; }
+
 }  // namespace vaskor::platform

@@ -82,5 +82,6 @@ class System {
 // error that aborts.
 System& Sys();
 void InstallSystem(System* system);
+System* InstalledSystem();
 
 }  // namespace vaskor::platform

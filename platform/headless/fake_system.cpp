@@ -34,9 +34,8 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
 
 }  // namespace
 
-FakeSystem::FakeSystem() {
-  // Installing over another installed System is allowed; the previous one comes back after.
-  m_previous = nullptr;
+FakeSystem::FakeSystem() : m_previous(platform::InstalledSystem()) {
+  // Installed over another one, the previous one comes back afterwards.
   platform::InstallSystem(this);
 }
 

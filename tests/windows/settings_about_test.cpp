@@ -1,0 +1,312 @@
+// The settings window (reads when it opens, three writes in order on OK, nothing otherwise)
+// and the About window (texts, the system-information tool through the registry, links).
+#include "core/settings.h"
+#include "program_fixture.h"
+#include "windows/frmAbout.h"
+
+namespace vaskor::testing {
+namespace {
+
+using headless::HeadlessWindow;
+
+class SettingsWindow : public ProgramTest {
+ protected:
+  void WithSettings(std::function<void(HeadlessWindow&)> action) {
+    kit.WhenModal("PropatyForm", std::move(action));
+    Menu("MnuPropaty");
+    EXPECT_TRUE(kit.abandonedModals.empty());
+  }
+};
+
+struct ReadCase {
+  const char* ini;
+  bool visible;      // box checked, left pair enabled
+  bool exitForced;   // left pair shows 強制終了
+  bool timerNormal;  // right pair shows 通常終了
+};
+
+class SettingsReads : public SettingsWindow, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(SettingsReads, ShowTheStoredChoices) {
+  const auto& c = GetParam();
+  WriteIni(c.ini);
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    EXPECT_EQ(w.Caption(), "Vaskor  -Propaty-");
+    EXPECT_EQ(w.Value("ExitButton_Vi"), c.visible);
+    EXPECT_EQ(w.Enabled("ExitButton_Do1"), c.visible);
+    EXPECT_EQ(w.Enabled("ExitButton_Do2"), c.visible);
+    EXPECT_EQ(w.Value("ExitButton_Do1"), !c.exitForced);
+    EXPECT_EQ(w.Value("ExitButton_Do2"), c.exitForced);
+    EXPECT_EQ(w.Value("TimerE_Do1"), c.timerNormal);
+    EXPECT_EQ(w.Value("TimerE_Do2"), !c.timerNormal);
+    EXPECT_TRUE(w.Enabled("TimerE_Do1"));
+    w.PressEsc();
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsReads,
+    ::testing::Values(
+        ReadCase{"", true, false, false},
+        ReadCase{"[Timer]\r\nDoing=True\r\n", true, false, true},
+        ReadCase{"[Timer]\r\nDoing=true\r\n", true, false, false},
+        ReadCase{"[ExitButton]\r\nDoing=False\r\n", true, true, false},
+        ReadCase{"[ExitButton]\r\nDoing=false\r\n", true, false, false},
+        ReadCase{"[ExitButton]\r\nVisible=0\r\nDoing=False\r\n", false, true, false},
+        ReadCase{"[ExitButton]\r\nVisible=00\r\n", true, false, false},
+        ReadCase{"[ExitButton]\r\nVisible=2\r\n[Timer]\r\nDoing=True\r\n", true, false, true}));
+
+struct WriteCase {
+  const char* ini;
+  std::vector<std::string> clicks;
+  std::vector<std::string> written;  // ExitButton/Visible, ExitButton/Doing, Timer/Doing
+};
+
+class SettingsWrites : public SettingsWindow, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(SettingsWrites, OkWritesTheThreeKeysInOrder) {
+  WriteIni(GetParam().ini);
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    for (const auto& c : GetParam().clicks) w.ClickOn(c);
+    w.ClickOn("Cmd_OK");
+  });
+  ASSERT_EQ(sys.profileWrites.size(), 3u);
+  const std::vector<std::pair<std::string, std::string>> keys{
+      {"ExitButton", "Visible"}, {"ExitButton", "Doing"}, {"Timer", "Doing"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(sys.profileWrites[i].section, keys[i].first);
+    EXPECT_EQ(sys.profileWrites[i].key, keys[i].second);
+    EXPECT_EQ(sys.profileWrites[i].value, GetParam().written[i]);
+    EXPECT_EQ(ReadSetting(keys[i].first, keys[i].second), GetParam().written[i]);
+  }
+  EXPECT_FALSE(Open("PropatyForm"));
+  EXPECT_EQ(ApiResult, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, SettingsWrites,
+    ::testing::Values(
+        WriteCase{"", {}, {"1", "True", "False"}},
+        WriteCase{"", {"TimerE_Do1", "ExitButton_Do2"}, {"1", "False", "True"}},
+        // Cleared, the left pair is greyed yet its selection is still written.
+        WriteCase{"[ExitButton]\r\nDoing=False\r\n", {"ExitButton_Vi"}, {"0", "False", "False"}},
+        // A greyed option takes no click.
+        WriteCase{"[ExitButton]\r\nVisible=0\r\n", {"ExitButton_Do2"}, {"0", "True", "False"}},
+        WriteCase{"[ExitButton]\r\nVisible=0\r\n", {"ExitButton_Vi", "ExitButton_Do2"},
+                  {"1", "False", "False"}}));
+
+TEST_F(SettingsWindow, TheCheckBoxGreysAndRestoresTheLeftPairWithoutChangingIt) {
+  WriteIni("[ExitButton]\r\nDoing=False\r\n");
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    w.ClickOn("ExitButton_Vi");
+    EXPECT_FALSE(w.Enabled("ExitButton_Do1"));
+    EXPECT_FALSE(w.Enabled("ExitButton_Do2"));
+    EXPECT_TRUE(w.Value("ExitButton_Do2"));
+    w.ClickOn("ExitButton_Vi");
+    EXPECT_TRUE(w.Enabled("ExitButton_Do1"));
+    EXPECT_TRUE(w.Enabled("ExitButton_Do2"));
+    EXPECT_TRUE(w.Value("ExitButton_Do2"));
+    EXPECT_FALSE(w.Value("ExitButton_Do1"));
+    w.PressEsc();
+  });
+}
+
+TEST_F(SettingsWindow, CancelEscAndTheCloseBoxWriteNothing) {
+  WriteIni("[Timer]\r\nDoing=True\r\n");
+  const std::string before = ReadIni();
+  Start();
+  for (const char* how : {"Cmd_NG", "esc", "close"}) {
+    SCOPED_TRACE(how);
+    WithSettings([&](HeadlessWindow& w) {
+      w.ClickOn("ExitButton_Vi");
+      w.ClickOn("TimerE_Do2");
+      if (std::string(how) == "Cmd_NG") w.ClickOn("Cmd_NG");
+      if (std::string(how) == "esc") w.PressEsc();
+      if (std::string(how) == "close") w.RequestClose(forms::kCloseUser);
+    });
+    EXPECT_FALSE(Open("PropatyForm"));
+  }
+  EXPECT_TRUE(sys.profileWrites.empty());
+  EXPECT_EQ(ReadIni(), before);
+  WithSettings([&](HeadlessWindow& w) {  // the next opening shows the stored values again
+    EXPECT_TRUE(w.Value("ExitButton_Vi"));
+    EXPECT_TRUE(w.Value("TimerE_Do1"));
+    w.PressEsc();
+  });
+}
+
+TEST_F(SettingsWindow, ModeChangesApplyAtOnceVisibilityAtTheNextStart) {
+  Start();
+  Menu("MnuTimeExit_3");
+  WithSettings([&](HeadlessWindow& w) {
+    w.ClickOn("ExitButton_Vi");
+    w.ClickOn("TimerE_Do2");
+    w.ClickOn("ExitButton_Do2");  // greyed: ignored
+    w.PressEnter();
+  });
+  EXPECT_TRUE(Open("EForm"));  // stays until the next start
+  Second(181);
+  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{5});
+  kit.Answer(forms::kIdYes);
+  program.reset();
+  Start();
+  EXPECT_FALSE(Open("EForm"));
+}
+
+// --- About ---------------------------------------------------------------------------------
+
+class About : public ProgramTest {
+ protected:
+  static constexpr const char* kMsinfo = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+  static constexpr const char* kLocation = "SOFTWARE\\Microsoft\\Shared Tools Location";
+  HeadlessWindow& OpenAbout() {
+    Start();
+    Menu("about");
+    return W("frmAbout");
+  }
+  void ExpectFailureMessage() {
+    ASSERT_EQ(kit.boxes.size(), 1u);
+    EXPECT_EQ(kit.boxes[0].text, "現時点ではｼｽﾃﾑ情報を使用できません");
+    EXPECT_EQ(kit.boxes[0].title, "Vaskor");
+    EXPECT_EQ(kit.boxes[0].style, forms::kMbOk);
+  }
+};
+
+TEST_F(About, ShowsTitleAndVersionAndOpensOnce) {
+  auto& w = OpenAbout();
+  EXPECT_EQ(w.Caption(), "Vaskorのﾊﾞｰｼﾞｮﾝ情報");
+  EXPECT_EQ(w.Text("lblTitle"), "Vaskor");
+  EXPECT_EQ(w.Text("lblVersion"), "ﾊﾞｰｼﾞｮﾝ 0.1.10");
+  EXPECT_TRUE(w.shown());
+  Menu("about");
+  EXPECT_EQ(std::count(kit.log.begin(), kit.log.end(), "create frmAbout"), 1);
+  w.PressEsc();
+  EXPECT_FALSE(Open("frmAbout"));
+}
+
+TEST_F(About, TheRegisteredProgramStartsByItsWholePath) {
+  sys.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", platform::kRegSz,
+                       std::string("C:\\Program Files\\Info Tool\\msinfo32.exe") + '\0');
+  sys.SetRegistryValue(platform::kHkeyLocalMachine, kLocation, "MSINFO", platform::kRegSz,
+                       std::string("C:\\elsewhere") + '\0');
+  OpenAbout().ClickOn("cmdSysInfo");
+  ASSERT_EQ(sys.startCalls.size(), 1u);
+  EXPECT_EQ(sys.startCalls[0].path, "C:\\Program Files\\Info Tool\\msinfo32.exe");
+  EXPECT_EQ(sys.startCalls[0].show, 1);
+  EXPECT_EQ(sys.registryReads, std::vector<std::string>{"PATH"});
+  EXPECT_TRUE(kit.boxes.empty());
+  EXPECT_EQ(sys.openKeys, 0);
+}
+
+struct LocationCase {
+  platform::FileInfo file;
+  bool starts;
+};
+
+class AboutLocation : public About, public ::testing::WithParamInterface<LocationCase> {};
+
+TEST_P(AboutLocation, TheSecondKeyNamesADirectoryThatMustHoldTheProgram) {
+  sys.AddRegistryKey(platform::kHkeyLocalMachine, kMsinfo);  // the key, without "PATH"
+  sys.SetRegistryValue(platform::kHkeyLocalMachine, kLocation, "MSINFO", platform::kRegSz,
+                       std::string("C:\\Tools") + '\0');
+  sys.SetFile("C:\\Tools\\MSINFO32.EXE", GetParam().file);
+  OpenAbout().ClickOn("cmdSysInfo");
+  if (GetParam().starts) {
+    ASSERT_EQ(sys.startCalls.size(), 1u);
+    EXPECT_EQ(sys.startCalls[0].path, "C:\\Tools\\MSINFO32.EXE");
+    EXPECT_TRUE(kit.boxes.empty());
+  } else {
+    EXPECT_TRUE(sys.startCalls.empty());
+    ExpectFailureMessage();
+  }
+  EXPECT_EQ(sys.openKeys, 0);
+  EXPECT_TRUE(Open("frmAbout"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AboutLocation,
+                         ::testing::Values(LocationCase{{true, false, false, false}, true},
+                                           LocationCase{{false, false, false, false}, false},
+                                           LocationCase{{true, true, false, false}, false},
+                                           LocationCase{{true, false, true, false}, false},
+                                           LocationCase{{true, false, false, true}, false}));
+
+TEST_F(About, FailuresShowTheMessageAndCloseEveryKey) {
+  struct Case {
+    const char* what;
+    std::function<void(headless::FakeSystem&)> setUp;
+  };
+  const std::vector<Case> cases{
+      {"neither value", [](auto&) {}},
+      {"a value too long for the buffer",
+       [](auto& s) {
+         s.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", platform::kRegSz,
+                            std::string(1500, 'x'));
+       }},
+      {"a buffer without a zero byte",
+       [](auto& s) {
+         s.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", platform::kRegSz,
+                            std::string(1024, 'x'));
+         s.SetRegistryValue(platform::kHkeyLocalMachine, kLocation, "MSINFO", platform::kRegSz,
+                            std::string("C:\\Tools") + '\0');
+         s.SetFile("C:\\Tools\\MSINFO32.EXE", {true, false, false, false});
+       }},
+      {"an expandable string under PATH leaves the path empty",
+       [](auto& s) {
+         s.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", 2,
+                            std::string("%ProgramFiles%\\x.exe") + '\0');
+       }},
+      {"a program that cannot be started",
+       [](auto& s) {
+         s.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", platform::kRegSz,
+                            std::string("C:\\gone.exe") + '\0');
+         s.SetStartResult(false);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless::FakeSystem fresh;
+    fresh.SetExecutableDirectory(sys.ExecutableDirectory());
+    c.setUp(fresh);
+    kit.boxes.clear();
+    Start();
+    Menu("about");
+    W("frmAbout").ClickOn("cmdSysInfo");
+    ExpectFailureMessage();
+    EXPECT_EQ(fresh.openKeys, 0);
+    EXPECT_TRUE(Open("frmAbout"));
+    program.reset();
+  }
+}
+
+TEST_F(About, OkIsDefaultAndCancelAndSHasItsAccessKey) {
+  auto& w = OpenAbout();
+  const auto& controls = w.design().controls;
+  auto it = std::find_if(controls.begin(), controls.end(),
+                         [](const auto& c) { return c.name == "cmdSysInfo"; });
+  ASSERT_NE(it, controls.end());
+  EXPECT_EQ(it->text, "ｼｽﾃﾑ情報(&S)...");
+  auto ok = std::find_if(controls.begin(), controls.end(),
+                         [](const auto& c) { return c.name == "cmdOK"; });
+  EXPECT_TRUE(ok->isDefault && ok->isCancel);
+  EXPECT_EQ(ok->tabIndex, 0);
+}
+
+TEST_F(About, TheLinkButtonsOpenTheirOwnCaptions) {
+  auto& w = OpenAbout();
+  w.ClickOn("HP");
+  w.ClickOn("Mail");
+  ASSERT_EQ(sys.shellCalls.size(), 2u);
+  EXPECT_EQ(sys.shellCalls[0].operation, "open");
+  EXPECT_EQ(sys.shellCalls[0].file, w.Text("HP"));
+  EXPECT_EQ(sys.shellCalls[1].file, w.Text("Mail"));
+  EXPECT_EQ(sys.shellCalls[1].file.rfind("mailto:", 0), 0u);
+  EXPECT_EQ(sys.shellCalls[0].parameters, "");
+  EXPECT_EQ(sys.shellCalls[0].directory, sys.CurrentDirectory());
+  EXPECT_EQ(sys.shellCalls[0].show, 1);
+}
+
+}  // namespace
+}  // namespace vaskor::testing
