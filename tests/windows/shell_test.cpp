@@ -300,5 +300,28 @@ TEST_F(Exit, FromInsideAModalDialogStartsNoCountdownAfterwards) {
   EXPECT_TRUE(kit.abandonedModals.empty());
 }
 
+TEST_F(Exit, FromInsideEachModalWindowClosesItWithoutWriting) {
+  for (const char* item : {"MnuPropaty", "MnuMinExit_Get", "MnuTimeExit_Get"}) {
+    SCOPED_TRACE(item);
+    Start();
+    std::string dialog;
+    const std::string name = std::string(item) == "MnuPropaty"   ? "PropatyForm"
+                             : std::string(item) == "MnuMinExit_Get" ? "TimeInput"
+                                                                      : "TimerInput";
+    kit.WhenModal(name, [&](headless::HeadlessWindow& d) {
+      if (name != "PropatyForm") d.Type("TextH", "3");
+      Menu("MnuExit");
+      dialog = d.alive() ? "open" : "closed";
+    });
+    Menu(item);
+    EXPECT_EQ(dialog, "closed");
+    EXPECT_TRUE(sys.profileWrites.empty());
+    EXPECT_FALSE(Open("MenuForm"));
+    EXPECT_FALSE(Open("TimerFrm"));
+    EXPECT_TRUE(kit.abandonedModals.empty());
+    program.reset();
+  }
+}
+
 }  // namespace
 }  // namespace vaskor::testing
