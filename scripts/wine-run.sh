@@ -22,16 +22,20 @@ fi
 export LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
 
 xpids=()
-cleanup() { for p in "${xpids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+xdir=""
+cleanup() {
+  for p in "${xpids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ -z "$xdir" ] || rm -rf "$xdir"
+}
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 190); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then break; fi
-  done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself, so that tests started together never share one.
+  xdir=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xdir/display" >/dev/null 2>&1 &
   xpids+=($!)
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${n}" ] && break; sleep 0.05; done
+  for _ in $(seq 200); do [ -s "$xdir/display" ] && break; sleep 0.05; done
+  [ -s "$xdir/display" ] || { echo "wine-run.sh: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(tr -dc 0-9 <"$xdir/display")"
   openbox >/dev/null 2>&1 &
   xpids+=($!)
 fi
@@ -47,4 +51,7 @@ fi
 
 status=0
 wine "$@" || status=$?
+# Wine's desktop process stays bound to the display it first saw; a display of our own goes
+# only after the prefix's wineserver has ended.
+[ -z "$xdir" ] || wineserver -w || true
 exit $status
