@@ -14,7 +14,7 @@ namespace vaskor {
 
 // Shown when an entry has no value in the range of H and M.
 inline constexpr const char* kEntryOutOfRange =
-    "入力された数値が大きすぎます。-32768 から 32767 までの数値を入力してください。";
+    "入力された数値が範囲外です。-32768 から 32767 までの数値を入力してください。";
 
 class TimeEntryDialog : public forms::Form {
  public:
