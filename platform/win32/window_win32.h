@@ -1,0 +1,124 @@
+// One window of the Win32 forms toolkit: a top-level window of the toolkit's dialog-managed
+// class with its controls, lines, picture boxes, drawing surfaces and timers, made from a
+// design. Its message handling turns Win32 messages into the window's events.
+#pragma once
+
+#include <windows.h>
+// windows.h's A/W macros would rename the toolkit's members of these names.
+#undef CreateWindow
+#undef MessageBox
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/win32/forms_win32.h"
+
+namespace vaskor::win32 {
+
+// Sent by the toolkit to each window when the session ends: ask for the close, origin 2.
+inline constexpr UINT kMsgSessionClose = WM_APP + 1;
+
+class PictureSurface;
+
+struct Win32Control {
+  forms::ControlDesign design;
+  HWND hwnd = nullptr;  // none for a line, which the window paints itself
+  int id = 0;
+  int offsetX = 0, offsetY = 0;             // the container frame's position, pixels
+  HFONT font = nullptr;                     // owned when the design names a font
+  HBRUSH backBrush = nullptr;               // owned when the design gives a back colour
+  std::unique_ptr<PictureSurface> surface;  // picture box without a picture
+  bool pressed = false;                     // picture box: left button down on it
+  class Win32Window* window = nullptr;
+};
+
+struct Win32Timer {
+  forms::TimerDesign design;
+  UINT_PTR id = 0;
+  bool enabled = false;
+  int armedMs = 0;  // the delay last given to SetTimer
+};
+
+class Win32Window : public forms::NativeWindow {
+ public:
+  Win32Window(Win32Toolkit& kit, const forms::WindowDesign& design, forms::WindowEvents& events);
+  ~Win32Window() override;
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  void Show() override;
+  void Destroy() override;
+  void SetCaption(const std::string& caption) override;
+  std::string Caption() const override;
+  forms::Rect OuterRect() const override;
+  void Move(int left, int top) override;
+  void Resize(int width, int height) override;
+  std::int32_t SendToBottom() override;
+  void SetText(const std::string& control, const std::string& text) override;
+  std::string Text(const std::string& control) const override;
+  void SetValue(const std::string& control, bool value) override;
+  bool Value(const std::string& control) const override;
+  void SetEnabled(const std::string& control, bool enabled) override;
+  bool Enabled(const std::string& control) const override;
+  forms::Rect ControlRect(const std::string& control) const override;
+  forms::Surface& Drawing(const std::string& control) override;
+  void SetTimerEnabled(const std::string& timer, bool enabled) override;
+  std::uint32_t Handle() const override;
+  std::uint32_t IconHandle() const override;
+
+  HWND Hwnd() const { return m_hwnd; }
+  const forms::WindowDesign& Design() const { return m_design; }
+  // The native control of a design name (nullptr for a line or an unknown name).
+  HWND ControlHandle(const std::string& control) const;
+  // The delay a timer was last armed with (second-aligned timers re-arm at every tick).
+  int ArmedDelayMs(const std::string& timer) const;
+
+  // Message handling, entered from the window classes' procedures.
+  LRESULT FormMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT PictureMessage(Win32Control& control, UINT msg, WPARAM wParam, LPARAM lParam);
+  // A mouse press on a standard control, before the control's own handling. False when the
+  // window went away during the event.
+  bool ControlMouseDown(Win32Control& control, UINT msg, LPARAM lParam);
+  void Attach(HWND hwnd) { m_hwnd = hwnd; }  // WM_NCCREATE
+  void Detach();                             // WM_NCDESTROY: the native window is gone
+
+ private:
+  void CreateControls();
+  void CreateControl(Win32Control& control, bool groupStart);
+  Win32Control* FindControl(const std::string& name) const;
+  Win32Control& Control(const std::string& name) const;  // aborts on an unknown name
+  Win32Control* FindControl(HWND hwnd) const;
+  Win32Control* FindControlById(int id) const;
+  Win32Timer* FindTimer(const std::string& name);
+  void Arm(Win32Timer& timer);
+  void OnTimer(UINT_PTR id);
+  void OnCommand(int id, int code);
+  void PaintLines(HDC dc);
+  void RequestClose(int origin);
+  void MoveTabStopToSelection(const Win32Control& option);
+  void ClearOtherOptions(const Win32Control& option);
+  RECT NormalRect() const;
+  void SetNormalRect(const RECT& rect);
+  HBRUSH BackBrush() const;
+  int Tpp() const { return m_kit.TwipsPerPixelX(); }
+  int TppY() const { return m_kit.TwipsPerPixelY(); }
+
+  Win32Toolkit& m_kit;
+  forms::WindowDesign m_design;
+  forms::WindowEvents& m_events;
+  HWND m_hwnd = nullptr;
+  std::vector<std::unique_ptr<Win32Control>> m_controls;  // in tab order
+  std::vector<Win32Timer> m_timers;
+  HBRUSH m_backBrush = nullptr;  // owned when the design gives a back colour
+  bool m_sentToBottom = false;
+  bool m_sessionClosePosted = false;
+  // Expires when the object goes; handlers hold a weak copy across an event, after which the
+  // object may be gone (a close from inside the event deletes nothing, but a reopening does).
+  std::shared_ptr<bool> m_life = std::make_shared<bool>(true);
+
+  friend class Win32Toolkit;
+};
+
+}  // namespace vaskor::win32

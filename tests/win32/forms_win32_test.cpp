@@ -1,0 +1,754 @@
+// The Win32 forms toolkit under Wine, driven in-process with a small test design of its own:
+// window styles and sizes, controls and the dialog manager's keys, close origins, timers in
+// modal loops and message boxes, pop-up menus, the tray call, drawing surfaces without GDI
+// leaks.
+#include <gtest/gtest.h>
+#include <windows.h>
+#undef CreateWindow
+#undef MessageBox
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/pixels.h"
+#include "platform/win32/forms_win32.h"
+#include "platform/win32/text_win32.h"
+#include "platform/win32/window_win32.h"
+
+namespace vaskor::win32 {
+namespace {
+
+using forms::Kind;
+
+// Records every event; closes (as the form lifetime does) unless told to refuse.
+class Recorder : public forms::WindowEvents {
+ public:
+  forms::NativeWindow* window = nullptr;
+  bool refuseClose = false;
+  std::vector<int> closes;
+  std::vector<std::string> clicks;
+  std::vector<std::string> mouse;  // "control button x y"
+  int ticks = 0;
+  std::function<void()> onTick;
+
+  bool CloseRequested(int origin) override {
+    closes.push_back(origin);
+    if (refuseClose) return false;
+    window->Destroy();
+    return true;
+  }
+  void Click(const std::string& control) override { clicks.push_back(control); }
+  void MouseDown(const std::string& control, int button, float x, float y) override {
+    mouse.push_back(control + " " + std::to_string(button) + " " +
+                    std::to_string(static_cast<int>(x)) + " " +
+                    std::to_string(static_cast<int>(y)));
+  }
+  void Timer(const std::string&) override {
+    ++ticks;
+    if (onTick) onTick();
+  }
+};
+
+forms::WindowDesign TestDialog() {
+  return forms::WindowDesign{
+      .name = "TestDialog",
+      .caption = "テスト",
+      .border = forms::Border::FixedDialog,
+      .showInTaskbar = false,
+      .clientWidth = 4200,
+      .clientHeight = 2400,
+      .controls =
+          {
+              {.name = "OK",
+               .kind = Kind::CommandButton,
+               .text = "OK",
+               .rect = {120, 1920, 1200, 375},
+               .tabIndex = 4,
+               .isDefault = true},
+              {.name = "Edit", .kind = Kind::TextBox, .rect = {120, 120, 1200, 315}, .tabIndex = 0},
+              {.name = "Hint",
+               .kind = Kind::Label,
+               .text = "ラベル",
+               .rect = {1440, 120, 1200, 255},
+               .tabIndex = 1},
+              {.name = "NG",
+               .kind = Kind::CommandButton,
+               .text = "&Cancel",
+               .rect = {1440, 1920, 1200, 375},
+               .tabIndex = 5,
+               .isCancel = true},
+              {.name = "Frame",
+               .kind = Kind::Frame,
+               .text = "枠",
+               .rect = {120, 600, 2400, 1200},
+               .tabIndex = 2},
+              {.name = "Opt1",
+               .kind = Kind::OptionButton,
+               .text = "A",
+               .rect = {240, 240, 1000, 300},
+               .container = "Frame",
+               .tabIndex = 3,
+               .value = true},
+              {.name = "Opt2",
+               .kind = Kind::OptionButton,
+               .text = "B",
+               .rect = {240, 720, 1000, 300},
+               .container = "Frame",
+               .tabIndex = 6},
+              {.name = "Other",
+               .kind = Kind::OptionButton,
+               .text = "C",
+               .rect = {2700, 600, 1000, 300},
+               .tabIndex = 7,
+               .value = true},
+              {.name = "Bar",
+               .kind = Kind::PictureBox,
+               .rect = {2700, 1200, 1200, 300},
+               .tabIndex = 8,
+               .foreColor = forms::Rgb{0, 0, 255},
+               .backColor = forms::Rgb{255, 255, 255}},
+              {.name = "Pic",
+               .kind = Kind::PictureBox,
+               .rect = {2700, 120, 600, 600},
+               .picture = forms::Picture::CornerButton},
+          },
+      .timers = {{.name = "Tick", .intervalMs = 10}},
+  };
+}
+
+class Win32Forms : public testing::Test {
+ protected:
+  struct Open {
+    std::unique_ptr<Recorder> events = std::make_unique<Recorder>();
+    std::unique_ptr<forms::NativeWindow> window;
+    Win32Window& native() { return static_cast<Win32Window&>(*window); }
+    HWND hwnd() { return native().Hwnd(); }
+  };
+
+  Open Make(const forms::WindowDesign& design) {
+    designs.push_back(std::make_unique<forms::WindowDesign>(design));
+    Open open;
+    open.window = kit.CreateWindow(*designs.back(), *open.events);
+    open.events->window = open.window.get();
+    return open;
+  }
+
+  int Tpp() const { return kit.TwipsPerPixelX(); }
+
+  Win32Toolkit kit;
+  std::vector<std::unique_ptr<forms::WindowDesign>> designs;
+};
+
+// Pure geometry and timing ------------------------------------------------------------------
+
+TEST(Win32Geometry, TwipsToPixelsAtTheScreensFactor) {
+  struct Case {
+    int dpi, tpp, twips, position, size;
+  };
+  const Case cases[] = {
+      {96, 15, 2160, 144, 144}, {120, 12, 2160, 180, 180}, {144, 10, 2160, 216, 216},
+      {96, 15, 1678, 111, 112}, {96, 15, 1672, 111, 111},  {120, 12, 1935, 161, 161},
+      {96, 15, 7, 0, 0},        {96, 15, 8, 0, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TwipsPerPixelForDpi(c.dpi), c.tpp);
+    EXPECT_EQ(TwipsToPixelPosition(c.twips, c.tpp), c.position) << c.twips << " at " << c.tpp;
+    EXPECT_EQ(TwipsToPixelSize(c.twips, c.tpp), c.size) << c.twips << " at " << c.tpp;
+  }
+  EXPECT_EQ(TwipsToPixelPosition(-15, 15), -1);
+  EXPECT_EQ(TwipsToPixelPosition(-1, 15), -1);
+}
+
+TEST(Win32Geometry, SecondAlignedDelayLandsJustAfterTheNextSecond) {
+  for (int ms : {0, 1, 250, 500, 949, 950, 999}) {
+    const int delay = SecondAlignedDelayMs(ms);
+    EXPECT_EQ(ms + delay, 1000 + kSecondAlignedSlackMs) << ms;
+  }
+  EXPECT_LT(kSecondAlignedSlackMs, 50);  // a request goes out within 50 ms of the second
+}
+
+// Windows -----------------------------------------------------------------------------------
+
+TEST_F(Win32Forms, WindowStylesAndClientSizeFollowTheDesign) {
+  struct Case {
+    forms::Border border;
+    bool minButton, showInTaskbar;
+    DWORD wanted, unwanted;
+  };
+  const Case cases[] = {
+      {forms::Border::FixedSingle, true, true, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+       WS_THICKFRAME | WS_MAXIMIZEBOX | WS_POPUP},
+      {forms::Border::FixedDialog, false, false, WS_CAPTION | WS_SYSMENU | WS_DLGFRAME,
+       WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
+      {forms::Border::None, false, false, WS_POPUP, WS_CAPTION | WS_THICKFRAME | WS_SYSMENU},
+  };
+  for (const Case& c : cases) {
+    forms::WindowDesign d{.name = "W",
+                          .caption = "W",
+                          .border = c.border,
+                          .minButton = c.minButton,
+                          .showInTaskbar = c.showInTaskbar,
+                          .clientWidth = 2160,
+                          .clientHeight = 480,
+                          .clientPosition = forms::Point{2340, 1935}};
+    Open w = Make(d);
+    const DWORD style = GetWindowLongW(w.hwnd(), GWL_STYLE);
+    const DWORD exStyle = GetWindowLongW(w.hwnd(), GWL_EXSTYLE);
+    EXPECT_EQ(style & c.wanted, c.wanted) << static_cast<int>(c.border);
+    EXPECT_EQ(style & c.unwanted, 0u) << static_cast<int>(c.border);
+    EXPECT_EQ((exStyle & WS_EX_DLGMODALFRAME) != 0, c.border == forms::Border::FixedDialog);
+    // A taskbar button: unowned, or marked as an application window; never a tool window.
+    const bool taskbar =
+        ((GetWindow(w.hwnd(), GW_OWNER) == nullptr) || (exStyle & WS_EX_APPWINDOW)) &&
+        !(exStyle & WS_EX_TOOLWINDOW);
+    EXPECT_EQ(taskbar, c.showInTaskbar);
+    EXPECT_FALSE(exStyle & WS_EX_TOOLWINDOW);  // keeps the caption of its border kind
+    RECT client{};
+    GetClientRect(w.hwnd(), &client);
+    EXPECT_EQ(client.right, TwipsToPixelSize(2160, Tpp()));
+    EXPECT_EQ(client.bottom, TwipsToPixelSize(480, kit.TwipsPerPixelY()));
+    POINT origin{0, 0};
+    ClientToScreen(w.hwnd(), &origin);
+    EXPECT_EQ(origin.x, 2340 / Tpp());
+    EXPECT_EQ(origin.y, 1935 / kit.TwipsPerPixelY());
+    EXPECT_FALSE(IsWindowVisible(w.hwnd()));  // created hidden
+  }
+}
+
+TEST_F(Win32Forms, StartMinimizedShowsMinimizedAndKeepsTheNormalRect) {
+  forms::WindowDesign d{.name = "Min",
+                        .caption = "00:03:00 - 残り時間 - ",
+                        .minButton = true,
+                        .startMinimized = true,
+                        .clientWidth = 2160,
+                        .clientHeight = 480,
+                        .icon = forms::WindowIcon::Program};
+  Open w = Make(d);
+  w.window->Move(3000, 4500);
+  const forms::Rect before = w.window->OuterRect();
+  w.window->Show();
+  EXPECT_TRUE(IsWindowVisible(w.hwnd()));
+  EXPECT_TRUE(IsIconic(w.hwnd()));
+  EXPECT_EQ(w.window->Caption(), "00:03:00 - 残り時間 - ");
+  const forms::Rect after = w.window->OuterRect();
+  EXPECT_EQ(after.left, 3000);
+  EXPECT_EQ(after.top, 4500);
+  EXPECT_EQ(after.width, before.width);
+  // Moving while minimized moves the normal rect, which a restore then shows.
+  w.window->Move(1500, 1500);
+  w.window->Show();  // a shown, minimized window stays minimized
+  EXPECT_TRUE(IsIconic(w.hwnd()));
+  ShowWindow(w.hwnd(), SW_RESTORE);
+  RECT r{};
+  GetWindowRect(w.hwnd(), &r);
+  EXPECT_EQ(r.left, 1500 / Tpp());
+  EXPECT_EQ(r.top, 1500 / kit.TwipsPerPixelY());
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(w.hwnd(), WM_GETICON, ICON_BIG, 0)),
+            reinterpret_cast<HICON>(static_cast<std::uintptr_t>(w.window->IconHandle())));
+}
+
+TEST_F(Win32Forms, ControlsAreRealWin32ControlsPlacedInTabOrder) {
+  Open w = Make(TestDialog());
+  struct Case {
+    const char* name;
+    const wchar_t* cls;
+    DWORD styleBits;
+    int frameLeft, frameTop;
+  };
+  const Case cases[] = {
+      {"Edit", L"Edit", WS_TABSTOP | ES_AUTOHSCROLL, 0, 0},
+      {"Hint", L"Static", SS_NOTIFY, 0, 0},
+      {"OK", L"Button", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0},
+      {"NG", L"Button", WS_TABSTOP, 0, 0},
+      {"Frame", L"Button", BS_GROUPBOX, 0, 0},
+      {"Opt1", L"Button", WS_GROUP | WS_TABSTOP | BS_RADIOBUTTON, 120, 600},
+      {"Opt2", L"Button", BS_RADIOBUTTON, 120, 600},
+      {"Other", L"Button", WS_GROUP | BS_RADIOBUTTON | WS_TABSTOP, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND h = w.native().ControlHandle(c.name);
+    ASSERT_NE(h, nullptr);
+    wchar_t cls[32] = {};
+    GetClassNameW(h, cls, 32);
+    EXPECT_EQ(lstrcmpiW(cls, c.cls), 0);
+    const DWORD style = GetWindowLongW(h, GWL_STYLE);
+    EXPECT_EQ(style & c.styleBits, c.styleBits);
+    if (lstrcmpiW(c.cls, L"Button") == 0) {
+      EXPECT_EQ(style & BS_TYPEMASK, c.styleBits & BS_TYPEMASK) << "button kind";
+    }
+    const forms::ControlDesign* d = nullptr;
+    for (const auto& cd : w.native().Design().controls) {
+      if (cd.name == c.name) d = &cd;
+    }
+    RECT r{};
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, w.hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, (c.frameLeft + d->rect.left) / Tpp());
+    EXPECT_EQ(r.top, (c.frameTop + d->rect.top) / kit.TwipsPerPixelY());
+    EXPECT_EQ(r.right - r.left, TwipsToPixelSize(d->rect.width, Tpp()));
+    EXPECT_EQ(w.native().ControlRect(c.name).left, r.left * Tpp() - c.frameLeft / Tpp() * Tpp());
+  }
+  // The Tab order is the design's, frames and labels skipped.
+  std::vector<std::string> order;
+  HWND at = w.native().ControlHandle("Edit");
+  for (int i = 0; i < 5; ++i) {
+    for (const auto& cd : w.native().Design().controls) {
+      if (w.native().ControlHandle(cd.name) == at) order.push_back(cd.name);
+    }
+    at = GetNextDlgTabItem(w.hwnd(), at, FALSE);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Edit", "Opt1", "OK", "NG", "Other"}));
+  // A picture box is sized to its picture.
+  const forms::Rect pic = w.window->ControlRect("Pic");
+  EXPECT_EQ(pic.width, pixels::CornerButton().width * Tpp());
+  EXPECT_EQ(pic.height, pixels::CornerButton().height * kit.TwipsPerPixelY());
+}
+
+TEST_F(Win32Forms, OptionButtonsAreGroupedByTheirFrame) {
+  Open w = Make(TestDialog());
+  EXPECT_TRUE(w.window->Value("Opt1"));
+  EXPECT_TRUE(w.window->Value("Other"));
+  w.window->SetValue("Opt2", true);
+  EXPECT_FALSE(w.window->Value("Opt1"));
+  EXPECT_TRUE(w.window->Value("Opt2"));
+  EXPECT_TRUE(w.window->Value("Other")) << "another container is another group";
+  // Tab now visits the selected option of the group.
+  EXPECT_TRUE(GetWindowLongW(w.native().ControlHandle("Opt2"), GWL_STYLE) & WS_TABSTOP);
+  EXPECT_FALSE(GetWindowLongW(w.native().ControlHandle("Opt1"), GWL_STYLE) & WS_TABSTOP);
+  // A user's click goes through the control and reports after the value changed.
+  SendMessageW(w.native().ControlHandle("Opt1"), BM_CLICK, 0, 0);
+  EXPECT_TRUE(w.window->Value("Opt1"));
+  EXPECT_FALSE(w.window->Value("Opt2"));
+  EXPECT_EQ(w.events->clicks, (std::vector<std::string>{"Opt1"}));
+  w.window->SetEnabled("Opt1", false);
+  EXPECT_FALSE(w.window->Enabled("Opt1"));
+  EXPECT_FALSE(IsWindowEnabled(w.native().ControlHandle("Opt1")));
+  EXPECT_TRUE(w.window->Value("Opt1")) << "disabling keeps the selection";
+}
+
+TEST_F(Win32Forms, KeysGoThroughTheDialogManager) {
+  Open w = Make(TestDialog());
+  w.window->Show();
+  kit.ProcessPending();
+  EXPECT_EQ(GetFocus(), w.native().ControlHandle("Edit")) << "first in tab order has the focus";
+  // Tab moves on in the design's order.
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+  kit.ProcessPending();
+  EXPECT_EQ(GetFocus(), w.native().ControlHandle("Opt1"));
+  w.window->SetText("Edit", "１２");
+  EXPECT_EQ(w.window->Text("Edit"), "１２");
+  struct Case {
+    UINT msg;
+    WPARAM key;
+    const char* clicked;
+  };
+  const Case cases[] = {
+      {WM_KEYDOWN, VK_RETURN, "OK"},  // Enter: the default button
+      {WM_KEYDOWN, VK_ESCAPE, "NG"},  // Esc: the cancel button
+      {WM_SYSCHAR, 'c', "NG"},        // Alt+C: the access key of "&Cancel"
+  };
+  for (const Case& c : cases) {
+    w.events->clicks.clear();
+    PostMessageW(w.native().ControlHandle("Edit"), c.msg, c.key, c.msg == WM_SYSCHAR ? 1 << 29 : 0);
+    kit.ProcessPending();
+    EXPECT_EQ(w.events->clicks, (std::vector<std::string>{c.clicked})) << c.key;
+  }
+}
+
+TEST_F(Win32Forms, MouseAndTrayCallbackArriveInTwips) {
+  Open w = Make(TestDialog());
+  HWND label = w.native().ControlHandle("Hint");
+  SendMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4));
+  SendMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(3, 4));
+  SendMessageW(w.hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 20));
+  // The tray's callback: message 519 with the mouse message in the low word of lParam.
+  SendMessageW(w.hwnd(), 519, 1, 516);
+  SendMessageW(w.hwnd(), 519, 1, 513);
+  HWND pic = w.native().ControlHandle("Pic");
+  SendMessageW(pic, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageW(pic, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  SendMessageW(pic, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(1, 1));
+  SendMessageW(pic, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageW(pic, WM_LBUTTONUP, 0, MAKELPARAM(200, 2));  // released outside: no click
+  const int t = Tpp(), ty = kit.TwipsPerPixelY();
+  auto at = [](const std::string& c, int b, int x, int y) {
+    return c + " " + std::to_string(b) + " " + std::to_string(x) + " " + std::to_string(y);
+  };
+  EXPECT_EQ(w.events->mouse,
+            (std::vector<std::string>{at("Hint", 1, 3 * t, 4 * ty), at("", 2, 10 * t, 20 * ty),
+                                      at("", 4, 516 * t, 0), at("", 4, 513 * t, 0),
+                                      at("Pic", 1, 2 * t, 2 * ty), at("Pic", 2, t, ty),
+                                      at("Pic", 1, 2 * t, 2 * ty)}));
+  EXPECT_EQ(w.events->clicks, (std::vector<std::string>{"Hint", "Pic"}));
+}
+
+// Closing ------------------------------------------------------------------------------------
+
+TEST_F(Win32Forms, CloseOriginsFromTheSystemsMessages) {
+  struct Case {
+    UINT msg;
+    WPARAM wParam;
+    int origin;
+  };
+  const Case cases[] = {
+      {WM_SYSCOMMAND, SC_CLOSE, forms::kCloseUser},  // close box, control menu, Alt+F4
+      {WM_CLOSE, 0, forms::kCloseTaskManager},       // another program's WM_CLOSE
+  };
+  for (const Case& c : cases) {
+    Open w = Make(TestDialog());
+    w.events->refuseClose = true;
+    SendMessageW(w.hwnd(), c.msg, c.wParam, 0);
+    EXPECT_EQ(w.events->closes, std::vector<int>{c.origin});
+    EXPECT_TRUE(IsWindow(w.hwnd())) << "a refused close leaves the window";
+    w.events->refuseClose = false;
+    const HWND hwnd = w.hwnd();
+    SendMessageW(hwnd, c.msg, c.wParam, 0);
+    EXPECT_EQ(w.events->closes, (std::vector<int>{c.origin, c.origin}));
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(w.window->Handle(), 0u);
+  }
+  // Alt+F4 goes the way of the close box.
+  Open w = Make(TestDialog());
+  w.events->refuseClose = true;
+  SendMessageW(w.hwnd(), WM_SYSKEYDOWN, VK_F4, 1 << 29);
+  kit.ProcessPending();
+  EXPECT_EQ(w.events->closes, std::vector<int>{forms::kCloseUser});
+}
+
+TEST_F(Win32Forms, SessionEndAnswersAtOnceThenClosesEveryWindow) {
+  Open a = Make(TestDialog());
+  Open hidden = Make(forms::WindowDesign{.name = "Menu", .caption = "Menu", .neverShown = true});
+  const HWND ha = a.hwnd(), hh = hidden.hwnd();
+  EXPECT_EQ(SendMessageW(ha, WM_QUERYENDSESSION, 0, 0), TRUE);
+  kit.ProcessPending();
+  EXPECT_TRUE(a.events->closes.empty()) << "the query itself closes nothing";
+  SendMessageW(ha, WM_ENDSESSION, FALSE, 0);  // the end was called off
+  kit.ProcessPending();
+  EXPECT_TRUE(a.events->closes.empty());
+  EXPECT_EQ(SendMessageW(ha, WM_ENDSESSION, TRUE, 0), 0);
+  EXPECT_TRUE(a.events->closes.empty()) << "answered before any close handler runs";
+  SendMessageW(hh, WM_ENDSESSION, TRUE, 0);  // every window gets it; asked once each
+  kit.ProcessPending();
+  EXPECT_EQ(a.events->closes, std::vector<int>{forms::kCloseSession});
+  EXPECT_EQ(hidden.events->closes, std::vector<int>{forms::kCloseSession});
+  EXPECT_FALSE(IsWindow(ha));
+  EXPECT_FALSE(IsWindow(hh));
+  EXPECT_EQ(kit.LiveWindowCount(), 0);
+}
+
+// Loops and timers ---------------------------------------------------------------------------
+
+TEST_F(Win32Forms, ModalLoopDisablesTheOthersWhileTimersTick) {
+  Open main = Make(forms::WindowDesign{.name = "Menu", .caption = "Menu", .neverShown = true});
+  Open dialog = Make(TestDialog());
+  dialog.window->Show();
+  std::vector<bool> othersEnabled;
+  dialog.events->onTick = [&] {
+    othersEnabled.push_back(IsWindowEnabled(main.hwnd()) != FALSE);
+    if (dialog.events->ticks == 3) dialog.window->Destroy();
+  };
+  dialog.window->SetTimerEnabled("Tick", true);
+  kit.RunModal(*dialog.window, [&] { return dialog.window->Handle() == 0; });
+  EXPECT_EQ(dialog.events->ticks, 3);
+  EXPECT_EQ(othersEnabled, (std::vector<bool>{false, false, false}));
+  EXPECT_TRUE(IsWindowEnabled(main.hwnd()));
+  EXPECT_EQ(kit.LiveWindowCount(), 1);
+  main.window->Destroy();
+  EXPECT_EQ(kit.Run(), 0) << "returns with no window left";
+}
+
+TEST_F(Win32Forms, SecondAlignedTimerRearmsFromTheClockAtEveryTick) {
+  forms::WindowDesign d{.name = "Count",
+                        .caption = "c",
+                        .timers = {{.name = "Second", .intervalMs = 1000, .secondAligned = true}}};
+  Open w = Make(d);
+  // Arms, and checks that the delay was taken from the clock at that moment: between the
+  // delays that the readings just before and just after give.
+  struct Readings {
+    int before, after;
+  };
+  auto arm = [&](const std::function<void()>& act) {
+    SYSTEMTIME before{}, after{};
+    GetLocalTime(&before);
+    act();
+    GetLocalTime(&after);
+    const int delay = w.native().ArmedDelayMs("Second");
+    if (before.wSecond == after.wSecond) {
+      EXPECT_GE(delay, SecondAlignedDelayMs(after.wMilliseconds));
+      EXPECT_LE(delay, SecondAlignedDelayMs(before.wMilliseconds));
+    }
+    return Readings{before.wMilliseconds, after.wMilliseconds};
+  };
+  arm([&] { w.window->SetTimerEnabled("Second", true); });
+  for (int i = 0; i < 3; ++i) {
+    const int ticks = w.events->ticks;
+    const Readings r = arm([&] { SendMessageW(w.hwnd(), WM_TIMER, 1, 0); });
+    // A tick delivers the second; one that comes just before a boundary holds it back until
+    // the boundary, so that the old second is not shown twice.
+    if (r.before < kEarlyTickMs && r.after < kEarlyTickMs) {
+      EXPECT_EQ(w.events->ticks, ticks + 1);
+    }
+    if (r.before >= kEarlyTickMs && r.after >= kEarlyTickMs) {
+      EXPECT_EQ(w.events->ticks, ticks);
+    }
+  }
+  const int ticks = w.events->ticks;
+  w.window->SetTimerEnabled("Second", false);
+  SendMessageW(w.hwnd(), WM_TIMER, 1, 0);
+  EXPECT_EQ(w.events->ticks, ticks) << "a disabled timer reports nothing";
+}
+
+// Answers a message box or drives a pop-up menu from inside its own loop.
+struct Driver {
+  static inline std::function<bool()> step;
+  static void CALLBACK Proc(HWND, UINT, UINT_PTR id, DWORD) {
+    if (step && step()) {
+      KillTimer(nullptr, id);
+      step = nullptr;
+    }
+  }
+  explicit Driver(std::function<bool()> s) {
+    step = std::move(s);
+    m_id = SetTimer(nullptr, 0, 20, &Proc);
+  }
+  ~Driver() {
+    KillTimer(nullptr, m_id);
+    step = nullptr;
+  }
+  UINT_PTR m_id;
+};
+
+TEST_F(Win32Forms, MessageBoxAnswersWhileTheWindowsTimersTick) {
+  Open w = Make(TestDialog());
+  w.window->SetTimerEnabled("Tick", true);
+  struct Case {
+    int button;
+    int answer;
+  };
+  for (const Case& c : {Case{IDYES, forms::kIdYes}, Case{IDNO, forms::kIdNo}}) {
+    const int ticksBefore = w.events->ticks;
+    bool disabledMeanwhile = false;
+    Driver driver([&] {
+      HWND box = FindWindowW(L"#32770", L"Vaskor");
+      if (!box || w.events->ticks < ticksBefore + 3) return false;
+      disabledMeanwhile = !IsWindowEnabled(w.hwnd());
+      PostMessageW(GetDlgItem(box, c.button), BM_CLICK, 0, 0);
+      return true;
+    });
+    const int answer =
+        kit.MessageBox("タイマーを停止してもよろしいのですか？", "Vaskor",
+                       forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbSystemModal);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_GE(w.events->ticks, ticksBefore + 3) << "the window's timer ticked inside the box";
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_TRUE(IsWindowEnabled(w.hwnd()));
+  }
+}
+
+TEST_F(Win32Forms, PopupMenuReturnsTheChosenItemsName) {
+  Open owner = Make(forms::WindowDesign{.name = "Menu", .caption = "Menu", .neverShown = true});
+  const forms::MenuItem menu{
+      "Main",
+      "Main",
+      {{"Sub", "Windowsの終了", {{"SubA", "通常終了", {}}, {"SubB", "強制終了", {}}}},
+       {"sep", "-", {}},
+       {"Three", "３分後", {}},
+       {"Exit", "常駐終了", {}}}};
+  struct Case {
+    std::vector<WPARAM> keys;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {{VK_DOWN, VK_DOWN, VK_RETURN}, "Three"},  // the separator is skipped
+      {{VK_UP, VK_RETURN}, "Exit"},
+      {{VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}, "SubB"},
+      {{VK_ESCAPE}, ""},
+  };
+  for (const Case& c : cases) {
+    int items = -1;
+    Driver driver([&] {
+      HWND popup = FindWindowW(L"#32768", nullptr);
+      if (!popup || !IsWindowVisible(popup)) return false;
+      HMENU shown = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+      items = GetMenuItemCount(shown);
+      for (WPARAM key : c.keys) PostMessageW(popup, WM_KEYDOWN, key, 0);
+      return true;
+    });
+    EXPECT_EQ(kit.PopupMenu(*owner.window, menu), c.chosen);
+    EXPECT_EQ(items, 4) << "items and the separator";
+  }
+}
+
+TEST_F(Win32Forms, TrayCallPassesTheRecordUnchanged) {
+  Open owner = Make(forms::WindowDesign{
+      .name = "Menu", .caption = "Menu", .neverShown = true, .icon = forms::WindowIcon::Tray});
+  TrayIconRecord record{};
+  record.cbSize = sizeof record;
+  record.hWnd = owner.window->Handle();
+  record.uID = 1;
+  record.uFlags = kNifMessage | kNifIcon | kNifTip;
+  record.uCallbackMessage = 519;
+  record.hIcon = owner.window->IconHandle();
+  std::memset(record.szTip, ' ', sizeof record.szTip);
+  std::memcpy(record.szTip, "Vaskie", 7);
+  ICONINFO info{};
+  ASSERT_TRUE(
+      GetIconInfo(reinterpret_cast<HICON>(static_cast<std::uintptr_t>(record.hIcon)), &info));
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  EXPECT_NE(kit.ShellNotifyIcon(kNimAdd, record), 0);
+  EXPECT_NE(kit.ShellNotifyIcon(kNimDelete, record), 0);
+  EXPECT_EQ(kit.ShellNotifyIcon(kNimDelete, record), 0) << "already gone";
+  TrayIconRecord wrongWindow = record;
+  wrongWindow.hWnd = 0;
+  EXPECT_EQ(kit.ShellNotifyIcon(kNimDelete, wrongWindow), 0);
+}
+
+// Drawing ------------------------------------------------------------------------------------
+
+// What a picture box shows, read through WM_PRINTCLIENT into a bitmap of its inner size.
+std::vector<std::uint32_t> Shown(HWND control, int& width, int& height) {
+  RECT r{};
+  GetClientRect(control, &r);
+  width = r.right;
+  height = r.bottom;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  GdiFlush();
+  std::vector<std::uint32_t> out(static_cast<std::uint32_t*>(bits),
+                                 static_cast<std::uint32_t*>(bits) + width * height);
+  for (auto& p : out) p &= 0xFFFFFF;
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+  return out;
+}
+
+TEST_F(Win32Forms, SurfaceDrawsInTwipsAndClipsTheBox) {
+  Open w = Make(TestDialog());
+  forms::Surface& s = w.window->Drawing("Bar");
+  const int tpp = Tpp(), tppY = kit.TwipsPerPixelY();
+  int width = 0, height = 0;
+  Shown(w.native().ControlHandle("Bar"), width, height);
+  EXPECT_EQ(s.ScaleWidth(), static_cast<float>(width * tpp));
+  EXPECT_EQ(s.ScaleHeight(), static_cast<float>(height * tppY));
+  s.SetForeColor({0, 0, 255});
+  s.Clear();
+  s.Box(0, 0, s.ScaleWidth() / 2, 1770);  // reaches below the box: clipped
+  std::vector<std::uint32_t> px = Shown(w.native().ControlHandle("Bar"), width, height);
+  EXPECT_EQ(px[0], 0x0000FFu);
+  EXPECT_EQ(px[(height - 1) * width + width / 2 - 1], 0x0000FFu);
+  EXPECT_EQ(px[(height - 1) * width + width / 2 + 1], 0xFFFFFFu);
+  EXPECT_EQ(px[width - 1], 0xFFFFFFu);
+  s.Box(0, 0, -600, 1770);  // a negative width lies outside: nothing
+  EXPECT_EQ(Shown(w.native().ControlHandle("Bar"), width, height), px);
+  // Text in black on the bar, measured in the surface's font.
+  s.SetForeColor({0, 0, 0});
+  const float tw = s.TextWidth(" 30"), th = s.TextHeight(" 30");
+  EXPECT_GT(tw, s.TextWidth(" 3"));
+  EXPECT_GT(th, 0.0f);
+  s.Clear();
+  s.SetCurrentPos(s.ScaleWidth() / 2 - tw / 2, s.ScaleHeight() / 2 - th / 2);
+  s.Print(" 30");
+  px = Shown(w.native().ControlHandle("Bar"), width, height);
+  int black = 0, blackOutside = 0;
+  const int left = static_cast<int>((s.ScaleWidth() / 2 - tw / 2) / tpp);
+  const int right = left + static_cast<int>(tw / tpp);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (px[y * width + x] != 0) continue;
+      ++black;
+      if (x < left || x > right) ++blackOutside;
+    }
+  }
+  EXPECT_GT(black, 10);
+  EXPECT_EQ(blackOutside, 0);
+  // The picture box with a picture shows the corner button's pixels.
+  px = Shown(w.native().ControlHandle("Pic"), width, height);
+  const pixels::Image& corner = pixels::CornerButton();
+  ASSERT_EQ(width, corner.width);
+  ASSERT_EQ(height, corner.height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) ASSERT_EQ(px[y * width + x], corner.Rgb(x, y));
+  }
+}
+
+// The slots of the GDI handle table that new objects take now. Wine reuses freed slots, most
+// recently freed first, and takes a fresh one only when none is free: after work that leaves
+// objects allocated, the next objects get other slots than before.
+std::set<unsigned> NextGdiSlots() {
+  std::vector<HBRUSH> probes;
+  std::set<unsigned> slots;
+  for (int i = 0; i < 64; ++i) {
+    probes.push_back(CreateSolidBrush(RGB(1, 2, 3)));
+    slots.insert(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(probes.back()) & 0xFFFF));
+  }
+  for (auto it = probes.rbegin(); it != probes.rend(); ++it) DeleteObject(*it);
+  return slots;
+}
+
+std::size_t Common(const std::set<unsigned>& a, const std::set<unsigned>& b) {
+  std::size_t n = 0;
+  for (unsigned s : a) n += b.count(s);
+  return n;
+}
+
+TEST_F(Win32Forms, TenThousandRefreshesLeakNoGdiObject) {
+  Open w = Make(TestDialog());
+  w.window->Show();
+  forms::Surface& s = w.window->Drawing("Bar");
+  std::vector<HBRUSH> leaked;
+  bool leak = false;
+  auto refresh = [&](int i) {
+    s.SetForeColor({0, 0, 255});
+    s.Clear();
+    s.Box(0, 0, static_cast<float>(i % 30) * s.ScaleWidth() / 30, 1770);
+    s.SetForeColor({0, 0, 0});
+    const std::string number = " " + std::to_string(30 - i % 30);
+    const float tw = s.TextWidth(number), th = s.TextHeight(number);
+    s.SetCurrentPos(s.ScaleWidth() / 2 - tw / 2, s.ScaleHeight() / 2 - th / 2);
+    s.Print(number);
+    if (leak) leaked.push_back(CreateSolidBrush(RGB(4, 5, 6)));
+  };
+  auto refreshes = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      refresh(i);
+      if (i % 100 == 0) {
+        UpdateWindow(w.native().ControlHandle("Bar"));
+        kit.ProcessPending();
+      }
+    }
+    UpdateWindow(w.native().ControlHandle("Bar"));
+    kit.ProcessPending();
+  };
+  refreshes(100);  // what painting allocates once is allocated by now
+  const std::set<unsigned> before = NextGdiSlots();
+  refreshes(10000);
+  // A slot or two may come free meanwhile from the system's own objects; a refresh that kept
+  // one object would have taken every one of these slots.
+  EXPECT_GE(Common(before, NextGdiSlots()), before.size() - 2);
+  // And the probe does see a refresh that keeps one object.
+  leak = true;
+  refreshes(100);
+  EXPECT_LT(Common(before, NextGdiSlots()), before.size() - 2);
+  for (HBRUSH b : leaked) DeleteObject(b);
+}
+
+}  // namespace
+}  // namespace vaskor::win32
