@@ -6,9 +6,10 @@
 // loop hands keyboard messages to IsDialogMessage for the window they belong to.
 #include "platform/win32/forms_win32.h"
 
+#include <windows.h>
+// The headers below need windows.h before them.
 #include <commctrl.h>
 #include <shellapi.h>
-#include <windows.h>
 #include <windowsx.h>
 
 #include <algorithm>
