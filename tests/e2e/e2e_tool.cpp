@@ -1,0 +1,223 @@
+// The end-to-end driver's hands and eyes inside the Wine session: one small action per run
+// (find a window, post a message, press keys in an open pop-up menu, click a control, answer
+// a message box), and a witness window that logs the end-of-session messages it receives.
+//
+//   e2e_tool find CLASS TITLE-PREFIX TIMEOUT-MS    prints the window's handle
+//   e2e_tool gone CLASS TITLE-PREFIX TIMEOUT-MS    succeeds once no such window is left
+//   e2e_tool info HWND                             iconic, visible, rectangle, caption
+//   e2e_tool post HWND MSG WPARAM LPARAM
+//   e2e_tool menu TIMEOUT-MS KEY...                prints the open menu's height, then presses
+//   e2e_tool click HWND CHILD-TEXT                 left press and release on a child control
+//   e2e_tool press HWND CHILD-TEXT                 BM_CLICK on a child button
+//   e2e_tool answer TITLE yes|no TIMEOUT-MS        answers a message box
+//   e2e_tool witness LOGFILE                       stays until the session ends
+//
+// CLASS "*" matches any class. Texts are UTF-8 on the command line.
+#include <shellapi.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Narrow(const std::wstring& w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
+                              nullptr);
+  std::string s(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                      nullptr);
+  return s;
+}
+
+std::wstring Text(HWND hwnd) {
+  wchar_t buffer[512] = {};
+  GetWindowTextW(hwnd, buffer, 512);
+  return buffer;
+}
+
+struct Search {
+  std::wstring cls, prefix;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK Match(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  wchar_t cls[128] = {};
+  GetClassNameW(hwnd, cls, 128);
+  if (s->cls != L"*" && s->cls != cls) return TRUE;
+  if (Text(hwnd).rfind(s->prefix, 0) != 0) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
+HWND FindTop(const std::wstring& cls, const std::wstring& prefix) {
+  Search s{cls, prefix};
+  EnumWindows(Match, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+BOOL CALLBACK MatchChild(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  if (Text(hwnd) != s->prefix) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
+HWND FindChild(HWND parent, const std::wstring& text) {
+  Search s{L"*", text};
+  EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND ParseHwnd(const std::wstring& s) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::wcstoul(s.c_str(), nullptr, 0)));
+}
+
+template <typename F>
+bool WaitFor(DWORD timeoutMs, F condition) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(25);
+  }
+  return true;
+}
+
+WPARAM Key(const std::wstring& name) {
+  if (name == L"down") return VK_DOWN;
+  if (name == L"up") return VK_UP;
+  if (name == L"right") return VK_RIGHT;
+  if (name == L"left") return VK_LEFT;
+  if (name == L"return") return VK_RETURN;
+  if (name == L"escape") return VK_ESCAPE;
+  return 0;
+}
+
+void Log(const std::wstring& file, const char* line) {
+  HANDLE h = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(h, line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
+  WriteFile(h, "\n", 1, &written, nullptr);
+  FlushFileBuffers(h);
+  CloseHandle(h);
+}
+
+std::wstring g_log;
+
+LRESULT CALLBACK WitnessProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_QUERYENDSESSION) {
+    Log(g_log, "query");
+    return TRUE;
+  }
+  if (msg == WM_ENDSESSION) {
+    Log(g_log, wParam ? "end 1" : "end 0");
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+int Witness(const std::wstring& log) {
+  g_log = log;
+  WNDCLASSW cls{};
+  cls.lpfnWndProc = WitnessProc;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.lpszClassName = L"VaskorWitness";
+  RegisterClassW(&cls);
+  CreateWindowW(L"VaskorWitness", L"witness", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                cls.hInstance, nullptr);
+  Log(log, "start");
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  return 0;
+}
+
+int Run(const std::vector<std::wstring>& a) {
+  if (a.empty()) return 2;
+  const std::wstring& cmd = a[0];
+  if ((cmd == L"find" || cmd == L"gone") && a.size() == 4) {
+    const DWORD timeout = std::wcstoul(a[3].c_str(), nullptr, 10);
+    HWND found = nullptr;
+    const bool wantGone = cmd == L"gone";
+    const bool ok = WaitFor(timeout, [&] {
+      found = FindTop(a[1], a[2]);
+      return wantGone ? found == nullptr : found != nullptr;
+    });
+    if (ok && !wantGone)
+      std::printf("0x%lx\n", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(found)));
+    return ok ? 0 : 1;
+  }
+  if (cmd == L"info" && a.size() == 2) {
+    HWND h = ParseHwnd(a[1]);
+    if (!IsWindow(h)) return 1;
+    RECT r{};
+    GetWindowRect(h, &r);
+    std::printf("iconic=%d visible=%d rect=%ld,%ld,%ld,%ld screen=%d,%d caption=%s\n",
+                IsIconic(h) ? 1 : 0, IsWindowVisible(h) ? 1 : 0, r.left, r.top, r.right, r.bottom,
+                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                Narrow(Text(h)).c_str());
+    return 0;
+  }
+  if (cmd == L"post" && a.size() == 5) {
+    return PostMessageW(ParseHwnd(a[1]), std::wcstoul(a[2].c_str(), nullptr, 0),
+                        std::wcstoul(a[3].c_str(), nullptr, 0),
+                        static_cast<LPARAM>(std::wcstoul(a[4].c_str(), nullptr, 0)))
+               ? 0
+               : 1;
+  }
+  if (cmd == L"menu" && a.size() >= 2) {
+    HWND menu = nullptr;
+    if (!WaitFor(std::wcstoul(a[1].c_str(), nullptr, 10), [&] {
+          menu = FindWindowW(L"#32768", nullptr);
+          return menu && IsWindowVisible(menu);
+        })) {
+      return 1;
+    }
+    RECT r{};
+    GetWindowRect(menu, &r);
+    std::printf("%ld\n", r.bottom - r.top);
+    for (std::size_t i = 2; i < a.size(); ++i) {
+      PostMessageW(menu, WM_KEYDOWN, Key(a[i]), 0);
+      Sleep(30);
+    }
+    return 0;
+  }
+  if ((cmd == L"click" || cmd == L"press") && a.size() == 3) {
+    HWND child = FindChild(ParseHwnd(a[1]), a[2]);
+    if (!child) return 1;
+    if (cmd == L"press") return PostMessageW(child, BM_CLICK, 0, 0) ? 0 : 1;
+    PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    return 0;
+  }
+  if (cmd == L"answer" && a.size() == 4) {
+    HWND box = nullptr;
+    if (!WaitFor(std::wcstoul(a[3].c_str(), nullptr, 10),
+                 [&] { return (box = FindWindowW(L"#32770", a[1].c_str())) != nullptr; })) {
+      return 1;
+    }
+    HWND button = GetDlgItem(box, a[2] == L"yes" ? IDYES : IDNO);
+    return button && PostMessageW(button, BM_CLICK, 0, 0) ? 0 : 1;
+  }
+  if (cmd == L"witness" && a.size() == 2) return Witness(a[1]);
+  return 2;
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  std::vector<std::wstring> args(argv + 1, argv + argc);
+  LocalFree(argv);
+  const int status = Run(args);
+  std::fflush(stdout);
+  return status;
+}
