@@ -13,8 +13,9 @@
 //   e2e_tool witness LOGFILE                       stays until the session ends
 //
 // CLASS "*" matches any class. Texts are UTF-8 on the command line.
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs windows.h before it.
+#include <shellapi.h>
 
 #include <cstdint>
 #include <cstdio>
