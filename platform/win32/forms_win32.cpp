@@ -415,8 +415,13 @@ void Win32Window::CreateControls() {
     CreateControl(*c, groupStart);
     previous = c.get();
   }
-  // Frames go below everything: a control may lie over a frame's edge (a check box serving
-  // as its title), and frames take no focus.
+  // Labels lie under the other controls, as the form designer draws them (a label may reach
+  // under a text box beside it), and frames under everything: a control may lie over a
+  // frame's edge (a check box serving as its title). Neither takes the focus.
+  for (auto& c : m_controls) {
+    if (c->design.kind != forms::Kind::Label) continue;
+    SetWindowPos(c->hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   for (auto& c : m_controls) {
     if (c->design.kind != forms::Kind::Frame) continue;
     CreateControl(*c, true);
@@ -447,7 +452,9 @@ void Win32Window::CreateControl(Win32Control& c, bool groupStart) {
       } else if (d.align == forms::Align::Right) {
         style |= SS_RIGHT;
       } else {
-        style |= d.wrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
+        // A label's text breaks at its width rather than being cut off, as the designer shows
+        // it; design fonts may be wider than the designer's.
+        style |= SS_LEFT;
       }
       break;
     case forms::Kind::TextBox:

@@ -7,6 +7,7 @@
 #undef CreateWindow
 #undef MessageBox
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -303,6 +304,18 @@ TEST_F(Win32Forms, ControlsAreRealWin32ControlsPlacedInTabOrder) {
     at = GetNextDlgTabItem(w.hwnd(), at, FALSE);
   }
   EXPECT_EQ(order, (std::vector<std::string>{"Edit", "Opt1", "OK", "NG", "Other"}));
+  // Stacking, top first: the controls that take input, then labels, then frames, so that a
+  // label never covers a text box and a frame never covers what lies on its edge.
+  std::vector<int> layers;
+  for (HWND c = GetWindow(w.hwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    for (const auto& cd : w.native().Design().controls) {
+      if (w.native().ControlHandle(cd.name) != c) continue;
+      layers.push_back(cd.kind == Kind::Frame ? 2 : cd.kind == Kind::Label ? 1 : 0);
+    }
+  }
+  EXPECT_EQ(layers.size(), w.native().Design().controls.size());
+  EXPECT_TRUE(std::is_sorted(layers.begin(), layers.end()));
+  EXPECT_EQ(layers.back(), 2);
   // A picture box is sized to its picture.
   const forms::Rect pic = w.window->ControlRect("Pic");
   EXPECT_EQ(pic.width, pixels::CornerButton().width * Tpp());
