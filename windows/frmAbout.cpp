@@ -33,10 +33,8 @@ const forms::WindowDesign kDesign{
             {.name = "cmdSysInfo", .kind = Kind::CommandButton, .text = "ｼｽﾃﾑ情報(&S)...",
              .rect = {4260, 3075, 1310, 345}, .tabIndex = 2},
             {.name = "lblDisclaimer", .kind = Kind::Label,
-             .text = "警告: このソフトウェアの著作権は作者が保有しています。"
-                     "作者に無断で改変したものを配布することはできません。"
-                     "このソフトウェアは無保証です。使用によって生じたいかなる損害についても、"
-                     "作者は責任を負いません。",
+             .text = "警告: 著作権は作者にあります。改変したものの配布を禁じます。"
+                     "本ソフトウェアは無保証です。使用による損害に作者は責任を負いません。",
              .rect = {240, 2625, 3870, 825}, .tabIndex = 3, .foreColor = kBlack, .wrap = true},
             {.name = "lblTitle", .kind = Kind::Label, .rect = {1050, 240, 3885, 480},
              .tabIndex = 4, .foreColor = kBlack},
