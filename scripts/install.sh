@@ -10,6 +10,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 native=(cmake ninja-build g++ make googletest pkg-config
         g++-mingw-w64-i686 binutils-mingw-w64-i686
         wine wine64 xvfb xauth openbox x11-utils xdotool imagemagick locales
+        fonts-ipafont-gothic
         qt6-base-dev dbus python3-dbusmock trayer)
 foreign=(wine32:i386)
 
