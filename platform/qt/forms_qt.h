@@ -1,0 +1,215 @@
+// The Qt 6 Widgets forms toolkit: top-level widgets and child controls made from window designs,
+// modal loops, message boxes, pop-up menus and the tray icon (QSystemTrayIcon, its activations
+// delivered to the record's window the way the shell's callback message would be). Also the pure
+// geometry, timing and mapping rules the backend is built on, which its tests check on their own.
+// Texts cross the boundary as UTF-8 (QString::fromUtf8 / toUtf8). A QApplication must exist
+// before the toolkit is made.
+#pragma once
+
+#include <QMargins>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+#include <QtGlobal>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+
+class QWidget;
+class QTimer;
+class QButtonGroup;
+class QEventLoop;
+
+namespace vaskor::qt {
+
+// --- pure rules ------------------------------------------------------------------------------
+
+// The factor for a screen's logical dots per inch: 1440 / dpi, rounded (15 at 96, 12 at 120,
+// 10 at 144); never below 1.
+int TwipsPerPixelForDpi(double dpi);
+// Twips to pixels: positions are truncated towards minus infinity (a control at 1678 twips
+// stands on pixel row 111 at 15 twips per pixel), sizes rounded to the nearest pixel.
+int TwipsToPixelPosition(double twips, int twipsPerPixel);
+int TwipsToPixelSize(double twips, int twipsPerPixel);
+
+// How long a second-aligned timer waits, from the milliseconds of the current wall-clock
+// second, so that it fires a few milliseconds after the next second boundary.
+inline constexpr int kSecondAlignedSlackMs = 10;
+int SecondAlignedDelayMs(int millisecondsIntoSecond);
+// A tick that fires this late into a second came before the boundary it waited for (timers
+// may fire a little early): it waits for the boundary instead of showing the old second again.
+inline constexpr int kEarlyTickMs = 900;
+bool SecondAlignedTickIsEarly(int millisecondsIntoSecond);
+
+// Qt window flags for a design's border, boxes and taskbar presence.
+Qt::WindowFlags WindowFlagsFor(const forms::WindowDesign& design);
+
+// Message boxes: the buttons, the default button and the icon of a Win32 style word, and the
+// Win32 answer for the button that closed the box.
+struct MessageBoxLayout {
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton defaultButton;
+  QMessageBox::Icon icon;
+  bool stayOnTop;  // system-modal
+};
+MessageBoxLayout MessageBoxLayoutFor(unsigned style);
+int MessageBoxAnswer(QMessageBox::StandardButton button);
+
+// The mouse message that the shell's tray callback carries for an activation of the icon
+// (WM_LBUTTONDOWN 513 for a left press, WM_RBUTTONDOWN 516 for a right one, ...); 0 for none.
+int TrayMouseMessage(QSystemTrayIcon::ActivationReason reason);
+
+// Mouse buttons as MouseDown reports them (1 left, 2 right, 4 middle; 0 for any other).
+int MouseButtonValue(Qt::MouseButton button);
+
+class QtToolkit;
+class QtSurface;
+
+// One top-level window made from a design.
+class QtWindow : public forms::NativeWindow {
+ public:
+  QtWindow(QtToolkit& kit, const forms::WindowDesign& design, forms::WindowEvents& events,
+           std::uint32_t handle);
+  ~QtWindow() override;
+  QtWindow(const QtWindow&) = delete;
+  QtWindow& operator=(const QtWindow&) = delete;
+
+  // What a test reads and drives: the top-level widget and a control's widget (nullptr once
+  // destroyed, or for an unknown name).
+  QWidget* widget() const;
+  QWidget* control(const std::string& name) const;
+  const forms::WindowDesign& design() const { return m_design; }
+  bool alive() const { return m_alive; }
+  bool TimerRunning(const std::string& timer) const;
+
+  // --- forms::NativeWindow ----------------------------------------------------------------
+  void Show() override;
+  void Destroy() override;
+  void SetCaption(const std::string& caption) override;
+  std::string Caption() const override;
+  forms::Rect OuterRect() const override;
+  void Move(int left, int top) override;
+  void Resize(int width, int height) override;
+  std::int32_t SendToBottom() override;
+  void SetText(const std::string& control, const std::string& text) override;
+  std::string Text(const std::string& control) const override;
+  void SetValue(const std::string& control, bool value) override;
+  bool Value(const std::string& control) const override;
+  void SetEnabled(const std::string& control, bool enabled) override;
+  bool Enabled(const std::string& control) const override;
+  forms::Rect ControlRect(const std::string& control) const override;
+  forms::Surface& Drawing(const std::string& control) override;
+  void SetTimerEnabled(const std::string& timer, bool enabled) override;
+  std::uint32_t Handle() const override { return m_handle; }
+  std::uint32_t IconHandle() const override;
+
+  // Internal to the backend: events from the widgets.
+  void OnCloseEvent();
+  bool OnEscape();
+  void OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos);
+  void OnMouseRelease(const std::string& control, Qt::MouseButton button, bool inside);
+  void OnShown();
+  void OnFrameChanged();
+  forms::WindowEvents& events() { return m_events; }
+
+ private:
+  struct Control;
+  struct TimerState;
+  Control& Find(const std::string& name);
+  const Control& Find(const std::string& name) const;
+  void Build();
+  QWidget* MakeControl(const forms::ControlDesign& c, QWidget* parent);
+  void ApplyTabOrder();
+  void FocusFirst();
+  void ArmAligned(TimerState& t);
+  void OnTimeout(TimerState& t);
+  QMargins FrameMargins() const;
+  std::optional<QMargins> RealFrameMargins() const;
+  int Px(double twips) const;
+  int PxSize(double twips) const;
+
+  QtToolkit& m_kit;
+  const forms::WindowDesign& m_design;
+  forms::WindowEvents& m_events;
+  std::uint32_t m_handle;
+  // Context of every connection and the event filter of the controls: deleting it with this
+  // object disconnects them all, while the widgets themselves are deleted later by Qt.
+  std::unique_ptr<QObject> m_receiver;
+  QWidget* m_widget = nullptr;
+  std::map<std::string, std::unique_ptr<Control>> m_controls;
+  std::map<std::string, QButtonGroup*> m_groups;  // one per container of option buttons
+  std::map<std::string, std::unique_ptr<TimerState>> m_timers;
+  std::string m_pressed;  // the control a left press went down on
+  bool m_alive = true;
+  bool m_shown = false;
+  bool m_lowerWhenShown = false;
+  // The outer size was told with a guessed frame, and the window was moved by it.
+  mutable bool m_outerGuessed = false;
+  mutable QMargins m_guessedMargins;
+  bool m_movedOnGuess = false;
+};
+
+class QtToolkit : public forms::Toolkit {
+ public:
+  QtToolkit();
+  ~QtToolkit() override;
+  QtToolkit(const QtToolkit&) = delete;
+  QtToolkit& operator=(const QtToolkit&) = delete;
+
+  std::unique_ptr<forms::NativeWindow> CreateWindow(const forms::WindowDesign& design,
+                                                    forms::WindowEvents& events) override;
+  void RunModal(forms::NativeWindow& dialog, const std::function<bool()>& closed) override;
+  int MessageBox(const std::string& text, const std::string& title, unsigned style) override;
+  std::string PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) override;
+  int ScreenWidth() const override;
+  int ScreenHeight() const override;
+  int TwipsPerPixelX() const override { return m_tppX; }
+  int TwipsPerPixelY() const override { return m_tppY; }
+  std::int32_t ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) override;
+  int Run() override;
+
+  // The session is ending: every window of the program is asked to close with origin 2, oldest
+  // first. True when none is left.
+  bool SessionEnding();
+
+  // What tests read: the program's windows that exist now (the never-shown ones included), and
+  // the tray icon that the record of (window handle, uID) added, or nullptr.
+  int LiveWindowCount() const { return static_cast<int>(m_windows.size()); }
+  QSystemTrayIcon* TrayIcon(std::uint32_t window, std::uint32_t id) const;
+
+  // Internal to the backend.
+  void Register(QtWindow* window);
+  void Unregister(QtWindow* window);
+  void WindowClosed();
+  QtWindow* FindWindow(std::uint32_t handle) const;
+  // Frame margins of framed windows in pixels: those last seen on a shown window, or a guess
+  // before any was shown.
+  QMargins KnownFrameMargins() const { return m_frameMargins; }
+  void LearnFrameMargins(const QMargins& margins);
+
+ private:
+  struct Modal {
+    const std::function<bool()>* closed;
+    QEventLoop* loop;
+  };
+  struct Tray {
+    std::uint32_t window, id;
+    std::unique_ptr<QSystemTrayIcon> icon;
+  };
+  void DeliverTray(std::uint32_t window, int mouseMessage);
+
+  int m_tppX = 15, m_tppY = 15;
+  std::uint32_t m_nextHandle = 0x00010010;
+  std::vector<QtWindow*> m_windows;  // alive, in creation order
+  std::vector<Modal> m_modals;       // innermost last
+  std::vector<Tray> m_trays;
+  QMargins m_frameMargins{4, 24, 4, 4};
+  bool m_running = false;
+  std::unique_ptr<QObject> m_receiver;
+};
+
+}  // namespace vaskor::qt

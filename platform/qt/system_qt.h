@@ -1,0 +1,87 @@
+// The Linux system services: the local clock, the program's directory (/proc/self/exe), the
+// settings through core's INI engine, shutdown and restart requests to systemd-logind over the
+// system D-Bus, the shell "open" through the desktop's URL handlers, starting programs and file
+// attributes. There is no registry: every key is missing.
+//
+// Shutdown requests. An ordinary request and a restart honour block inhibitors, as
+// `systemctl poweroff` does; a forced one ignores them, as `systemctl poweroff -i` does. Each is
+// sent with interactive authorization allowed, so that polkit may ask the user. logind's
+// answers differ by version, so a request is a short plan of calls, each tried when the one
+// before it was refused for not being understood:
+//  - PowerOffWithFlags / RebootWithFlags (logind 246 and later) carry the inhibitor choice:
+//    ordinary with SD_LOGIND_ROOT_CHECK_INHIBITORS, which makes even a privileged caller
+//    respect block inhibitors; forced with SD_LOGIND_SKIP_INHIBITORS, which newer logind needs
+//    before it overrides a block inhibitor (with polkit's consent); a logind that does not know
+//    that flag refuses it as an invalid argument, and the forced request is sent again with no
+//    flag, which on those versions already lets a permitted caller override inhibitors.
+//  - PowerOff(b) / Reboot(b) for a logind without the flag methods (unknown method): it cannot
+//    tell the two kinds apart; logind then applies its own default.
+// Any other refusal (not permitted, blocked by an inhibitor) ends the plan: the system said no,
+// and a refused shutdown is not reported. Nothing waits for logind's answer.
+#pragma once
+
+#include <QDBusMessage>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace vaskor::qt {
+
+inline constexpr std::uint64_t kLogindRootCheckInhibitors = 1u << 0;
+inline constexpr std::uint64_t kLogindSkipInhibitors = 1u << 4;
+
+// One call to org.freedesktop.login1.Manager.
+struct LogindCall {
+  std::string method;  // "PowerOffWithFlags", "PowerOff", ...
+  bool withFlags = false;
+  std::uint64_t flags = 0;  // the argument of a ...WithFlags call
+  bool interactive = true;  // the argument of a plain call
+  friend bool operator==(const LogindCall&, const LogindCall&) = default;
+};
+
+// The calls that an exit-windows flag word stands for, first choice first; empty for a word
+// that asks for neither a shutdown nor a restart (a log-off).
+std::vector<LogindCall> LogindPlan(std::uint32_t exitWindowsFlags);
+// The index of the call to try after plan[failed] was refused with the D-Bus error errorName;
+// plan.size() when there is none.
+std::size_t NextLogindCall(const std::vector<LogindCall>& plan, std::size_t failed,
+                           const std::string& errorName);
+
+// The method call for one of them: logind's manager object, the flag word as a uint64 or the
+// interactive boolean, and interactive authorization allowed in the header.
+QDBusMessage LogindMessage(const LogindCall& call);
+
+// The folder part of an absolute path: no trailing separator, except for the root "/".
+std::string DirectoryOfPath(const std::string& path);
+
+class LinuxSystem : public platform::System {
+ public:
+  platform::LocalTime Now() override;
+  std::string ExecutableDirectory() override;
+  char PathSeparator() const override { return '/'; }
+  std::string GetProfileString(const std::string& section, const std::string& key,
+                               const std::string& defaultValue, std::size_t bufferSize,
+                               const std::string& path) override;
+  std::int32_t WriteProfileString(const std::string& section, const std::string& key,
+                                  const std::string& value, const std::string& path) override;
+  // Sends the first call of the plan on the system bus and returns 1 once it is on its way
+  // (0 when there is no system bus or nothing to ask); the rest of the plan follows from
+  // logind's answers in the event loop. A QCoreApplication must exist.
+  std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved) override;
+  std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
+                          std::uint32_t access, std::uintptr_t* key) override;
+  std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,
+                             std::uint8_t* data, std::uint32_t* size) override;
+  std::int32_t RegCloseKey(std::uintptr_t key) override;
+  void ShellExecute(const std::string& operation, const std::string& file,
+                    const std::string& parameters, const std::string& directory, int show) override;
+  // The whole path is the program (blanks and all), started detached with no arguments.
+  bool StartProgram(const std::string& path, int show) override;
+  // Hidden: the name begins with a dot; nothing is a system file here.
+  platform::FileInfo QueryFile(const std::string& path) override;
+  std::string CurrentDirectory() override;
+};
+
+}  // namespace vaskor::qt

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs the logind tests of the Qt test program against python3-dbusmock's logind template on a
+# private bus of their own; the machine's system bus and its logind are never reached.
+#   logind_test.sh path/to/qt_tests
+set -euo pipefail
+program=$1
+dir=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+socket=$dir/system.sock
+# A session-type bus: anyone of this user may own names on it, logind's included.
+dbus-daemon --session --fork --print-address=1 --print-pid=1 \
+  --address="unix:path=$socket" >"$dir/bus"
+pids+=("$(sed -n 2p "$dir/bus")")
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$socket"
+export VASKOR_LOGIND_BUS=$socket
+unset DBUS_SESSION_BUS_ADDRESS
+
+# Debian's python3 (the first on PATH may be another one).
+/usr/bin/python3 -m dbusmock --system --template logind -l "$dir/logind.log" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 400); do
+  if dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --print-reply --dest=org.freedesktop.DBus \
+      /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.login1 \
+      2>/dev/null | grep -q "boolean true"; then
+    break
+  fi
+  sleep 0.05
+done
+
+status=0
+"$program" --gtest_brief=1 --gtest_filter='*LogindBusTest*' || status=$?
+[ "$status" -eq 0 ] || { echo "--- logind stand-in log:"; cat "$dir/logind.log" || true; }
+exit "$status"
