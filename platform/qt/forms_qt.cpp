@@ -939,6 +939,23 @@ void QtWindow::OnMouseRelease(const std::string& control, Qt::MouseButton button
 
 // --- toolkit -------------------------------------------------------------------------------
 
+// A quit asked of the application from outside (the platform, the session) would close the
+// windows as if their user had: it is the session ending for them. A window that stays
+// keeps the application running.
+class QtToolkit::QuitFilter : public QObject {
+ public:
+  explicit QuitFilter(QtToolkit* kit) : m_kit(kit) {}
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != QCoreApplication::instance() || e->type() != QEvent::Quit) return false;
+    return !m_kit->SessionEnding();
+  }
+
+ private:
+  QtToolkit* m_kit;
+};
+
 QtToolkit::QtToolkit() : m_receiver(std::make_unique<QObject>()) {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
     Fail("the toolkit needs a QApplication");
@@ -958,9 +975,12 @@ QtToolkit::QtToolkit() : m_receiver(std::make_unique<QObject>()) {
   QObject::connect(app, &QCoreApplication::aboutToQuit, m_receiver.get(), [this] {
     if (!m_windows.empty()) SessionEnding();
   });
+  m_quitFilter = std::make_unique<QuitFilter>(this);
+  app->installEventFilter(m_quitFilter.get());
 }
 
 QtToolkit::~QtToolkit() {
+  m_quitFilter.reset();
   m_trays.clear();
   m_receiver.reset();
 }

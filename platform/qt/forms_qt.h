@@ -210,6 +210,8 @@ class QtToolkit : public forms::Toolkit {
   QMargins m_frameMargins{4, 24, 4, 4};
   bool m_running = false;
   std::unique_ptr<QObject> m_receiver;
+  class QuitFilter;
+  std::unique_ptr<QuitFilter> m_quitFilter;
 };
 
 }  // namespace vaskor::qt

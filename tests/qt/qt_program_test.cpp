@@ -1,0 +1,131 @@
+// The program's own windows on the Qt toolkit (with the tests' fake services): the corner button
+// and the tray icon at start-up, the two tray menus, the About window at its design place, and
+// the exit with a countdown running.
+#include <QAbstractButton>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+
+#include "core/state.h"
+#include "countdown/TimerFrm.h"
+#include "platform/headless/fake_system.h"
+#include "platform/pixels.h"
+#include "shell/EForm.h"
+#include "shell/MenuForm.h"
+#include "shell/Program.h"
+#include "tests/core/settings_rules.h"
+#include "tests/qt/qt_fixture.h"
+#include "windows/frmAbout.h"
+
+namespace vaskor::testing {
+namespace {
+
+QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+class QtProgramTest : public QtTest {
+ protected:
+  QtProgramTest() {
+    sys.SetExecutableDirectory(folder.Utf8());
+    TargetTime = 0;
+    TimerStopped = false;
+    InputAccepted = false;
+    program = std::make_unique<Program>(kit);
+    Main(*program);
+  }
+
+  qt::QtWindow& Q(forms::Form& form) { return static_cast<qt::QtWindow&>(form.Window()); }
+  QSystemTrayIcon* Tray() { return kit.TrayIcon(program->menuForm.Window().Handle(), 1); }
+  // The captions of the menu that pops up on a tray activation; the menu is then left with
+  // the given keys.
+  QStringList TrayMenu(QSystemTrayIcon::ActivationReason reason, std::vector<Qt::Key> keys) {
+    QStringList captions;
+    bool done = false;
+    WhenReady([] { return OpenMenu() != nullptr; },
+              [&] {
+                for (QAction* a : OpenMenu()->actions()) captions << a->text();
+                for (Qt::Key k : keys) QTest::keyClick(OpenMenu(), k);
+                done = true;
+              });
+    emit Tray()->activated(reason);
+    EXPECT_TRUE(Until([&] { return done && OpenMenu() == nullptr; }));
+    return captions;
+  }
+
+  rules::TempFolder folder;
+  headless::FakeSystem sys;
+  std::unique_ptr<Program> program;
+};
+
+TEST_F(QtProgramTest, StartUpShowsTheCornerButtonAndAddsTheTrayIcon) {
+  ASSERT_TRUE(program->eForm.IsOpen());
+  QWidget* corner = Q(program->eForm).widget();
+  const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+  EXPECT_TRUE(corner->isVisible());
+  EXPECT_EQ(corner->geometry(), QRect(screenWidth - 16, 0, 16, 14));  // flush top right
+  EXPECT_TRUE(corner->windowFlags().testFlag(Qt::FramelessWindowHint));
+  const QImage picture = Q(program->eForm).control("ExitPic")->grab().toImage();
+  const pixels::Image& expected = pixels::CornerButton();
+  ASSERT_EQ(picture.size(), QSize(16, 14));
+  for (int y = 0; y < 14; ++y) {
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(picture.pixel(x, y) & 0xFFFFFFu, expected.Rgb(x, y)) << x << "," << y;
+  }
+
+  EXPECT_FALSE(Q(program->menuForm).widget()->isVisible());  // never shown
+  ASSERT_NE(Tray(), nullptr);
+  EXPECT_EQ(Tray()->toolTip(), "Vaskie");
+}
+
+TEST_F(QtProgramTest, RightPressPopsTheMainMenuAndLeftPressTheShutdownItems) {
+  const QStringList main = TrayMenu(QSystemTrayIcon::Context, {Qt::Key_Escape});
+  EXPECT_EQ(main, (QStringList{"Windowsの終了", "時間で終了", "時間後の終了", "", "About.", "設定",
+                               "常駐終了"}));
+  EXPECT_TRUE(sys.exitCalls.empty());
+
+  // Down twice: the second item, "強制終了".
+  const QStringList shutdown =
+      TrayMenu(QSystemTrayIcon::Trigger, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+  EXPECT_EQ(shutdown, (QStringList{"通常終了", "強制終了", "再起動"}));
+  ASSERT_EQ(sys.exitCalls.size(), 1u);
+  EXPECT_EQ(sys.exitCalls[0].flags, 5u);
+}
+
+TEST_F(QtProgramTest, AboutStandsAtItsDesignPlaceAndEscClosesIt) {
+  ASSERT_TRUE(program->menuForm.RunCommand("about"));
+  ASSERT_TRUE(program->about.IsOpen());
+  QWidget* about = Q(program->about).widget();
+  about->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+  EXPECT_EQ(about->windowTitle(), QString::fromUtf8("Vaskorのﾊﾞｰｼﾞｮﾝ情報"));
+  EXPECT_EQ(about->geometry().topLeft(), QPoint(2340 / Tpp(), 1935 / Tpp()));
+  EXPECT_EQ(about->size(), QSize(5730 / Tpp(), 3555 / Tpp()));
+  EXPECT_EQ(QApplication::focusWidget(), Q(program->about).control("cmdOK"));
+  QTest::keyClick(Q(program->about).control("lblTitle"), Qt::Key_Escape);
+  EXPECT_FALSE(program->about.IsOpen());
+}
+
+TEST_F(QtProgramTest, ExitAsksTheCountdownsQuestionThenClosesEverything) {
+  ASSERT_TRUE(program->menuForm.RunCommand("MnuTimeExit_3"));
+  ASSERT_TRUE(program->timerFrm.IsOpen());
+  QWidget* countdown = Q(program->timerFrm).widget();
+  EXPECT_TRUE(countdown->isMinimized());
+  EXPECT_EQ(countdown->windowTitle(), QString::fromUtf8("00:03:00 - 残り時間 - "));
+  EXPECT_TRUE(Q(program->timerFrm).TimerRunning("TimerRepaint"));
+
+  QString question;
+  WhenReady([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+            [&] {
+              auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+              question = box->text();
+              box->button(QMessageBox::No)->click();  // from code, No cannot keep it open
+            });
+  ASSERT_TRUE(program->menuForm.RunCommand("MnuExit"));
+  EXPECT_EQ(question, QString::fromUtf8("タイマーを停止してもよろしいのですか？"));
+  EXPECT_TRUE(TimerStopped);
+  EXPECT_EQ(kit.LiveWindowCount(), 0);
+  EXPECT_EQ(kit.TrayIcon(TrayIconData.hWnd, 1), nullptr);
+  EXPECT_TRUE(sys.exitCalls.empty());
+}
+
+}  // namespace
+}  // namespace vaskor::testing

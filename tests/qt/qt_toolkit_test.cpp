@@ -1,0 +1,278 @@
+// The Qt toolkit's loops and shell services: message boxes and modal dialogs with timers going
+// on meanwhile, pop-up menus, the tray icon and its callback, handles, the end of the session
+// and the end of the message loop.
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/pixels.h"
+#include "tests/qt/qt_fixture.h"
+
+namespace vaskor::testing {
+namespace {
+
+using forms::Kind;
+
+const forms::WindowDesign kTicking{
+    .name = "Ticking",
+    .caption = "時計",
+    .clientWidth = 1500,
+    .clientHeight = 600,
+    .timers = {{.name = "Tick", .intervalMs = 20, .enabled = true}},
+};
+
+const forms::WindowDesign kModal{
+    .name = "Modal",
+    .caption = "設定",
+    .border = forms::Border::FixedDialog,
+    .showInTaskbar = false,
+    .clientWidth = 3000,
+    .clientHeight = 1500,
+    .controls = {{.name = "OK",
+                  .kind = Kind::CommandButton,
+                  .text = "OK",
+                  .rect = {120, 120, 1200, 450},
+                  .tabIndex = 0,
+                  .isDefault = true}},
+};
+
+const forms::WindowDesign kHidden{
+    .name = "Hidden",
+    .caption = "Menu",
+    .showInTaskbar = false,
+    .neverShown = true,
+    .clientWidth = 1680,
+    .clientHeight = 1020,
+    .icon = forms::WindowIcon::Tray,
+};
+
+QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+class QtToolkitTest : public QtTest {};
+
+struct BoxCase {
+  const char* name;
+  unsigned style;
+  Qt::Key key;  // what the user presses on the box
+  int answer;
+  QMessageBox::Icon icon;
+  int buttons;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageBoxTest : public QtToolkitTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(MessageBoxTest, AnswersWhileTimersGoOn) {
+  const BoxCase& c = GetParam();
+  RecordingForm ticking(kit, kTicking);
+  ticking.Show();
+  std::size_t ticksWhenUp = 0;
+  QString text, title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int buttons = 0;
+  WhenReady(
+      [&] {
+        if (!OpenBox()) return false;
+        if (ticksWhenUp == 0) ticksWhenUp = ticking.ticks.size() + 1;
+        return ticking.ticks.size() >= ticksWhenUp + 2;  // the timer ticks inside the box's loop
+      },
+      [&] {
+        QMessageBox* box = OpenBox();
+        text = box->text();
+        title = box->windowTitle();
+        icon = box->icon();
+        buttons = static_cast<int>(box->buttons().size());
+        QTest::keyClick(box, c.key);
+      });
+  const int answer = kit.MessageBox("タイマーを停止してもよろしいのですか？", "Vaskor", c.style);
+  EXPECT_EQ(answer, c.answer);
+  EXPECT_EQ(text, QString::fromUtf8("タイマーを停止してもよろしいのですか？"));
+  EXPECT_EQ(title, "Vaskor");
+  EXPECT_EQ(icon, c.icon);
+  EXPECT_EQ(buttons, c.buttons);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, MessageBoxTest,
+    ::testing::Values(
+        // Enter takes the default button: Yes.
+        BoxCase{"YesNoEnter", 0x1024, Qt::Key_Return, forms::kIdYes, QMessageBox::Question, 2},
+        // A Yes/No box has no Cancel: Esc answers No.
+        BoxCase{"YesNoEsc", 0x1024, Qt::Key_Escape, forms::kIdNo, QMessageBox::Question, 2},
+        BoxCase{"YesNoKeyN", forms::kMbYesNo, Qt::Key_N, forms::kIdNo, QMessageBox::NoIcon, 2},
+        BoxCase{"OkEnter", forms::kMbOk, Qt::Key_Return, forms::kIdOk, QMessageBox::NoIcon, 1}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+TEST_F(QtToolkitTest, ModalDialogBlocksTheOthersUntilItClosesWhileTimersGoOn) {
+  RecordingForm ticking(kit, kTicking);
+  RecordingForm modal(kit, kModal);
+  ticking.Show();
+  modal.onClick = [&](const std::string&) { modal.Close(); };
+  std::size_t ticksWhenUp = 0;
+  QWidget* blocker = nullptr;
+  WhenReady(
+      [&] {
+        if (!modal.IsOpen() || QApplication::activeModalWidget() != modal.Qt().widget())
+          return false;
+        if (ticksWhenUp == 0) ticksWhenUp = ticking.ticks.size() + 1;
+        return ticking.ticks.size() >= ticksWhenUp + 2;
+      },
+      [&] {
+        blocker = QApplication::activeModalWidget();
+        // Enter presses the dialog's default button, whose handler closes it from code.
+        QTest::keyClick(modal.Qt().control("OK"), Qt::Key_Return);
+      });
+  modal.ShowModal();
+  EXPECT_FALSE(modal.IsOpen());
+  EXPECT_NE(blocker, nullptr);
+  EXPECT_EQ(modal.clicks, std::vector<std::string>{"OK"});
+  EXPECT_EQ(modal.closeOrigins, std::vector<int>{forms::kCloseCode});
+
+  // Opened again and closed by its title bar instead.
+  WhenReady([&] { return modal.IsOpen() && QApplication::activeModalWidget() != nullptr; },
+            [&] { QApplication::activeModalWidget()->close(); });
+  modal.ShowModal();
+  EXPECT_FALSE(modal.IsOpen());
+  EXPECT_EQ(modal.closeOrigins, (std::vector<int>{forms::kCloseCode, forms::kCloseUser}));
+  EXPECT_TRUE(ticking.IsOpen());
+}
+
+const forms::MenuItem kMenu{"Main",
+                            "Main",
+                            {{"Sub", "サブ", {{"S1", "一", {}}, {"S2", "二", {}}}},
+                             {"sep", "-", {}},
+                             {"Exit", "終了", {}}}};
+
+TEST_F(QtToolkitTest, PopupMenuReturnsTheChosenItemsName) {
+  RecordingForm hidden(kit, kHidden);
+  hidden.Load();
+  QStringList captions;
+  int separators = 0;
+  WhenReady([] { return OpenMenu() != nullptr; },
+            [&] {
+              for (QAction* a : OpenMenu()->actions()) {
+                if (a->isSeparator()) ++separators;
+                captions << a->text();
+              }
+              QTest::keyClick(OpenMenu(), Qt::Key_Down);   // "サブ"
+              QTest::keyClick(OpenMenu(), Qt::Key_Right);  // its submenu, on "一"
+              WhenReady(
+                  [] { return OpenMenu() && OpenMenu()->title() == QString::fromUtf8("サブ"); },
+                  [] {
+                    QTest::keyClick(OpenMenu(), Qt::Key_Down);  // "二"
+                    QTest::keyClick(OpenMenu(), Qt::Key_Return);
+                  });
+            });
+  EXPECT_EQ(kit.PopupMenu(hidden.Window(), kMenu), "S2");
+  EXPECT_EQ(captions, (QStringList{QString::fromUtf8("サブ"), "", QString::fromUtf8("終了")}));
+  EXPECT_EQ(separators, 1);
+
+  WhenReady([] { return OpenMenu() != nullptr; },
+            [] { QTest::keyClick(OpenMenu(), Qt::Key_Escape); });
+  EXPECT_EQ(kit.PopupMenu(hidden.Window(), kMenu), "");  // dismissed
+}
+
+TrayIconRecord Record(const forms::NativeWindow& w) {
+  TrayIconRecord r{};
+  r.cbSize = sizeof r;
+  r.hWnd = w.Handle();
+  r.uID = 1;
+  r.uFlags = kNifMessage | kNifIcon | kNifTip;
+  r.uCallbackMessage = 519;
+  r.hIcon = w.IconHandle();
+  std::memset(r.szTip, ' ', sizeof r.szTip);
+  std::memcpy(r.szTip, "Vaskie", 6);
+  r.szTip[6] = '\0';
+  return r;
+}
+
+TEST_F(QtToolkitTest, TrayIconCallsBackAsTheShellsMessageOnTheRecordsWindow) {
+  RecordingForm hidden(kit, kHidden);
+  RecordingForm other(kit, kModal);
+  hidden.Load();
+  other.Load();
+  ASSERT_NE(hidden.Window().Handle(), 0u);
+  ASSERT_NE(hidden.Window().Handle(), other.Window().Handle());
+  ASSERT_NE(hidden.Window().IconHandle(), 0u);
+  const TrayIconRecord record = Record(hidden.Window());
+
+  EXPECT_EQ(kit.ShellNotifyIcon(kNimAdd, record), 1);
+  EXPECT_EQ(kit.ShellNotifyIcon(kNimAdd, record), 0);  // the same icon twice
+  QSystemTrayIcon* icon = kit.TrayIcon(record.hWnd, 1);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->toolTip(), "Vaskie");  // up to the NUL, not the blanks after it
+  const QImage image = icon->icon().pixmap(16, 16).toImage();
+  const pixels::Image& tray = pixels::TrayIcon16();
+  ASSERT_EQ(image.size(), QSize(tray.width, tray.height));
+  for (int y = 0; y < tray.height; ++y) {
+    for (int x = 0; x < tray.width; ++x)
+      ASSERT_EQ(image.pixel(x, y) & 0xFFFFFFu, tray.Rgb(x, y)) << x << "," << y;
+  }
+
+  emit icon->activated(QSystemTrayIcon::Trigger);
+  emit icon->activated(QSystemTrayIcon::Context);
+  EXPECT_TRUE(hidden.mouseDowns.empty());  // posted, as the shell posts its callback
+  ASSERT_TRUE(Until([&] { return hidden.mouseDowns.size() == 2; }));
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(hidden.mouseDowns[i].control, "");
+    EXPECT_EQ(hidden.mouseDowns[i].button, forms::kMiddleButton);
+    EXPECT_FLOAT_EQ(hidden.mouseDowns[i].y, 0.0f);
+  }
+  EXPECT_FLOAT_EQ(hidden.mouseDowns[0].x, 513.0f * Tpp());
+  EXPECT_FLOAT_EQ(hidden.mouseDowns[1].x, 516.0f * Tpp());
+  EXPECT_TRUE(other.mouseDowns.empty());
+
+  EXPECT_EQ(kit.ShellNotifyIcon(kNimDelete, record), 1);
+  EXPECT_EQ(kit.TrayIcon(record.hWnd, 1), nullptr);
+  EXPECT_EQ(kit.ShellNotifyIcon(kNimDelete, record), 0);
+}
+
+TEST_F(QtToolkitTest, QuitFromOutsideEndsTheSessionOfEveryWindow) {
+  RecordingForm ticking(kit, kTicking);
+  RecordingForm hidden(kit, kHidden);
+  ticking.Show();
+  hidden.Load();
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  EXPECT_EQ(kit.Run(), 0);
+  EXPECT_EQ(ticking.closeOrigins, std::vector<int>{forms::kCloseSession});
+  EXPECT_EQ(hidden.closeOrigins, std::vector<int>{forms::kCloseSession});
+  EXPECT_EQ(kit.LiveWindowCount(), 0);
+}
+
+TEST_F(QtToolkitTest, QuitIsRefusedWhileAWindowStays) {
+  RecordingForm stays(kit, kTicking);
+  stays.cancelClose = true;
+  stays.Show();
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  // Still running after the quit: the window's own close from code ends the loop.
+  stays.onTimer = [&](const std::string&) {
+    if (!stays.closeOrigins.empty()) {
+      stays.cancelClose = false;
+      stays.Close();
+    }
+  };
+  EXPECT_EQ(kit.Run(), 0);
+  EXPECT_EQ(stays.closeOrigins, (std::vector<int>{forms::kCloseSession, forms::kCloseCode}));
+}
+
+TEST_F(QtToolkitTest, MessageLoopEndsWithTheLastWindow) {
+  RecordingForm ticking(kit, kTicking);
+  RecordingForm hidden(kit, kHidden);
+  ticking.Show();
+  hidden.Load();
+  // The hidden window alone keeps the program running; it ends when that one goes too.
+  ticking.onTimer = [&](const std::string&) {
+    if (ticking.ticks.size() == 2) ticking.Close();
+  };
+  QTimer::singleShot(
+      0, [&] { WhenReady([&] { return !ticking.IsOpen(); }, [&] { hidden.Close(); }); });
+  EXPECT_EQ(kit.Run(), 0);
+  EXPECT_EQ(kit.LiveWindowCount(), 0);
+  EXPECT_EQ(kit.Run(), 0);  // nothing left: returns at once
+}
+
+}  // namespace
+}  // namespace vaskor::testing
