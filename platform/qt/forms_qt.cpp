@@ -275,6 +275,10 @@ class FormWidget : public QWidget {
     QWidget::resizeEvent(e);
     if (m_owner) m_owner->OnFrameChanged();
   }
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (m_owner && e->type() == QEvent::WindowStateChange) m_owner->OnFrameChanged();
+  }
 
  private:
   QtWindow* m_owner;
@@ -744,7 +748,9 @@ QMargins QtWindow::FrameMargins() const {
 }
 
 void QtWindow::OnFrameChanged() {
-  if (!m_movedOnGuess || !m_widget) return;
+  // A move would restore a minimized window (the window manager takes it so): it waits until
+  // the user restores the window.
+  if (!m_movedOnGuess || !m_widget || m_widget->isMinimized()) return;
   const auto real = RealFrameMargins();
   if (!real) return;
   m_movedOnGuess = false;

@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# End to end: the real Linux program under a private Xvfb display with openbox and trayer as
+# the tray host, its shutdown requests observed at a logind stand-in (python3-dbusmock) on a
+# private system bus. Driven with xdotool as a user would: clicks on the tray icon, keys in the
+# pop-up menus, clicks on the countdown's arrow, Enter on the question.
+#   1. start-up: the tray icon embedded in the tray, the corner button flush top right;
+#   2. left click on the icon, "強制終了": the forced shutdown reaches logind;
+#   3. right click, "時間後の終了" > "３分後": the countdown opens minimized; restored it stands
+#      flush right above the bottom; "▼" twice, then "確認" opens with no request yet; "▼"
+#      once more and the ordinary shutdown reaches logind;
+#   4. right click, "常駐終了": the countdown's question, Enter (Yes), and the process ends.
+#   e2e_test.sh path/to/vaskor
+set -euo pipefail
+vaskor=$1
+dir=$(mktemp -d)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$PWD/linux_e2e_failure.png" 2>/dev/null &&
+    echo "screen: $PWD/linux_e2e_failure.png" >&2
+  echo "--- logind stand-in:" >&2
+  cat "$dir/logind.log" >&2 || true
+  echo "--- vaskor:" >&2
+  cat "$dir/vaskor.log" >&2 || true
+  exit 1
+}
+
+# Polls a command until it succeeds, for at most the given number of seconds.
+wait_for() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+# --- display: Xvfb picks a free display; a window manager and a tray host on it -----------
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+pids+=($!)
+wait_for 10 test -s "$dir/display" || fail "Xvfb did not start"
+export DISPLAY=":$(tr -dc 0-9 <"$dir/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+# Bottom left, away from the corner button's top-right corner.
+trayer --edge bottom --align left --widthtype pixel --width 48 --heighttype pixel --height 24 \
+  --SetDockType true --transparent false >/dev/null 2>&1 &
+pids+=($!)
+wait_for 10 xdotool search --class '^trayer$' >/dev/null || fail "trayer did not start"
+
+# --- a private system bus with the logind stand-in ------------------------------------------
+dbus-daemon --session --fork --print-address=1 --print-pid=1 \
+  --address="unix:path=$dir/system.sock" >"$dir/bus"
+pids+=("$(sed -n 2p "$dir/bus")")
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/system.sock"
+# No session bus: the tray is the X11 one, not a desktop's status notifier.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus"
+/usr/bin/python3 -m dbusmock --system --template logind -l "$dir/logind.log" >/dev/null 2>&1 &
+pids+=($!)
+mock() {
+  dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --print-reply --dest=org.freedesktop.login1 \
+    /org/freedesktop/login1 "org.freedesktop.DBus.Mock.$1" "${@:2}" >/dev/null
+}
+wait_for 20 mock ClearCalls 2>/dev/null || fail "the logind stand-in did not start"
+for method in PowerOffWithFlags RebootWithFlags; do
+  mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: string:
+done
+calls() { grep -c "$1\$" "$dir/logind.log" || true; }
+
+# --- the program, in a folder of its own (its VSK.INI goes beside it) -----------------------
+mkdir -p "$dir/app" "$dir/runtime"
+chmod 700 "$dir/runtime"
+cp "$vaskor" "$dir/app/vaskor"
+XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb "$dir/app/vaskor" >"$dir/vaskor.log" 2>&1 &
+program=$!
+pids+=("$program")
+
+# The program's windows titled exactly so (menus and message boxes carry the program's name).
+windows_named() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w")" = "$1" ] && echo "$w"
+  done
+  return 0
+}
+geometry() { xdotool getwindowgeometry --shell "$1"; }
+
+# 1. Start-up. Before any menu exists, the one "Vaskor" window is the embedded icon.
+icon=""
+find_icon() {
+  icon=$(windows_named Vaskor | head -1)
+  [ -n "$icon" ] && eval "$(geometry "$icon")" && [ "$WIDTH" -ge 16 ] && [ "$Y" -ge 700 ]
+}
+wait_for 20 find_icon || fail "no tray icon in the tray"
+corner=$(windows_named Form1)
+[ -n "$corner" ] || fail "no corner button"
+eval "$(geometry "$corner")"
+[ "$X,$Y,$WIDTH,$HEIGHT" = "1008,0,16,14" ] || fail "corner button at $X,$Y ${WIDTH}x$HEIGHT"
+
+menu=""
+open_menu() { # button
+  xdotool mousemove --window "$icon" 8 8 click "$1"
+  find_menu() {
+    menu=$(windows_named Vaskor | grep -vx "$icon" | head -1)
+    [ -n "$menu" ]
+  }
+  wait_for 10 find_menu || fail "no menu after clicking button $1 on the icon"
+}
+menu_closed() { [ -z "$(windows_named Vaskor | grep -vx "$icon")" ]; }
+
+# 2. Left click: the three immediate items; the second is the forced shutdown.
+open_menu 1
+xdotool key Down Down Return
+wait_for 10 test "$(calls 'PowerOffWithFlags 16')" -ge 1 || fail "no forced shutdown at logind"
+wait_for 10 menu_closed || fail "the menu stayed"
+[ "$(calls 'PowerOffWithFlags 1')" -eq 0 ] || fail "an ordinary shutdown was asked for"
+
+# 3. Right click: the main menu; "時間後の終了" is its third item, "３分後" the seventh of it.
+open_menu 3
+xdotool key Down Down Down Right Down Down Down Down Down Down Return
+countdown=""
+find_countdown() {
+  countdown=$(xdotool search --name ' - 残り時間 - $' 2>/dev/null | head -1)
+  [ -n "$countdown" ]
+}
+wait_for 10 find_countdown || fail "no countdown window"
+caption() { xdotool getwindowname "$countdown"; }
+[[ "$(caption)" =~ ^00:0[23]:[0-9][0-9]\ -\ 残り時間\ -\ $ ]] || fail "caption '$(caption)'"
+iconic() { xprop -id "$countdown" WM_STATE | grep -q Iconic; }
+wait_for 10 iconic || fail "the countdown did not open minimized"
+
+xdotool windowactivate --sync "$countdown"
+viewable() { xwininfo -id "$countdown" | grep -q IsViewable; }
+wait_for 10 viewable || fail "the countdown could not be restored"
+# Flush with the right edge, its bottom 400 twips (26 pixels) above the screen's.
+frame_edges() {
+  local info x y w h extents left right top bottom
+  info=$(xwininfo -id "$countdown")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/.*Width: *//p' <<<"$info")
+  h=$(sed -n 's/.*Height: *//p' <<<"$info")
+  extents=$(xprop -id "$countdown" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  read -r left right top bottom <<<"$extents"
+  echo "$((x + w + right)),$((y + h + bottom))"
+}
+edges_right() { [ "$(frame_edges)" = "1024,741" ]; }
+wait_for 5 edges_right || fail "restored countdown's outer right/bottom at $(frame_edges)"
+
+down() { xdotool mousemove --window "$countdown" 8 24 click 1; }
+down
+wait_for 5 eval '[[ "$(caption)" =~ ^00:01: ]]' || fail "first ▼: '$(caption)'"
+down
+wait_for 5 eval '[[ "$(caption)" =~ ^00:00: ]]' || fail "second ▼: '$(caption)'"
+confirm() { [ -n "$(windows_named 確認)" ]; }
+wait_for 45 confirm || fail "no confirmation window in the last 30 seconds"
+[ "$(calls 'PowerOffWithFlags 1')" -eq 0 ] || fail "a shutdown before the target"
+down
+wait_for 10 test "$(calls 'PowerOffWithFlags 1')" -ge 1 || fail "no shutdown after the target"
+
+# 4. Exit: the last item of the main menu; the countdown asks once; Enter is its Yes.
+open_menu 3
+xdotool key Up Return
+box=""
+question() {
+  box=$(windows_named Vaskor | grep -vx "$icon" | head -1)
+  [ -n "$box" ] && [ "$box" != "$menu" ]
+}
+wait_for 10 question || fail "no question before the exit"
+xdotool windowactivate --sync "$box" key Return
+ended() { ! kill -0 "$program" 2>/dev/null; }
+wait_for 15 ended || fail "the program did not end"
+status=0
+wait "$program" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+echo "linux e2e: 4 passed, 0 failed"
