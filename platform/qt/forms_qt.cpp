@@ -348,8 +348,6 @@ class QtSurface : public QWidget, public forms::Surface {
   QtSurface(QWidget* parent, int twipsPerPixel, QColor back, QColor fore)
       : QWidget(parent), m_tpp(twipsPerPixel), m_back(back), m_fore(fore) {}
 
-  const QImage& image() const { return m_image; }
-
   void Ready() {
     const qreal dpr = devicePixelRatioF();
     m_image = QImage(size() * dpr, QImage::Format_RGB32);
@@ -413,7 +411,7 @@ class QtSurface : public QWidget, public forms::Surface {
 struct QtWindow::Control {
   const forms::ControlDesign* design;
   QPointer<QWidget> widget;
-  QtSurface* surface = nullptr;
+  QPointer<QtSurface> surface;
   bool wasChecked = false;  // an option button's state when the press began
 };
 
@@ -509,7 +507,9 @@ QWidget* QtWindow::MakeControl(const forms::ControlDesign& c, QWidget* parent) {
       if (c.align == forms::Align::Center) align = Qt::AlignHCenter;
       if (c.align == forms::Align::Right) align = Qt::AlignRight;
       label->setAlignment(align | Qt::AlignTop);
-      label->setWordWrap(c.wrap);
+      // As the system's static text does, a label breaks its text at its width (the Japanese
+      // one between any two characters), whether or not the design asks for more lines.
+      label->setWordWrap(true);
       label->installEventFilter(m_receiver.get());
       w = label;
       break;
