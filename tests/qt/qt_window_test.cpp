@@ -162,6 +162,7 @@ TEST_F(QtWindowTest, ClientAreaAndControlsStandWhereTheDesignPutsThem) {
   EXPECT_EQ(title->font().pointSize(), 18);
   EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   EXPECT_TRUE(title->alignment() & Qt::AlignHCenter);
+  EXPECT_TRUE(title->wordWrap());  // broken at its width, like the system's static text
   EXPECT_EQ(dialog.Window().Text("Title"), "見出し");
   dialog.Window().SetText("Title", "別の見出し");
   EXPECT_EQ(title->text(), QString::fromUtf8("別の見出し"));
