@@ -1,7 +1,8 @@
-# make run      build and start Vaskor
-# make test     build the Linux and the 32-bit Windows presets and run every test
-# make windows  build build/win32/vaskor.exe
-.PHONY: run test windows linux install clean
+# make run          build and start Vaskor (the Linux program, build/linux/vaskor)
+# make run-windows  build and start vaskor.exe under Wine
+# make test         build the Linux and the 32-bit Windows presets and run every test
+# make windows      build build/win32/vaskor.exe
+.PHONY: run run-windows test windows linux install clean
 
 install:
 	bash scripts/install.sh
@@ -9,14 +10,18 @@ install:
 linux: install
 	cmake --preset linux >/dev/null
 	cmake --build --preset linux -j $$(nproc)
+	@echo "vaskor: build/linux/vaskor"
 
 windows: install
 	cmake --preset win32 >/dev/null
 	cmake --build --preset win32 -j $$(nproc)
 	@echo "vaskor.exe: build/win32/vaskor.exe"
 
-run: windows
+run: linux
 	bash scripts/run.sh
+
+run-windows: windows
+	bash scripts/run.sh --windows
 
 test:
 	bash scripts/test.sh

@@ -1,33 +1,16 @@
 #!/usr/bin/env bash
-# Starts build/win32/vaskor.exe under Wine on the user's display, in a Wine prefix of the
-# project (build/wine-run-prefix, made on first use), with the Japanese locale. The settings
-# file VSK.INI is the one beside the exe.
+# Starts Vaskor on the user's display: the Linux program (build/linux/vaskor, Qt 6, shutdown
+# through logind) where it is built, else vaskor.exe under Wine (scripts/run-wine.sh).
+# Its settings file VSK.INI is the one beside the executable. The program is real: its
+# shutdown commands and an expired countdown really shut this machine down (polkit may ask).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-exe=build/win32/vaskor.exe
-if [ ! -f "$exe" ]; then
-  echo "run.sh: $exe is not built; run 'make windows' first" >&2
-  exit 1
-fi
-if [ -z "${DISPLAY:-}" ]; then
+if [ "${1:-}" = "--windows" ]; then exec bash scripts/run-wine.sh; fi
+exe=build/linux/vaskor
+if [ ! -x "$exe" ]; then exec bash scripts/run-wine.sh; fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display: DISPLAY is not set, and Vaskor needs one for its tray icon and" \
        "windows" >&2
   exit 1
 fi
-export WINEPREFIX="$PWD/build/wine-run-prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
-if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-  export LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
-else
-  echo "run.sh: the ja_JP.UTF-8 locale is missing (scripts/install.sh makes it); Japanese" \
-       "texts in the system code page will be wrong" >&2
-fi
-mkdir -p "$WINEPREFIX"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "run.sh: making the Wine prefix $WINEPREFIX (once)"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
-cd build/win32
-exec wine vaskor.exe
+exec "$exe"
