@@ -753,13 +753,14 @@ TEST_F(Win32Forms, TenThousandRefreshesLeakNoGdiObject) {
   refreshes(100);  // what painting allocates once is allocated by now
   const std::set<unsigned> before = NextGdiSlots();
   refreshes(10000);
-  // A slot or two may come free meanwhile from the system's own objects; a refresh that kept
-  // one object would have taken every one of these slots.
-  EXPECT_GE(Common(before, NextGdiSlots()), before.size() - 2);
+  // The system's own objects come and go meanwhile and move a few slots; a refresh that kept
+  // one object would have taken every one of these slots (10,000 of them are freed last).
+  const std::size_t most = before.size() / 2;
+  EXPECT_GE(Common(before, NextGdiSlots()), most);
   // And the probe does see a refresh that keeps one object.
   leak = true;
   refreshes(100);
-  EXPECT_LT(Common(before, NextGdiSlots()), before.size() - 2);
+  EXPECT_LT(Common(before, NextGdiSlots()), most);
   for (HBRUSH b : leaked) DeleteObject(b);
 }
 
