@@ -1,19 +1,9 @@
 // vaskor.exe's entry point: installs the Win32 system services, makes the Win32 forms toolkit
 // and runs the resident program until its last window is gone.
-#include <windows.h>
-// windows.h's A/W macros would rename the project's own members of these names.
-#undef CreateWindow
-#undef MessageBox
-#undef GetProfileString
-#undef WriteProfileString
-#undef RegOpenKey
-#undef RegQueryValue
-#undef ShellExecute
-#undef ExitWindows
-
 #include "platform/system.h"
 #include "platform/win32/forms_win32.h"
 #include "platform/win32/system_win32.h"
+#include "platform/win32/windows_api.h"
 #include "shell/ProgramModule.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

@@ -6,10 +6,9 @@
 // loop hands keyboard messages to IsDialogMessage for the window they belong to.
 #include "platform/win32/forms_win32.h"
 
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 // The headers below need windows.h before them.
 #include <commctrl.h>
-#include <shellapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -22,9 +21,6 @@
 #include "platform/win32/pictures_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/window_win32.h"
-
-#undef CreateWindow
-#undef MessageBox
 
 namespace vaskor::win32 {
 

@@ -1,24 +1,11 @@
 // The Win32 system services (see system_win32.h).
 #include "platform/win32/system_win32.h"
 
-// shellapi.h needs windows.h before it.
-// clang-format off
-#include <windows.h>
-#include <shellapi.h>
-// clang-format on
-
 #include <algorithm>
 #include <vector>
 
 #include "platform/win32/text_win32.h"
-
-// windows.h maps these names onto its A/W functions; here they are our members.
-#undef GetProfileString
-#undef WriteProfileString
-#undef RegOpenKey
-#undef RegQueryValue
-#undef ShellExecute
-#undef ExitWindows
+#include "platform/win32/windows_api.h"
 
 namespace vaskor::win32 {
 namespace {

@@ -3,9 +3,8 @@
 // registry, the shell, starting programs and file attributes. Texts are UTF-8 on this side;
 // the ANSI calls get them in the system code page, the wide calls in UTF-16.
 //
-// Note for files that also include <windows.h>: it defines GetProfileString,
-// WriteProfileString, RegOpenKey, RegQueryValue, ShellExecute and ExitWindows as macros, which
-// rename these members; #undef them after including it.
+// Files that also need <windows.h> take it from windows_api.h, which takes back the macros
+// that would rename these members.
 #pragma once
 
 #include <string>

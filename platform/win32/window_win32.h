@@ -3,17 +3,13 @@
 // design. Its message handling turns Win32 messages into the window's events.
 #pragma once
 
-#include <windows.h>
-// windows.h's A/W macros would rename the toolkit's members of these names.
-#undef CreateWindow
-#undef MessageBox
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/forms.h"
 #include "platform/win32/forms_win32.h"
+#include "platform/win32/windows_api.h"
 
 namespace vaskor::win32 {
 

@@ -3,10 +3,6 @@
 // modal loops and message boxes, pop-up menus, the tray call, drawing surfaces without GDI
 // leaks.
 #include <gtest/gtest.h>
-#include <windows.h>
-#undef CreateWindow
-#undef MessageBox
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -18,6 +14,7 @@
 #include "platform/pixels.h"
 #include "platform/win32/forms_win32.h"
 #include "platform/win32/text_win32.h"
+#include "platform/win32/windows_api.h"
 #include "platform/win32/window_win32.h"
 
 namespace vaskor::win32 {

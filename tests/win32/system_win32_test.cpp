@@ -4,7 +4,6 @@
 #include "platform/win32/system_win32.h"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,13 +11,7 @@
 #include "core/settings.h"
 #include "platform/win32/text_win32.h"
 #include "tests/core/settings_rules.h"
-
-#undef GetProfileString
-#undef WriteProfileString
-#undef RegOpenKey
-#undef RegQueryValue
-#undef ShellExecute
-#undef ExitWindows
+#include "platform/win32/windows_api.h"
 
 namespace vaskor::win32 {
 namespace {
