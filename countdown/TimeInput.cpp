@@ -1,6 +1,9 @@
 // The time-entry dialogs: the common design, the two members' differences, and the handlers.
 #include "countdown/TimeInput.h"
 
+#include <optional>
+#include <string>
+
 #include "core/settings.h"
 #include "core/state.h"
 
@@ -69,15 +72,17 @@ void TimeEntryDialog::Form_Load() {
 void TimeEntryDialog::OK_Click() {
   // An entry that no 16-bit H or M can hold is refused before anything is stored, so the
   // dialog stays open with the user's text and the countdown keeps its target.
-  if (!EnteredNumber(Text("TextH")) || !EnteredNumber(Text("TextM"))) {
+  const std::string hour = Text("TextH");
+  const std::string minute = Text("TextM");
+  const std::optional<std::int16_t> h = EnteredNumber(hour);
+  const std::optional<std::int16_t> m = EnteredNumber(minute);
+  if (!h || !m) {
     Kit().MessageBox(kEntryOutOfRange, kAppTitle, forms::kMbOk | forms::kMbIconWarning);
     return;
   }
-  WriteSetting("Timer", m_member.hourKey, EntryText(Text("TextH")));
-  WriteSetting("Timer", m_member.minuteKey, EntryText(Text("TextM")));
-  const std::int16_t h = *EnteredNumber(Text("TextH"));
-  const std::int16_t m = *EnteredNumber(Text("TextM"));
-  TargetTime = m_member.targetRule(ClockNow(), h, m);
+  WriteSetting("Timer", m_member.hourKey, EntryText(hour));
+  WriteSetting("Timer", m_member.minuteKey, EntryText(minute));
+  TargetTime = m_member.targetRule(ClockNow(), *h, *m);
   InputAccepted = true;
   Close();
 }

@@ -287,8 +287,7 @@ void HeadlessToolkit::WhenModal(const std::string& name,
 }
 
 void HeadlessToolkit::Choose(std::string itemName, std::function<void()> whileOpen) {
-  m_choiceNames.push_back(std::move(itemName));
-  m_choices.push_back({0, std::move(whileOpen)});
+  m_choices.push_back({std::move(itemName), std::move(whileOpen)});
 }
 
 std::unique_ptr<forms::NativeWindow> HeadlessToolkit::CreateWindow(
@@ -339,13 +338,11 @@ std::string HeadlessToolkit::PopupMenu(forms::NativeWindow& owner, const forms::
   const auto& w = static_cast<HeadlessWindow&>(owner);
   log.push_back("menu " + w.design().name);
   menus.push_back({w.design().name, menu});
-  if (m_choiceNames.empty()) return {};
-  std::string choice = std::move(m_choiceNames.front());
-  auto whileOpen = std::move(m_choices.front().whileOpen);
-  m_choiceNames.pop_front();
+  if (m_choices.empty()) return {};
+  QueuedChoice choice = std::move(m_choices.front());
   m_choices.pop_front();
-  if (whileOpen) whileOpen();
-  return choice;
+  if (choice.whileOpen) choice.whileOpen();
+  return choice.item;
 }
 
 std::int32_t HeadlessToolkit::ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) {

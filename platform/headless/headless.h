@@ -203,8 +203,11 @@ class HeadlessToolkit : public forms::Toolkit {
   };
   std::deque<QueuedAnswer> m_answers;
   std::map<std::string, std::deque<std::function<void(HeadlessWindow&)>>> m_modalActions;
-  std::deque<QueuedAnswer> m_choices;
-  std::deque<std::string> m_choiceNames;
+  struct QueuedChoice {
+    std::string item;
+    std::function<void()> whileOpen;
+  };
+  std::deque<QueuedChoice> m_choices;
   int m_screenW = 1024, m_screenH = 768, m_tpp = 15;
   std::uint32_t m_nextHandle = 0x10010;
 };
