@@ -1,9 +1,12 @@
 // The shutdown requests: one exit-windows call each, and the mode rule that picks the
-// ordinary or the forced shutdown from a section's "Doing" setting.
+// ordinary or the forced shutdown from a section's "Doing" setting. A request the system
+// refuses is reported to the caller's handler, which tells the user.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/system.h"
 
 namespace vaskor {
 
@@ -11,11 +14,18 @@ inline constexpr std::uint32_t kEwxShutdown = 1;
 inline constexpr std::uint32_t kEwxReboot = 2;
 inline constexpr std::uint32_t kEwxForce = 4;
 
-void ShutdownNormal();   // flag word 1
-void ShutdownForced();   // flag word 5
-void RebootSystem();     // flag word 2
+using platform::ExitRefusal;
+using platform::ExitRefusalHandler;
+using platform::ExitRefusalKind;
+
+void ShutdownNormal(const ExitRefusalHandler& refused);  // flag word 1
+void ShutdownForced(const ExitRefusalHandler& refused);  // flag word 5
+void RebootSystem(const ExitRefusalHandler& refused);    // flag word 2
 // Reads section/"Doing" now: exactly "False" asks for the forced shutdown, anything else for
 // the ordinary one.
-void ShutdownByMode(const std::string& section);
+void ShutdownByMode(const std::string& section, const ExitRefusalHandler& refused);
+
+// What the user is told of a refusal: what failed, then why, in Japanese.
+std::string RefusalMessage(const ExitRefusal& refusal);
 
 }  // namespace vaskor

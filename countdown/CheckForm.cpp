@@ -19,6 +19,9 @@ const forms::WindowDesign kDesign{
     .minButton = false,
     .maxButton = false,
     .showInTaskbar = true,
+    // It opens by itself during the last 30 seconds: over everything, but an open menu and
+    // the window being typed in keep the activation.
+    .activateOnShow = false,
     .clientWidth = 4680,
     .clientHeight = 1770,
     .controls =
@@ -36,7 +39,8 @@ const forms::WindowDesign kDesign{
              .tabIndex = 0,
              .foreColor = kBlue,
              .backColor = forms::Rgb{255, 255, 255},
-             .fillColor = kBlue},
+             .fillColor = kBlue,
+             .sunkenBorder = true},
             {.name = "NG",
              .kind = forms::Kind::CommandButton,
              .text = "キャンセル",

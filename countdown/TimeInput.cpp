@@ -77,11 +77,23 @@ void TimeEntryDialog::OK_Click() {
   const std::optional<std::int16_t> h = EnteredNumber(hour);
   const std::optional<std::int16_t> m = EnteredNumber(minute);
   if (!h || !m) {
-    Kit().MessageBox(kEntryOutOfRange, kAppTitle, forms::kMbOk | forms::kMbIconWarning);
+    MsgBox(kEntryOutOfRange, kAppTitle, forms::kMbOk | forms::kMbIconWarning);
     return;
   }
-  WriteSetting("Timer", m_member.hourKey, EntryText(hour));
-  WriteSetting("Timer", m_member.minuteKey, EntryText(minute));
+  // A target that is due already would shut down at the countdown's first tick, before any
+  // window is seen: an earlier time of day, a negative entry, or 0:00 confirmed by reflex.
+  const ClockValue now = ClockNow();
+  if (m_member.targetRule(now, *h, *m) <= now &&
+      MsgBox(kTargetPassed, kAppTitle,
+             forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2) != forms::kIdYes) {
+    return;
+  }
+  if (!IsOpen()) return;  // closed while the question was up (the program's exit)
+  if (WriteSetting("Timer", m_member.hourKey, EntryText(hour)) == 0 ||
+      WriteSetting("Timer", m_member.minuteKey, EntryText(minute)) == 0) {
+    ReportSettingsWriteFailure(*this);
+    return;
+  }
   TargetTime = m_member.targetRule(ClockNow(), *h, *m);
   InputAccepted = true;
   Close();

@@ -60,6 +60,8 @@ TimerFrm::TimerFrm(Program& program) : Form(program.toolkit, kDesign), m_program
 
 void TimerFrm::Form_Load() {
   TimerStopped = false;
+  ++m_expiry;
+  m_wasExpired = false;
   Window().SetTimerEnabled("TimerRepaint", true);
   TimerRepaint_Timer();
   if (!IsOpen()) return;
@@ -69,15 +71,37 @@ void TimerFrm::Form_Load() {
 }
 
 void TimerFrm::TimerRepaint_Timer() {
-  SetText("LabelTimerView", RemainingTimeText(ClockNow(), TargetTime));
-  Window().SetCaption(CaptionText(ClockNow(), TargetTime));
-  if (ConfirmationDue(ClockNow(), TargetTime, m_program.checkForm.IsOpen())) {
+  const ClockValue now = ClockNow();
+  SetText("LabelTimerView", RemainingTimeText(now, TargetTime));
+  Window().SetCaption(CaptionText(now, TargetTime));
+  const bool expired = CountdownExpired(now, TargetTime);
+  // A confirmation due in the tick that also expires would be opened and closed at once;
+  // shown, it would take activation from an open tray menu every second.
+  if (!expired && ConfirmationDue(now, TargetTime, m_program.checkForm.IsOpen())) {
     m_program.checkForm.Show();
   }
-  if (CountdownExpired(ClockNow(), TargetTime)) {
+  if (m_wasExpired && !expired) ++m_expiry;  // the target was moved past now again
+  m_wasExpired = expired;
+  if (expired) {
     m_program.checkForm.Close();
-    ShutdownByMode("Timer");
+    RequestShutdown();
   }
+}
+
+void TimerFrm::RequestShutdown() {
+  if (m_noRepeat == m_expiry) return;
+  const unsigned expiry = m_expiry;
+  ShutdownByMode("Timer",
+                 [this, expiry](const ExitRefusal& refusal) { Refused(expiry, refusal); });
+}
+
+void TimerFrm::Refused(unsigned expiry, const ExitRefusal& refusal) {
+  // A request held back behind an unanswered one: that answer will tell.
+  if (refusal.kind == ExitRefusalKind::Pending) return;
+  if (!refusal.mayRepeat) m_noRepeat = expiry;
+  if (m_reported == expiry) return;
+  m_reported = expiry;
+  ReportExitRefusal(*this, refusal);
 }
 
 void TimerFrm::LabelUP_Click() {
@@ -97,7 +121,7 @@ void TimerFrm::Form_QueryUnload(bool& cancel, int origin) {
     Stop();
     return;
   }
-  const int answer = Kit().MessageBox(kStopQuestion, kAppTitle, kStopQuestionStyle);
+  const int answer = MsgBox(kStopQuestion, kAppTitle, kStopQuestionStyle);
   if (answer == forms::kIdNo &&
       (origin == forms::kCloseUser || origin == forms::kCloseTaskManager)) {
     cancel = true;

@@ -24,7 +24,17 @@ class TimerFrm : public forms::Form {
   void OnClick(const std::string& control) override;
   void OnTimer(const std::string& timer) override;
   void Stop();
+  void RequestShutdown();
+  void Refused(unsigned expiry, const ExitRefusal& refusal);
+
   Program& m_program;
+  // Each time the countdown expires (from its opening, or again after the target was moved
+  // past now) counts as one expiry: the user hears of a refusal once per expiry, and where
+  // asking again would bother them (an authorization prompt) it is not asked again.
+  unsigned m_expiry = 0;
+  bool m_wasExpired = false;
+  unsigned m_reported = 0;   // the last expiry whose refusal the user was told of
+  unsigned m_noRepeat = 0;   // the last expiry whose refusal must not be asked again
 };
 
 }  // namespace vaskor

@@ -35,16 +35,17 @@ void Form::Show() {
   if (m_window) m_window->Show();
 }
 
-void Form::ShowModal() {
+bool Form::ShowModal() {
   if (m_window) {
     m_window->Show();
-    return;
+    return false;
   }
   Create();
-  if (!m_window) return;
+  if (!m_window) return true;  // its load handler closed it
   m_window->Show();
   NativeWindow& dialog = *m_window;
   m_toolkit.RunModal(dialog, [this] { return m_window == nullptr; });
+  return true;
 }
 
 bool Form::Close(int origin) {

@@ -21,11 +21,19 @@ class Form : private WindowEvents {
   // Creates the window if it is not open, without showing it.
   void Load();
   void Show();       // modeless
-  void ShowModal();  // returns when the window has closed
+  // Runs the window as a modal dialog and returns true when it has closed. A window that is
+  // open already is only brought to the front, and false says that this call ran nothing: only
+  // the caller whose show ran the dialog may read its outcome.
+  bool ShowModal();
   // A close from code (origin 1) unless told otherwise; nothing when the window is not open.
   // Returns whether the window is closed afterwards.
   bool Close(int origin = kCloseCode);
   bool IsOpen() const { return m_window != nullptr; }
+
+  // A message box owned by this window while it is open.
+  int MsgBox(const std::string& text, const std::string& title, unsigned style) {
+    return m_toolkit.MessageBox(m_window.get(), text, title, style);
+  }
 
   const WindowDesign& Design() const { return m_design; }
   // Only while open.

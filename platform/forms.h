@@ -90,6 +90,9 @@ struct WindowDesign {
   bool showInTaskbar = true;
   bool startMinimized = false;
   bool neverShown = false;          // the hidden main window
+  // False: Show makes the window visible on top without taking activation, so that an open
+  // menu or the window the user types in keeps it (the confirmation opens by itself).
+  bool activateOnShow = true;
   int clientWidth = 0, clientHeight = 0;  // twips
   std::optional<Rgb> backColor;
   WindowIcon icon = WindowIcon::Program;
@@ -121,6 +124,7 @@ inline constexpr unsigned kMbOk = 0x0;
 inline constexpr unsigned kMbYesNo = 0x4;
 inline constexpr unsigned kMbIconQuestion = 0x20;
 inline constexpr unsigned kMbIconWarning = 0x30;
+inline constexpr unsigned kMbDefButton2 = 0x100;
 inline constexpr unsigned kMbSystemModal = 0x1000;
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
@@ -210,8 +214,11 @@ class Toolkit {
   // meanwhile; timers keep firing.
   virtual void RunModal(NativeWindow& dialog, const std::function<bool()>& closed) = 0;
   // A message box (Win32 style values); returns the answer (kIdOk, kIdYes, ...). Timers keep
-  // firing while it is up.
-  virtual int MessageBox(const std::string& text, const std::string& title, unsigned style) = 0;
+  // firing while it is up. owner is the window that asks (nullptr: none); the box stands
+  // above it and activation returns to it when the box closes. A minimized or never shown
+  // owner cannot hold a box up on the screen, so the box is then shown unowned.
+  virtual int MessageBox(NativeWindow* owner, const std::string& text, const std::string& title,
+                         unsigned style) = 0;
   // Pops the menu up at the mouse cursor from owner; returns the chosen item's name, or ""
   // when the menu was dismissed.
   virtual std::string PopupMenu(NativeWindow& owner, const MenuItem& menu) = 0;
@@ -223,7 +230,10 @@ class Toolkit {
   virtual int TwipsPerPixelY() const = 0;
 
   // Shell_NotifyIconA with the 88-byte record; its callback reaches the record's window as a
-  // middle-button MouseDown whose x is the mouse message times TwipsPerPixelX.
+  // middle-button MouseDown whose x is the mouse message times TwipsPerPixelX. An add returns
+  // 0 when no notification area takes the icon now; an icon added and not deleted comes back
+  // by itself whenever a notification area appears again (the shell restarted, a tray host
+  // started later).
   virtual std::int32_t ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) = 0;
 
   // The message loop; returns when no window of the program is left.

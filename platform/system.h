@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vaskor::platform {
@@ -33,6 +34,25 @@ inline constexpr std::int32_t kErrorMoreData = 234;
 
 inline constexpr int kSwShowNormal = 1;
 
+// Why the system did not take a shutdown or restart request.
+enum class ExitRefusalKind {
+  NotPermitted,  // no right to it, or the authorization was refused or cancelled
+  Blocked,       // another program holds the shutdown off (an inhibitor)
+  InProgress,    // a shutdown is already under way or scheduled
+  NoService,     // nothing on the system's side to ask (no logind, no system bus)
+  Pending,       // an earlier request has no answer yet; this one was not sent
+  Other,
+};
+
+struct ExitRefusal {
+  ExitRefusalKind kind = ExitRefusalKind::Other;
+  std::string detail;     // the system's own code or error name ("1314", "...AccessDenied")
+  bool mayRepeat = true;  // asking again bothers nobody (no prompt); a countdown repeats then
+};
+
+// Told once of a refusal: before ExitWindows returns, or later from the event loop.
+using ExitRefusalHandler = std::function<void(const ExitRefusal&)>;
+
 class System {
  public:
   virtual ~System() = default;
@@ -54,8 +74,13 @@ class System {
   virtual std::int32_t WriteProfileString(const std::string& section, const std::string& key,
                                           const std::string& value, const std::string& path) = 0;
 
-  // ExitWindowsEx: the flag word and the reserved word, passed through unchanged.
-  virtual std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved) = 0;
+  // ExitWindowsEx: the flag word and the reserved word, passed through unchanged. Returns
+  // nonzero when the system took the request or it is on its way, 0 when it was refused at
+  // once. Every refusal is reported once to refused (when set): before this returns, or, where
+  // the system answers later (logind), from the event loop. Where answers come later, a request
+  // made while an earlier one has no answer is not sent: refused hears Pending at once.
+  virtual std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
+                                   const ExitRefusalHandler& refused) = 0;
 
   // The registry, read only (RegOpenKeyExA / RegQueryValueExA / RegCloseKey). Results are
   // Win32 error codes, 0 on success. QueryValue copies at most *size bytes into data and sets

@@ -37,11 +37,14 @@ void EForm::Form_Load() {
   ApiResult = Window().SendToBottom();
 }
 
-void EForm::ExitPic_Click() { ShutdownByMode("ExitButton"); }
+void EForm::ExitPic_Click() { ShutdownByMode("ExitButton", RefusalReporter(*this)); }
 
 void EForm::ExitPic_MouseDown(int button, int, float, float) {
   if (button == forms::kRightButton) {
     m_program.menuForm.PopupMenu(Window(), MenuForm::MainMenu());
+    // The pop-up raised the button with its owner; above a maximized window's close box it
+    // would take the next flick to the corner for a shutdown.
+    if (IsOpen()) ApiResult = Window().SendToBottom();
   }
 }
 

@@ -152,9 +152,9 @@ void MenuForm::DurationPreset(int minutes) {
 
 void MenuForm::StartCountdown() { m_program.timerFrm.Show(); }
 
-void MenuForm::MnuWinExit_Nomal_Click() { ShutdownNormal(); }
-void MenuForm::MnuWinExit_Strong_Click() { ShutdownForced(); }
-void MenuForm::MnuWinExit_Reboot_Click() { RebootSystem(); }
+void MenuForm::MnuWinExit_Nomal_Click() { ShutdownNormal(RefusalReporter(*this)); }
+void MenuForm::MnuWinExit_Strong_Click() { ShutdownForced(RefusalReporter(*this)); }
+void MenuForm::MnuWinExit_Reboot_Click() { RebootSystem(RefusalReporter(*this)); }
 void MenuForm::MnuMinExit_755_Click() { ClockPreset(7, 55); }
 void MenuForm::MnuMinExit_900_Click() { ClockPreset(9, 0); }
 void MenuForm::MnuMinExit_1200_Click() { ClockPreset(12, 0); }
@@ -168,8 +168,9 @@ void MenuForm::MnuMinExit_2400_Click() {
 }
 
 void MenuForm::MnuMinExit_Get_Click() {
-  m_program.timeInput.ShowModal();
-  if (InputAccepted && !m_exited) StartCountdown();
+  // A second choice of the item while the dialog is open only brings it to the front; the
+  // outcome belongs to the command that ran it.
+  if (m_program.timeInput.ShowModal() && InputAccepted && !m_exited) StartCountdown();
 }
 
 void MenuForm::MnuTimeExit_180_Click() { DurationPreset(180); }
@@ -181,8 +182,7 @@ void MenuForm::MnuTimeExit_10_Click() { DurationPreset(10); }
 void MenuForm::MnuTimeExit_3_Click() { DurationPreset(3); }
 
 void MenuForm::MnuTimeExit_Get_Click() {
-  m_program.timerInput.ShowModal();
-  if (InputAccepted && !m_exited) StartCountdown();
+  if (m_program.timerInput.ShowModal() && InputAccepted && !m_exited) StartCountdown();
 }
 
 void MenuForm::about_Click() { m_program.about.Show(); }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "core/shutdown.h"
+#include "platform/form.h"
 #include "platform/forms.h"
 
 namespace vaskor {
@@ -43,6 +45,23 @@ class Program {
 
 // The application title: every message box, the About and the settings window's captions.
 inline constexpr const char* kAppTitle = "Vaskor";
+
+inline constexpr const char* kSettingsWriteFailed =
+    "設定を保存できませんでした。次のファイルに書き込めません。";
+inline constexpr const char* kNoTray =
+    "通知領域（タスクトレイ）が見つからないため、アイコンを表示できません。\n"
+    "画面の右上に終了ボタンを表示します。右クリックでメニューが開きます"
+    "（左クリックするとすぐに終了します）。";
+
+// Tells the user that the system refused a shutdown request: a warning box owned by the asking
+// window (when it is still open) that names the reason.
+void ReportExitRefusal(forms::Form& asking, const ExitRefusal& refusal);
+// The handler for a request made from the asking window (its object lives as long as the
+// program), reporting every refusal.
+ExitRefusalHandler RefusalReporter(forms::Form& asking);
+
+// Tells the user that a settings file could not be written; the window stays open.
+void ReportSettingsWriteFailure(forms::Form& asking);
 
 // Start-up: the corner button unless ExitButton/Visible is "0", the hidden main window and its
 // tray icon.

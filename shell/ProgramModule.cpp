@@ -44,8 +44,22 @@ Program::Program(forms::Toolkit& kit)
 
 Program::~Program() = default;
 
+void ReportExitRefusal(forms::Form& asking, const ExitRefusal& refusal) {
+  asking.MsgBox(RefusalMessage(refusal), kAppTitle, forms::kMbOk | forms::kMbIconWarning);
+}
+
+ExitRefusalHandler RefusalReporter(forms::Form& asking) {
+  return [&asking](const ExitRefusal& refusal) { ReportExitRefusal(asking, refusal); };
+}
+
+void ReportSettingsWriteFailure(forms::Form& asking) {
+  asking.MsgBox(std::string(kSettingsWriteFailed) + "\n\n" + AppDirectory() + kSettingsFileName,
+                kAppTitle, forms::kMbOk | forms::kMbIconWarning);
+}
+
 void Main(Program& program) {
-  if (ReadSetting("ExitButton", "Visible") != "0") program.eForm.Show();
+  const bool cornerButton = ReadSetting("ExitButton", "Visible") != "0";
+  if (cornerButton) program.eForm.Show();
 
   program.menuForm.Load();
   forms::NativeWindow& menu = program.menuForm.Window();
@@ -64,6 +78,12 @@ void Main(Program& program) {
   TrayIconData = record;
 
   ApiResult = program.toolkit.ShellNotifyIcon(kNimAdd, TrayIconData);
+  if (ApiResult == 0) {
+    // No notification area took the icon: without the corner button nothing would be left to
+    // reach the menu, or to end the program, until one appears (the icon then comes by itself).
+    program.menuForm.MsgBox(kNoTray, kAppTitle, forms::kMbOk | forms::kMbIconWarning);
+    if (!cornerButton) program.eForm.Show();
+  }
 }
 
 int RunProgram(forms::Toolkit& toolkit) {

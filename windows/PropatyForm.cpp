@@ -24,7 +24,7 @@ const forms::WindowDesign kDesign{
         {
             {.name = "BFrame", .kind = Kind::Frame, .rect = {240, 360, 2415, 1455},
              .tabIndex = 0},
-            {.name = "ExitButton_Vi", .kind = Kind::CheckBox, .text = "左上に終了ボタンを表示",
+            {.name = "ExitButton_Vi", .kind = Kind::CheckBox, .text = "右上に終了ボタンを表示",
              .rect = {360, 360, 2175, 180}, .tabIndex = 1},
             {.name = "Cmd_OK", .kind = Kind::CommandButton, .text = "OK",
              .rect = {120, 2160, 1455, 495}, .tabIndex = 2, .isDefault = true},
@@ -62,14 +62,11 @@ void PropatyForm::EnableExitButtonModes(bool enabled) {
 
 void PropatyForm::Form_Load() {
   forms::NativeWindow& w = Window();
-  // The corner button's pair looks for "False", the countdown's pair for "True".
+  // Each pair shows what its requests do: the forced shutdown exactly for "False".
   const std::string exitMode = ReadSetting("ExitButton", "Doing");
-  if (exitMode != "False") w.SetValue("ExitButton_Do1", true);
-  if (exitMode == "False") w.SetValue("ExitButton_Do2", true);
-
+  w.SetValue(exitMode == "False" ? "ExitButton_Do2" : "ExitButton_Do1", true);
   const std::string timerMode = ReadSetting("Timer", "Doing");
-  if (timerMode == "True") w.SetValue("TimerE_Do1", true);
-  if (timerMode != "True") w.SetValue("TimerE_Do2", true);
+  w.SetValue(timerMode == "False" ? "TimerE_Do2" : "TimerE_Do1", true);
 
   const bool visible = ReadSetting("ExitButton", "Visible") != "0";
   w.SetValue("ExitButton_Vi", visible);
@@ -80,9 +77,23 @@ void PropatyForm::ExitButton_Vi_Click() { EnableExitButtonModes(Window().Value("
 
 void PropatyForm::Cmd_OK_Click() {
   forms::NativeWindow& w = Window();
-  ApiResult = WriteSetting("ExitButton", "Visible", w.Value("ExitButton_Vi") ? "1" : "0");
-  ApiResult = WriteSetting("ExitButton", "Doing", w.Value("ExitButton_Do1") ? "True" : "False");
-  ApiResult = WriteSetting("Timer", "Doing", w.Value("TimerE_Do1") ? "True" : "False");
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } writes[] = {
+      {"ExitButton", "Visible", w.Value("ExitButton_Vi") ? "1" : "0"},
+      {"ExitButton", "Doing", w.Value("ExitButton_Do1") ? "True" : "False"},
+      {"Timer", "Doing", w.Value("TimerE_Do1") ? "True" : "False"},
+  };
+  for (const auto& write : writes) {
+    ApiResult = WriteSetting(write.section, write.key, write.value);
+    if (ApiResult == 0) {
+      // The user's choices stay on the screen: they may free the file and press OK again.
+      ReportSettingsWriteFailure(*this);
+      return;
+    }
+  }
   Close();
 }
 

@@ -95,7 +95,7 @@ void frmAbout::StartSysInfo() {
     }
   }
   if (found && !broken && sys.StartProgram(path, platform::kSwShowNormal)) return;
-  Kit().MessageBox(kSysInfoUnavailable, kAppTitle, forms::kMbOk);
+  MsgBox(kSysInfoUnavailable, kAppTitle, forms::kMbOk);
 }
 
 bool frmAbout::GetKeyValue(std::uint32_t keyRoot, const std::string& keyName,

@@ -81,9 +81,30 @@ std::int32_t FakeSystem::WriteProfileString(const std::string& section, const st
   return result;
 }
 
-std::int32_t FakeSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved) {
-  exitCalls.push_back({flags, reserved});
-  return 1;
+std::int32_t FakeSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved,
+                                     const platform::ExitRefusalHandler& refused) {
+  if (!m_pending.empty()) {
+    exitCalls.push_back({flags, reserved, false});
+    if (refused) refused({platform::ExitRefusalKind::Pending, "", true});
+    return 0;
+  }
+  exitCalls.push_back({flags, reserved, true});
+  if (!m_refusal) return 1;
+  if (m_answersLater) {
+    m_pending.push_back(refused);
+    return 1;
+  }
+  if (refused) refused(*m_refusal);
+  return 0;
+}
+
+int FakeSystem::AnswerExits() {
+  std::vector<platform::ExitRefusalHandler> waiting;
+  waiting.swap(m_pending);
+  for (const auto& refused : waiting) {
+    if (refused && m_refusal) refused(*m_refusal);
+  }
+  return static_cast<int>(waiting.size());
 }
 
 std::int32_t FakeSystem::RegOpenKey(std::uint32_t root, const std::string& subKey,

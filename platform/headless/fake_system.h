@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ class FakeSystem : public platform::System {
  public:
   struct ExitCall {
     std::uint32_t flags, reserved;
+    bool sent;  // false: held back, an earlier request still waiting for its answer
   };
   struct ProfileWrite {
     std::string section, key, value;
@@ -56,6 +58,17 @@ class FakeSystem : public platform::System {
   void SetFile(const std::string& path, platform::FileInfo info) { m_files[path] = info; }
   void SetStartResult(bool ok) { m_startResult = ok; }
 
+  // Exit-windows answers. With a refusal set, every call is refused so: at once, or, with
+  // later, when the test calls AnswerExits (as logind answers from the event loop); a call
+  // made while an earlier one waits for its answer is not sent and hears Pending at once.
+  void RefuseExits(std::optional<platform::ExitRefusal> refusal, bool later = false) {
+    m_refusal = std::move(refusal);
+    m_answersLater = later;
+  }
+  // Delivers the refusal to every request waiting for its answer; returns how many.
+  int AnswerExits();
+  int pendingExits() const { return static_cast<int>(m_pending.size()); }
+
   std::vector<ExitCall> exitCalls;
   std::vector<ProfileWrite> profileWrites;
   std::vector<ShellCall> shellCalls;
@@ -72,7 +85,8 @@ class FakeSystem : public platform::System {
                                const std::string& path) override;
   std::int32_t WriteProfileString(const std::string& section, const std::string& key,
                                   const std::string& value, const std::string& path) override;
-  std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved) override;
+  std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
+                           const platform::ExitRefusalHandler& refused) override;
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
                           std::uint32_t access, std::uintptr_t* key) override;
   std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName,
@@ -97,6 +111,9 @@ class FakeSystem : public platform::System {
   std::uintptr_t m_nextHandle = 0x100;
   std::map<std::string, platform::FileInfo> m_files;
   platform::System* m_previous = nullptr;
+  std::optional<platform::ExitRefusal> m_refusal;
+  bool m_answersLater = false;
+  std::vector<platform::ExitRefusalHandler> m_pending;
 };
 
 }  // namespace vaskor::headless

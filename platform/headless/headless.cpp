@@ -65,8 +65,11 @@ HeadlessWindow::HeadlessWindow(HeadlessToolkit& kit, const forms::WindowDesign& 
   for (const auto& c : design.controls) {
     ControlState state{&c, c.text, c.value, c.enabled, nullptr};
     if (c.kind == forms::Kind::PictureBox && c.picture == forms::Picture::None) {
+      // The 3-D border takes two pixels on each side from the drawing area.
+      const int edge = c.sunkenBorder ? 2 : 0;
       state.surface = std::make_unique<HeadlessSurface>(
-          static_cast<float>(c.rect.width), static_cast<float>(c.rect.height),
+          static_cast<float>(c.rect.width - 2 * edge * kit.TwipsPerPixelX()),
+          static_cast<float>(c.rect.height - 2 * edge * kit.TwipsPerPixelY()),
           c.backColor.value_or(forms::Rgb{255, 255, 255}), c.foreColor.value_or(forms::Rgb{}));
     }
     m_controls.emplace(c.name, std::move(state));
@@ -316,8 +319,8 @@ void HeadlessToolkit::RunModal(forms::NativeWindow& dialog, const std::function<
   }
 }
 
-int HeadlessToolkit::MessageBox(const std::string& text, const std::string& title,
-                                unsigned style) {
+int HeadlessToolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
+                                const std::string& title, unsigned style) {
   log.push_back("box " + text);
   const bool yesNo = (style & 0xF) == forms::kMbYesNo;
   int answer = yesNo ? forms::kIdCancel : forms::kIdOk;
@@ -330,7 +333,9 @@ int HeadlessToolkit::MessageBox(const std::string& text, const std::string& titl
     ++unansweredBoxes;
   }
   if (whileOpen) whileOpen();
-  boxes.push_back({text, title, style, answer});
+  const std::string ownerName =
+      owner ? static_cast<HeadlessWindow*>(owner)->design().name : std::string();
+  boxes.push_back({text, title, style, answer, ownerName});
   return answer;
 }
 

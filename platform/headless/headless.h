@@ -152,6 +152,7 @@ class HeadlessToolkit : public forms::Toolkit {
     std::string text, title;
     unsigned style;
     int answer;
+    std::string owner;  // the asking window's design name, "" for none
   };
   std::vector<ShownBox> boxes;
   void Answer(int answer, std::function<void()> whileOpen = {});
@@ -185,7 +186,8 @@ class HeadlessToolkit : public forms::Toolkit {
   std::unique_ptr<forms::NativeWindow> CreateWindow(const forms::WindowDesign& design,
                                                     forms::WindowEvents& events) override;
   void RunModal(forms::NativeWindow& dialog, const std::function<bool()>& closed) override;
-  int MessageBox(const std::string& text, const std::string& title, unsigned style) override;
+  int MessageBox(forms::NativeWindow* owner, const std::string& text, const std::string& title,
+                 unsigned style) override;
   std::string PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) override;
   int ScreenWidth() const override { return m_screenW * m_tpp; }
   int ScreenHeight() const override { return m_screenH * m_tpp; }

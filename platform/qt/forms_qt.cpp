@@ -1047,7 +1047,9 @@ void QtToolkit::RunModal(forms::NativeWindow& dialog, const std::function<bool()
                               [&loop](const Modal& m) { return m.loop == &loop; }));
 }
 
-int QtToolkit::MessageBox(const std::string& text, const std::string& title, unsigned style) {
+int QtToolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
+                          const std::string& title, unsigned style) {
+  (void)owner;
   const MessageBoxLayout layout = MessageBoxLayoutFor(style);
   QMessageBox box(layout.icon, Utf8(title), Utf8(text), layout.buttons);
   box.setDefaultButton(layout.defaultButton);

@@ -138,8 +138,9 @@ std::int32_t LinuxSystem::WriteProfileString(const std::string& section, const s
   return ini::WriteProfileString(section, key, value, path);
 }
 
-std::int32_t LinuxSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved) {
-  (void)reserved;
+std::int32_t LinuxSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved,
+                                      const platform::ExitRefusalHandler& refused) {
+  (void)reserved, (void)refused;
   auto plan = std::make_shared<const std::vector<LogindCall>>(LogindPlan(flags));
   if (plan->empty()) return 0;
   QDBusConnection bus = QDBusConnection::systemBus();

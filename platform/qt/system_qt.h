@@ -69,7 +69,8 @@ class LinuxSystem : public platform::System {
   // Sends the first call of the plan on the system bus and returns 1 once it is on its way
   // (0 when there is no system bus or nothing to ask); the rest of the plan follows from
   // logind's answers in the event loop. A QCoreApplication must exist.
-  std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved) override;
+  std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
+                           const platform::ExitRefusalHandler& refused) override;
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
                           std::uint32_t access, std::uintptr_t* key) override;
   std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,

@@ -1152,7 +1152,9 @@ void Win32Toolkit::RunModal(forms::NativeWindow& dialog, const std::function<boo
   Reenable(disabled);
 }
 
-int Win32Toolkit::MessageBox(const std::string& text, const std::string& title, unsigned style) {
+int Win32Toolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
+                             const std::string& title, unsigned style) {
+  (void)owner;
   // Unowned (a system-modal box floats above everything anyway); the program's windows take
   // no input meanwhile, while their timers go on inside the box's own loop.
   const std::vector<void*> disabled = DisableOthers(nullptr);

@@ -50,7 +50,8 @@ class Win32Toolkit : public forms::Toolkit {
   std::unique_ptr<forms::NativeWindow> CreateWindow(const forms::WindowDesign& design,
                                                     forms::WindowEvents& events) override;
   void RunModal(forms::NativeWindow& dialog, const std::function<bool()>& closed) override;
-  int MessageBox(const std::string& text, const std::string& title, unsigned style) override;
+  int MessageBox(forms::NativeWindow* owner, const std::string& text, const std::string& title,
+                 unsigned style) override;
   std::string PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) override;
   int ScreenWidth() const override;
   int ScreenHeight() const override;

@@ -85,9 +85,13 @@ std::int32_t Win32System::WriteProfileString(const std::string& section, const s
              : 0;
 }
 
-std::int32_t Win32System::ExitWindows(std::uint32_t flags, std::uint32_t reserved) {
+std::int32_t Win32System::ExitWindows(std::uint32_t flags, std::uint32_t reserved,
+                                      const platform::ExitRefusalHandler& refused) {
   EnableShutdownPrivilege();
-  return ExitWindowsEx(flags, reserved) ? 1 : 0;
+  if (ExitWindowsEx(flags, reserved)) return 1;
+  const DWORD error = GetLastError();
+  if (refused) refused({platform::ExitRefusalKind::Other, std::to_string(error), true});
+  return 0;
 }
 
 std::int32_t Win32System::RegOpenKey(std::uint32_t root, const std::string& subKey,

@@ -34,7 +34,8 @@ class Win32System : public platform::System {
                                   const std::string& value, const std::string& path) override;
   // Enables the shutdown privilege, then calls ExitWindowsEx once with the words unchanged:
   // without the privilege every NT system refuses the request (error 1314).
-  std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved) override;
+  std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
+                           const platform::ExitRefusalHandler& refused) override;
   // Text values (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) come back converted from the system code
   // page to UTF-8, and *size counts the converted bytes; other types are raw.
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,

@@ -36,11 +36,11 @@ class ShutdownTest : public ::testing::Test {
 TEST_F(ShutdownTest, EachRequestIsOneCallWithItsFlagWordAndReservedZero) {
   // A file that asks for the forced mode everywhere must not sway the direct requests.
   SetFile("[ExitButton]\r\nDoing=False\r\n[Timer]\r\nDoing=False\r\n");
-  ShutdownNormal();
+  ShutdownNormal({});
   ASSERT_EQ(sys.exitCalls.size(), 1u);
-  ShutdownForced();
+  ShutdownForced({});
   ASSERT_EQ(sys.exitCalls.size(), 2u);
-  RebootSystem();
+  RebootSystem({});
   ASSERT_EQ(sys.exitCalls.size(), 3u);
   EXPECT_EQ(Flags(), (std::vector<std::uint32_t>{1, 5, 2}));
   for (const auto& call : sys.exitCalls) EXPECT_EQ(call.reserved, 0u);
@@ -58,7 +58,7 @@ class ShutdownByModeTest : public ShutdownTest, public ::testing::WithParamInter
 
 TEST_P(ShutdownByModeTest, GivesOneRequestWithTheFlagWordOfTheMode) {
   if (GetParam().file) SetFile(*GetParam().file);
-  ShutdownByMode(GetParam().section);
+  ShutdownByMode(GetParam().section, {});
   ASSERT_EQ(sys.exitCalls.size(), 1u);
   EXPECT_EQ(sys.exitCalls[0].flags, GetParam().flags);
   EXPECT_EQ(sys.exitCalls[0].reserved, 0u);
@@ -87,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShutdownTest, ModeIsReadAtEachCall) {
   SetFile("[Timer]\r\nDoing=False\r\n");
-  ShutdownByMode("Timer");
+  ShutdownByMode("Timer", {});
   SetFile("[Timer]\r\nDoing=True\r\n");
-  ShutdownByMode("Timer");
+  ShutdownByMode("Timer", {});
   EXPECT_EQ(WriteSetting("Timer", "Doing", "False"), 1);
-  ShutdownByMode("Timer");
+  ShutdownByMode("Timer", {});
   std::filesystem::remove(folder.path() / kSettingsFileName);
-  ShutdownByMode("Timer");
+  ShutdownByMode("Timer", {});
   EXPECT_EQ(Flags(), (std::vector<std::uint32_t>{5, 1, 5, 1}));
 }
 

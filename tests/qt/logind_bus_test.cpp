@@ -99,7 +99,7 @@ class LogindBusTest : public ::testing::TestWithParam<Case> {
 TEST_P(LogindBusTest, RequestArrivesAsPlanned) {
   const Case& c = GetParam();
   LinuxSystem system;
-  EXPECT_EQ(system.ExitWindows(c.exitFlags, 0), 1);
+  EXPECT_EQ(system.ExitWindows(c.exitFlags, 0, {}), 1);
   std::vector<std::string> calls;
   EXPECT_TRUE(Until([&] {
     calls = LoggedCalls();

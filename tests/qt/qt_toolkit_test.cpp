@@ -87,7 +87,7 @@ TEST_P(MessageBoxTest, AnswersWhileTimersGoOn) {
         buttons = static_cast<int>(box->buttons().size());
         QTest::keyClick(box, c.key);
       });
-  const int answer = kit.MessageBox("タイマーを停止してもよろしいのですか？", "Vaskor", c.style);
+  const int answer = kit.MessageBox(nullptr, "タイマーを停止してもよろしいのですか？", "Vaskor", c.style);
   EXPECT_EQ(answer, c.answer);
   EXPECT_EQ(text, QString::fromUtf8("タイマーを停止してもよろしいのですか？"));
   EXPECT_EQ(title, "Vaskor");

@@ -551,7 +551,7 @@ TEST_F(Win32Forms, MessageBoxAnswersWhileTheWindowsTimersTick) {
       return true;
     });
     const int answer =
-        kit.MessageBox("タイマーを停止してもよろしいのですか？", "Vaskor",
+        kit.MessageBox(nullptr, "タイマーを停止してもよろしいのですか？", "Vaskor",
                        forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbSystemModal);
     EXPECT_EQ(answer, c.answer);
     EXPECT_GE(w.events->ticks, ticksBefore + 3) << "the window's timer ticked inside the box";
