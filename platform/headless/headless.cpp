@@ -352,7 +352,7 @@ std::string HeadlessToolkit::PopupMenu(forms::NativeWindow& owner, const forms::
 
 std::int32_t HeadlessToolkit::ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) {
   trayCalls.push_back({message, record});
-  return 1;
+  return message == kNimAdd && !trayAvailable ? 0 : 1;
 }
 
 int HeadlessToolkit::Run() { return 0; }

@@ -178,6 +178,7 @@ class HeadlessToolkit : public forms::Toolkit {
     TrayIconRecord record;
   };
   std::vector<TrayCall> trayCalls;
+  bool trayAvailable = true;  // false: an add finds no notification area and returns 0
 
   // Life events: "create X", "show X", "destroy X", "modal X", "box <text>", "menu <owner>".
   std::vector<std::string> log;

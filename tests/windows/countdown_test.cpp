@@ -47,14 +47,12 @@ TEST_P(Road, ThirtyMinutesFromTheRightPressToTheRequest) {
   EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{GetParam().flags});
   EXPECT_EQ(timer.Text("LabelTimerView"), "00:00:01");
 
-  // Repeated every second while the window is open; the confirmation opens and closes again
-  // within the same tick.
+  // Repeated every second while the window is open; the confirmation, due and expired in the
+  // same tick, is not opened for it.
   kit.log.clear();
   Second(2);
   EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>(3, GetParam().flags));
-  EXPECT_EQ(kit.log, (std::vector<std::string>{"create CheckForm", "show CheckForm",
-                                                "destroy CheckForm", "create CheckForm",
-                                                "show CheckForm", "destroy CheckForm"}));
+  EXPECT_TRUE(kit.log.empty()) << ::testing::PrintToString(kit.log);
   EXPECT_TRUE(kit.boxes.empty());
 }
 
@@ -84,7 +82,7 @@ TEST_F(Road, ACountdownAcrossMidnightExpiresTheNextDay) {
   EXPECT_EQ(sys.exitCalls.size(), 1u);
 }
 
-TEST_F(Road, ATargetAlreadyDueIsActedOnByTheLoadTick) {
+TEST_F(Road, ATargetAlreadyDueAndConfirmedIsActedOnByTheLoadTick) {
   sys.SetNow({2026, 12, 20, 9, 0, 0});
   Start();
   kit.WhenModal("TimeInput", [](headless::HeadlessWindow& d) {
@@ -92,6 +90,7 @@ TEST_F(Road, ATargetAlreadyDueIsActedOnByTheLoadTick) {
     d.Type("TextM", "0");
     d.PressEnter();
   });
+  kit.Answer(forms::kIdYes);  // "already passed: shut down now?"
   Menu("MnuMinExit_Get");
   EXPECT_EQ(sys.exitCalls.size(), 1u);  // no timer has fired yet
   EXPECT_EQ(W("TimerFrm").Text("LabelTimerView"), "02:00:00");

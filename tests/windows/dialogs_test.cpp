@@ -26,6 +26,7 @@ struct EntryCase {
   const char* storedMinute;
   int h, m;
   const char* readBackHour;  // what the box shows at the next opening
+  bool pastClock, pastDuration;  // at 9:30 the target is not later than now: asked first
 };
 
 class DialogTest : public ProgramTest {
@@ -44,6 +45,8 @@ TEST_P(Dialogs, OkStoresTheEntryTextsThenSetsTheTargetAndOpensTheCountdown) {
   const auto& [m, c] = GetParam();
   sys.SetNow({2026, 12, 20, 9, 30, 0});
   Start();
+  const bool past = m.clockTime ? c.pastClock : c.pastDuration;
+  if (past) kit.Answer(forms::kIdYes);
   WithDialog(m, [&](headless::HeadlessWindow& d) {
     EXPECT_EQ(d.Caption(), "タイマーの時間設定");
     EXPECT_EQ(d.Text("TextH"), "");
@@ -62,7 +65,8 @@ TEST_P(Dialogs, OkStoresTheEntryTextsThenSetsTheTargetAndOpensTheCountdown) {
   EXPECT_TRUE(InputAccepted);
   EXPECT_TRUE(Open("TimerFrm"));
   EXPECT_FALSE(Open(m.window));
-  EXPECT_TRUE(kit.boxes.empty() || kit.boxes[0].text == "タイマーを停止してもよろしいのですか？");
+  ASSERT_EQ(kit.boxes.size(), past ? 1u : 0u);
+  if (past) EXPECT_EQ(kit.boxes[0].text, kTargetPassed);
 
   // The next opening shows what the store reads back.
   WithDialog(m, [&](headless::HeadlessWindow& d) {
@@ -76,15 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, Dialogs,
     ::testing::Combine(
         ::testing::Values(kTimeInput, kTimerInput),
-        ::testing::Values(EntryCase{"", "", " 0", " 0", 0, 0, "0"},
-                          EntryCase{"2", "30", " 2", " 30", 2, 30, "2"},
-                          EntryCase{"1.5", "12abc", " 1.5", " 12", 2, 12, "1.5"},
-                          EntryCase{"2.5", "abc", " 2.5", " 0", 2, 0, "2.5"},
-                          EntryCase{"0", "90", " 0", " 90", 0, 90, "0"},
-                          EntryCase{"25", "0", " 25", " 0", 25, 0, "25"},
-                          EntryCase{"-3", "1 5", "-3", " 15", -3, 15, "-3"},
+        ::testing::Values(EntryCase{"", "", " 0", " 0", 0, 0, "0", true, true},
+                          EntryCase{"2", "30", " 2", " 30", 2, 30, "2", true, false},
+                          EntryCase{"1.5", "12abc", " 1.5", " 12", 2, 12, "1.5", true, false},
+                          EntryCase{"2.5", "abc", " 2.5", " 0", 2, 0, "2.5", true, false},
+                          EntryCase{"0", "90", " 0", " 90", 0, 90, "0", true, false},
+                          EntryCase{"9", "30", " 9", " 30", 9, 30, "9", true, false},
+                          EntryCase{"9", "31", " 9", " 31", 9, 31, "9", false, false},
+                          EntryCase{"25", "0", " 25", " 0", 25, 0, "25", false, false},
+                          EntryCase{"-3", "1 5", "-3", " 15", -3, 15, "-3", true, true},
+                          EntryCase{"0", "-1", " 0", "-1", 0, -1, "0", true, true},
                           EntryCase{"32767", "-32768", " 32767", "-32768", 32767, -32768,
-                                    "32767"})));
+                                    "32767", false, false})));
 
 class DialogCancel : public DialogTest {};
 
@@ -124,8 +131,9 @@ TEST_F(DialogCancel, WithoutACountdownNoneOpens) {
   EXPECT_FALSE(Open("TimerFrm"));
 }
 
-TEST_F(DialogTest, ADurationOfNothingConfirmsAtOnceAndRequestsASecondLater) {
+TEST_F(DialogTest, ADurationOfNothingConfirmedTheSecondTimeRequestsASecondLater) {
   Start();
+  kit.Answer(forms::kIdYes);
   WithDialog(kTimerInput, [](headless::HeadlessWindow& d) { d.PressEnter(); });
   EXPECT_TRUE(Open("CheckForm"));
   EXPECT_TRUE(sys.exitCalls.empty());
@@ -159,7 +167,7 @@ TEST_P(OutOfRange, IsRefusedAndNothingChanges) {
     InputAccepted = false;
     const std::string before = ReadIni();
     WithDialog(m, [&](headless::HeadlessWindow& d) {
-      d.Type("TextH", "1");
+      d.Type("TextH", "13");  // later than now for both members
       d.Type("TextM", GetParam());
       d.PressEnter();
       ASSERT_EQ(kit.boxes.size(), 1u);

@@ -22,7 +22,7 @@ struct ReadCase {
   const char* ini;
   bool visible;      // box checked, left pair enabled
   bool exitForced;   // left pair shows 強制終了
-  bool timerNormal;  // right pair shows 通常終了
+  bool timerForced;  // right pair shows 強制終了: what the countdown will ask for
 };
 
 class SettingsReads : public SettingsWindow, public ::testing::WithParamInterface<ReadCase> {};
@@ -38,8 +38,8 @@ TEST_P(SettingsReads, ShowTheStoredChoices) {
     EXPECT_EQ(w.Enabled("ExitButton_Do2"), c.visible);
     EXPECT_EQ(w.Value("ExitButton_Do1"), !c.exitForced);
     EXPECT_EQ(w.Value("ExitButton_Do2"), c.exitForced);
-    EXPECT_EQ(w.Value("TimerE_Do1"), c.timerNormal);
-    EXPECT_EQ(w.Value("TimerE_Do2"), !c.timerNormal);
+    EXPECT_EQ(w.Value("TimerE_Do1"), !c.timerForced);
+    EXPECT_EQ(w.Value("TimerE_Do2"), c.timerForced);
     EXPECT_TRUE(w.Enabled("TimerE_Do1"));
     w.PressEsc();
   });
@@ -48,14 +48,18 @@ TEST_P(SettingsReads, ShowTheStoredChoices) {
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsReads,
     ::testing::Values(
+        // Both pairs select 強制終了 exactly for "False", as the requests decide.
         ReadCase{"", true, false, false},
-        ReadCase{"[Timer]\r\nDoing=True\r\n", true, false, true},
-        ReadCase{"[Timer]\r\nDoing=true\r\n", true, false, false},
+        ReadCase{"[Timer]\r\nDoing=True\r\n", true, false, false},
+        ReadCase{"[Timer]\r\nDoing=False\r\n", true, false, true},
+        ReadCase{"[Timer]\r\nDoing=false\r\n", true, false, false},
+        ReadCase{"[Timer]\r\nDoing=\r\n", true, false, false},
+        ReadCase{"[Timer]\r\nDoing=0\r\n", true, false, false},
         ReadCase{"[ExitButton]\r\nDoing=False\r\n", true, true, false},
         ReadCase{"[ExitButton]\r\nDoing=false\r\n", true, false, false},
         ReadCase{"[ExitButton]\r\nVisible=0\r\nDoing=False\r\n", false, true, false},
         ReadCase{"[ExitButton]\r\nVisible=00\r\n", true, false, false},
-        ReadCase{"[ExitButton]\r\nVisible=2\r\n[Timer]\r\nDoing=True\r\n", true, false, true}));
+        ReadCase{"[ExitButton]\r\nVisible=2\r\n[Timer]\r\nDoing=False\r\n", true, false, true}));
 
 struct WriteCase {
   const char* ini;
@@ -88,14 +92,17 @@ TEST_P(SettingsWrites, OkWritesTheThreeKeysInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Choices, SettingsWrites,
     ::testing::Values(
-        WriteCase{"", {}, {"1", "True", "False"}},
-        WriteCase{"", {"TimerE_Do1", "ExitButton_Do2"}, {"1", "False", "True"}},
+        // Confirmed unchanged, the file says what the program did before.
+        WriteCase{"", {}, {"1", "True", "True"}},
+        WriteCase{"[Timer]\r\nDoing=False\r\n", {}, {"1", "True", "False"}},
+        WriteCase{"[Timer]\r\nDoing=yes\r\n", {}, {"1", "True", "True"}},
+        WriteCase{"", {"TimerE_Do2", "ExitButton_Do2"}, {"1", "False", "False"}},
         // Cleared, the left pair is greyed yet its selection is still written.
-        WriteCase{"[ExitButton]\r\nDoing=False\r\n", {"ExitButton_Vi"}, {"0", "False", "False"}},
+        WriteCase{"[ExitButton]\r\nDoing=False\r\n", {"ExitButton_Vi"}, {"0", "False", "True"}},
         // A greyed option takes no click.
-        WriteCase{"[ExitButton]\r\nVisible=0\r\n", {"ExitButton_Do2"}, {"0", "True", "False"}},
+        WriteCase{"[ExitButton]\r\nVisible=0\r\n", {"ExitButton_Do2"}, {"0", "True", "True"}},
         WriteCase{"[ExitButton]\r\nVisible=0\r\n", {"ExitButton_Vi", "ExitButton_Do2"},
-                  {"1", "False", "False"}}));
+                  {"1", "False", "True"}}));
 
 TEST_F(SettingsWindow, TheCheckBoxGreysAndRestoresTheLeftPairWithoutChangingIt) {
   WriteIni("[ExitButton]\r\nDoing=False\r\n");

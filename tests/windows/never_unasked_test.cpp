@@ -1,0 +1,422 @@
+// The paths on which the program could power off without being asked, or fail without a word:
+// a dialog's menu item chosen again while it is open, a target that is due already, the
+// settings window's view of the modes, the corner button after its pop-up, refused requests,
+// failed writes, and a start with no notification area.
+#include <filesystem>
+
+#include "core/schedule.h"
+#include "core/settings.h"
+#include "core/shutdown.h"
+#include "countdown/TimeInput.h"
+#include "countdown/TimerFrm.h"
+#include "program_fixture.h"
+
+namespace vaskor::testing {
+namespace {
+
+using headless::HeadlessWindow;
+
+struct DialogItem {
+  const char* window;
+  const char* item;
+};
+constexpr DialogItem kDialogs[] = {{"TimeInput", "MnuMinExit_Get"},
+                                   {"TimerInput", "MnuTimeExit_Get"}};
+
+class NeverUnasked : public ProgramTest {
+ protected:
+  // A countdown confirmed in the dialog, stopped by the user, its target long gone by now: what
+  // an earlier OK leaves behind in the shared state.
+  void LeaveAnEarlierOkBehind(const DialogItem& d) {
+    kit.WhenModal(d.window, [](HeadlessWindow& w) {
+      w.Type("TextH", "13");
+      w.Type("TextM", "0");
+      w.PressEnter();
+    });
+    Menu(d.item);
+    ASSERT_TRUE(Open("TimerFrm"));
+    kit.Answer(forms::kIdYes);
+    W("TimerFrm").RequestClose(forms::kCloseUser);
+    ASSERT_FALSE(Open("TimerFrm"));
+    ASSERT_TRUE(InputAccepted);
+    sys.Advance(86400);
+    ASSERT_LT(TargetTime, ClockNow());
+    kit.log.clear();
+    kit.boxes.clear();
+  }
+};
+
+TEST_F(NeverUnasked, ADialogsItemChosenAgainWhileItIsOpenOnlyBringsItToTheFront) {
+  for (const DialogItem& d : kDialogs) {
+    SCOPED_TRACE(d.window);
+    Start();
+    LeaveAnEarlierOkBehind(d);
+    kit.WhenModal(d.window, [&](HeadlessWindow& w) {
+      const int shows = w.showCount();
+      Menu(d.item);  // found again from the tray, behind other windows
+      EXPECT_EQ(w.showCount(), shows + 1);
+      EXPECT_FALSE(Open("TimerFrm"));
+      EXPECT_TRUE(sys.exitCalls.empty());
+      w.PressEsc();
+    });
+    Menu(d.item);
+    EXPECT_FALSE(Open("TimerFrm"));
+    EXPECT_TRUE(sys.exitCalls.empty());
+    EXPECT_EQ(std::count(kit.log.begin(), kit.log.end(), std::string("create ") + d.window), 1);
+    EXPECT_TRUE(kit.abandonedModals.empty());
+    program.reset();
+  }
+}
+
+TEST_F(NeverUnasked, TheCommandThatRanTheDialogStillTakesItsOk) {
+  Start();
+  kit.WhenModal("TimerInput", [&](HeadlessWindow& w) {
+    Menu("MnuTimeExit_Get");
+    w.Type("TextH", "1");
+    w.PressEnter();
+  });
+  Menu("MnuTimeExit_Get");
+  ASSERT_TRUE(Open("TimerFrm"));
+  EXPECT_EQ(W("TimerFrm").Caption(), "01:00:00 - 残り時間 - ");
+  EXPECT_EQ(std::count(kit.log.begin(), kit.log.end(), "create TimerFrm"), 1);
+}
+
+// OK with a target that is not later than now: asked first, No keeps everything as it was.
+struct PastCase {
+  const char* window;
+  const char* item;
+  const char* hour;
+  const char* minute;
+  bool asked;
+  int answer;  // to the question, when asked
+};
+
+class PastTargets : public NeverUnasked, public ::testing::WithParamInterface<PastCase> {};
+
+TEST_P(PastTargets, AreAskedAboutAndNoChangesNothing) {
+  const PastCase& c = GetParam();
+  sys.SetNow({2026, 12, 20, 9, 30, 0});
+  WriteIni("[Timer]\r\nTimeH=8\r\nTimeM=1\r\nTimerH=8\r\nTimerM=1\r\n");
+  const std::string before = ReadIni();
+  Start();
+  Menu("MnuTimeExit_3");
+  const ClockValue target = TargetTime;
+  InputAccepted = false;
+  sys.profileWrites.clear();
+  if (c.asked) kit.Answer(c.answer);
+  bool stayed = false;
+  kit.WhenModal(c.window, [&](HeadlessWindow& w) {
+    w.Type("TextH", c.hour);
+    w.Type("TextM", c.minute);
+    w.PressEnter();
+    stayed = w.alive();
+    if (stayed) {
+      EXPECT_EQ(w.Text("TextH"), c.hour);
+      EXPECT_EQ(w.Text("TextM"), c.minute);
+      EXPECT_EQ(ReadIni(), before);
+      EXPECT_TRUE(sys.profileWrites.empty());
+      EXPECT_EQ(TargetTime, target);
+      EXPECT_FALSE(InputAccepted);
+      w.PressEsc();
+    }
+  });
+  Menu(c.item);
+  ASSERT_EQ(kit.boxes.size(), c.asked ? 1u : 0u);
+  if (c.asked) {
+    EXPECT_EQ(kit.boxes[0].text,
+              "指定された時刻は既に過ぎています。今すぐ終了してもよろしいですか？");
+    EXPECT_EQ(kit.boxes[0].title, "Vaskor");
+    EXPECT_EQ(kit.boxes[0].style, forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2);
+    EXPECT_EQ(kit.boxes[0].owner, c.window);
+  }
+  const bool goesOn = !c.asked || c.answer == forms::kIdYes;
+  EXPECT_EQ(stayed, !goesOn);
+  if (goesOn) {
+    EXPECT_EQ(sys.profileWrites.size(), 2u);
+    EXPECT_NE(TargetTime, target);
+  } else {
+    EXPECT_EQ(TargetTime, target);
+  }
+  // The running countdown acts on the new target at its next tick, only when the user said Yes.
+  EXPECT_TRUE(sys.exitCalls.empty());
+  Second();
+  EXPECT_EQ(sys.exitCalls.size(), c.asked && goesOn ? 1u : 0u);
+  EXPECT_TRUE(kit.abandonedModals.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PastTargets,
+    ::testing::Values(
+        // 9:30 now: an earlier time of the day is not rolled over to tomorrow.
+        PastCase{"TimeInput", "MnuMinExit_Get", "8", "0", true, forms::kIdNo},
+        PastCase{"TimeInput", "MnuMinExit_Get", "8", "0", true, forms::kIdYes},
+        PastCase{"TimeInput", "MnuMinExit_Get", "", "", true, forms::kIdNo},
+        PastCase{"TimeInput", "MnuMinExit_Get", "9", "30", true, forms::kIdNo},
+        PastCase{"TimeInput", "MnuMinExit_Get", "9", "31", false, 0},
+        // An unanswered (closed) question is no Yes.
+        PastCase{"TimeInput", "MnuMinExit_Get", "-1", "0", true, forms::kIdCancel},
+        PastCase{"TimerInput", "MnuTimeExit_Get", "0", "0", true, forms::kIdNo},
+        PastCase{"TimerInput", "MnuTimeExit_Get", "0", "0", true, forms::kIdYes},
+        PastCase{"TimerInput", "MnuTimeExit_Get", "0", "-5", true, forms::kIdNo},
+        PastCase{"TimerInput", "MnuTimeExit_Get", "0", "1", false, 0}));
+
+TEST_F(NeverUnasked, TheExitChosenWhileTheQuestionIsUpSetsNothing) {
+  Start();
+  const ClockValue target = TargetTime;
+  kit.Answer(forms::kIdYes, [this] {
+    kit.Choose("MnuExit");
+    Tray(kTrayRightDown);
+  });
+  kit.WhenModal("TimerInput", [](HeadlessWindow& w) { w.PressEnter(); });  // 0:00
+  Menu("MnuTimeExit_Get");
+  EXPECT_FALSE(Open("MenuForm"));
+  EXPECT_TRUE(sys.profileWrites.empty());
+  EXPECT_EQ(TargetTime, target);
+  EXPECT_TRUE(sys.exitCalls.empty());
+}
+
+TEST_F(NeverUnasked, TheSettingsWindowNamesTheCornerWhereTheButtonSits) {
+  Start();
+  kit.WhenModal("PropatyForm", [](HeadlessWindow& w) {
+    EXPECT_EQ(w.Text("ExitButton_Vi"), "右上に終了ボタンを表示");
+    w.PressEsc();
+  });
+  Menu("MnuPropaty");
+}
+
+TEST_F(NeverUnasked, TheCornerButtonGoesBackToTheBottomAfterItsPopUp) {
+  Start();
+  auto& corner = W("EForm");
+  const int before = corner.bottomCalls();
+  kit.Choose("");  // dismissed
+  corner.PressMouse("ExitPic", forms::kRightButton);
+  EXPECT_EQ(corner.bottomCalls(), before + 1);
+  kit.Choose("MnuTimeExit_3");
+  corner.PressMouse("ExitPic", forms::kRightButton);
+  EXPECT_EQ(corner.bottomCalls(), before + 2);
+  // The exit chosen from it leaves no window to send down.
+  kit.Answer(forms::kIdYes);
+  kit.Choose("MnuExit");
+  corner.PressMouse("ExitPic", forms::kRightButton);
+  EXPECT_FALSE(Open("EForm"));
+}
+
+// --- failures the user is told of ----------------------------------------------------------
+
+const ExitRefusal kNotPermitted{ExitRefusalKind::NotPermitted, "1314", true};
+const ExitRefusal kPromptCancelled{ExitRefusalKind::NotPermitted,
+                                   "org.freedesktop.DBus.Error.AccessDenied", false};
+
+struct ImmediateCase {
+  const char* item;  // "" for the corner button's left click
+  std::uint32_t flags;
+  const char* owner;
+};
+
+class RefusedRequests : public NeverUnasked, public ::testing::WithParamInterface<ImmediateCase> {};
+
+TEST_P(RefusedRequests, EachRefusalOfAnImmediateRequestIsToldOnce) {
+  Start();
+  sys.RefuseExits(kNotPermitted);
+  for (int i = 0; i < 2; ++i) {
+    if (*GetParam().item) {
+      Menu(GetParam().item);
+    } else {
+      W("EForm").ClickOn("ExitPic");
+    }
+  }
+  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>(2, GetParam().flags));
+  ASSERT_EQ(kit.boxes.size(), 2u);
+  for (const auto& box : kit.boxes) {
+    EXPECT_EQ(box.title, "Vaskor");
+    EXPECT_EQ(box.style, forms::kMbOk | forms::kMbIconWarning);
+    EXPECT_EQ(box.text, RefusalMessage(kNotPermitted));
+    EXPECT_EQ(box.owner, GetParam().owner);
+  }
+  EXPECT_NE(kit.boxes[0].text.find("1314"), std::string::npos);
+  // Still resident: the menu opens and takes a command.
+  Menu("MnuTimeExit_3");
+  EXPECT_TRUE(Open("TimerFrm"));
+  EXPECT_TRUE(Open("MenuForm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RefusedRequests,
+                         ::testing::Values(ImmediateCase{"MnuWinExit_Nomal", 1, "MenuForm"},
+                                           ImmediateCase{"MnuWinExit_Strong", 5, "MenuForm"},
+                                           ImmediateCase{"MnuWinExit_Reboot", 2, "MenuForm"},
+                                           ImmediateCase{"", 1, "EForm"}));
+
+TEST_F(NeverUnasked, ARefusalAnsweredLaterIsToldWhenItComes) {
+  Start();
+  sys.RefuseExits(kPromptCancelled, /*later=*/true);
+  Menu("MnuWinExit_Nomal");
+  EXPECT_TRUE(kit.boxes.empty());
+  Menu("MnuWinExit_Reboot");  // while the first waits for its answer: not sent, and said so
+  ASSERT_EQ(sys.exitCalls.size(), 2u);
+  EXPECT_FALSE(sys.exitCalls[1].sent);
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].text, RefusalMessage({ExitRefusalKind::Pending, "", true}));
+  EXPECT_EQ(sys.AnswerExits(), 1);
+  ASSERT_EQ(kit.boxes.size(), 2u);
+  EXPECT_EQ(kit.boxes[1].text, RefusalMessage(kPromptCancelled));
+}
+
+TEST_F(NeverUnasked, AnExpiredCountdownRepeatsARefusedRequestButTellsOfItOnce) {
+  Start();
+  sys.RefuseExits(kNotPermitted);
+  Menu("MnuTimeExit_3");
+  Second(181);
+  ASSERT_EQ(sys.exitCalls.size(), 1u);
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].owner, "TimerFrm");
+  EXPECT_EQ(kit.boxes[0].style, forms::kMbOk | forms::kMbIconWarning);
+  Second(5);
+  EXPECT_EQ(sys.exitCalls.size(), 6u);
+  EXPECT_EQ(kit.boxes.size(), 1u);
+  EXPECT_FALSE(Open("CheckForm"));
+  // A new countdown that expires is a new request: told again.
+  Menu("MnuTimeExit_3");
+  kit.Answer(forms::kIdYes);
+  W("TimerFrm").RequestClose(forms::kCloseUser);
+  Menu("MnuTimeExit_3");
+  Second(181);
+  EXPECT_EQ(kit.boxes.size(), 3u);  // the stop question, then the second refusal
+  EXPECT_EQ(kit.boxes[2].text, RefusalMessage(kNotPermitted));
+}
+
+TEST_F(NeverUnasked, ARefusalThatMustNotBeAskedAgainEndsTheRequestsOfThatExpiry) {
+  Start();
+  sys.RefuseExits(kPromptCancelled, /*later=*/true);
+  const auto sent = [this] {
+    return std::count_if(sys.exitCalls.begin(), sys.exitCalls.end(),
+                         [](const auto& c) { return c.sent; });
+  };
+  Menu("MnuTimeExit_3");
+  Second(181);
+  Second(3);  // unanswered meanwhile: nothing more is sent
+  EXPECT_EQ(sent(), 1);
+  EXPECT_TRUE(kit.boxes.empty());
+  EXPECT_EQ(sys.AnswerExits(), 1);
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].text, RefusalMessage(kPromptCancelled));
+  const std::size_t calls = sys.exitCalls.size();
+  Second(10);
+  EXPECT_EQ(sys.exitCalls.size(), calls);  // the prompt does not come back every second
+  EXPECT_EQ(kit.boxes.size(), 1u);
+  EXPECT_TRUE(Open("TimerFrm"));
+  // Moved past now and expired again, the countdown asks once more.
+  for (int i = 0; i < 2; ++i) W("TimerFrm").ClickOn("LabelUP");
+  EXPECT_EQ(sys.exitCalls.size(), calls);
+  Second(120);
+  EXPECT_EQ(sent(), 2);
+}
+
+TEST_F(NeverUnasked, TheConfirmationOpensWithoutTakingActivationAndDrawsInsideItsBorder) {
+  Start();
+  Menu("MnuTimeExit_3");
+  Second(152);
+  ASSERT_TRUE(Open("CheckForm"));
+  auto& check = W("CheckForm");
+  EXPECT_FALSE(check.design().activateOnShow);
+  EXPECT_TRUE(W("TimerFrm").design().activateOnShow);
+  kit.FireTimers(100);
+  const auto& bar = check.SurfaceOf("PictureBar");
+  // Two pixels of sunken border on each side of the 4215 x 375 twips box.
+  EXPECT_EQ(bar.ScaleWidth(), 4215 - 4 * 15);
+  EXPECT_EQ(bar.ScaleHeight(), 375 - 4 * 15);
+}
+
+// A settings folder where nothing can be written: VSK.INI is a folder.
+class FailedWrites : public NeverUnasked {
+ protected:
+  void BlockTheFile() {
+    std::filesystem::create_directories(std::filesystem::path(AppDirectory()) / "VSK.INI");
+  }
+  void ExpectTheBoxNamesTheFile(const std::string& owner) {
+    ASSERT_EQ(kit.boxes.size(), 1u);
+    EXPECT_EQ(kit.boxes[0].title, "Vaskor");
+    EXPECT_EQ(kit.boxes[0].style, forms::kMbOk | forms::kMbIconWarning);
+    EXPECT_EQ(kit.boxes[0].owner, owner);
+    EXPECT_NE(kit.boxes[0].text.find(AppDirectory() + "VSK.INI"), std::string::npos)
+        << kit.boxes[0].text;
+  }
+};
+
+TEST_F(FailedWrites, TheSettingsWindowSaysSoAndStaysOpen) {
+  Start();
+  BlockTheFile();
+  kit.WhenModal("PropatyForm", [&](HeadlessWindow& w) {
+    w.ClickOn("TimerE_Do2");
+    w.ClickOn("Cmd_OK");
+    EXPECT_TRUE(w.alive());
+    ExpectTheBoxNamesTheFile("PropatyForm");
+    EXPECT_TRUE(w.Value("TimerE_Do2"));  // the choice is still there to try again
+    EXPECT_EQ(ApiResult, 0);
+    w.PressEsc();
+  });
+  Menu("MnuPropaty");
+  EXPECT_EQ(sys.profileWrites.size(), 1u);  // stopped at the first that failed
+  EXPECT_TRUE(kit.abandonedModals.empty());
+}
+
+TEST_F(FailedWrites, ATimeEntryDialogSaysSoAndSetsNothing) {
+  for (const DialogItem& d : kDialogs) {
+    SCOPED_TRACE(d.window);
+    Start();
+    Menu("MnuTimeExit_30");
+    const ClockValue target = TargetTime;
+    InputAccepted = false;
+    BlockTheFile();
+    kit.boxes.clear();
+    kit.WhenModal(d.window, [&](HeadlessWindow& w) {
+      w.Type("TextH", "15");
+      w.Type("TextM", "0");
+      w.PressEnter();
+      EXPECT_TRUE(w.alive());
+      ExpectTheBoxNamesTheFile(d.window);
+      EXPECT_EQ(w.Text("TextH"), "15");
+      w.PressEsc();
+    });
+    Menu(d.item);
+    EXPECT_EQ(TargetTime, target);
+    EXPECT_FALSE(InputAccepted);
+    std::filesystem::remove_all(std::filesystem::path(AppDirectory()) / "VSK.INI");
+    kit.Answer(forms::kIdYes);
+    program.reset();
+  }
+}
+
+TEST_F(NeverUnasked, WithNoNotificationAreaTheCornerButtonStandsInForTheIcon) {
+  WriteIni("[ExitButton]\r\nVisible=0\r\n");
+  kit.trayAvailable = false;
+  Start();
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].title, "Vaskor");
+  EXPECT_EQ(kit.boxes[0].style, forms::kMbOk | forms::kMbIconWarning);
+  ASSERT_TRUE(Open("EForm"));
+  // Its right press gives the whole menu, through which the program is used and ended.
+  kit.Answer(forms::kIdYes);
+  kit.Choose("MnuExit");
+  W("EForm").PressMouse("ExitPic", forms::kRightButton);
+  EXPECT_FALSE(Open("EForm"));
+  EXPECT_FALSE(Open("MenuForm"));
+}
+
+TEST_F(NeverUnasked, WithANotificationAreaNothingIsSaidAndVisibleZeroIsKept) {
+  WriteIni("[ExitButton]\r\nVisible=0\r\n");
+  Start();
+  EXPECT_TRUE(kit.boxes.empty());
+  EXPECT_FALSE(Open("EForm"));
+}
+
+TEST_F(NeverUnasked, TheStopQuestionIsOwnedByTheCountdown) {
+  Start();
+  Menu("MnuTimeExit_3");
+  kit.Answer(forms::kIdNo);
+  W("TimerFrm").RequestClose(forms::kCloseUser);
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].owner, "TimerFrm");
+}
+
+}  // namespace
+}  // namespace vaskor::testing
