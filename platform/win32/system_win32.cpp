@@ -15,9 +15,41 @@ HKEY AsHkey(std::uint32_t root) {
   return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root)));
 }
 
+// Newer than MinGW's winerror.h.
+constexpr DWORD kErrorShutdownIsScheduled = 1190;
+
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
+// A UTF-8 text cut to at most limit bytes at a character boundary and ended with a NUL, so
+// that it stays a text.
+std::string CutUtf8Text(std::string text, std::size_t limit) {
+  if (limit == 0) return {};
+  std::size_t end = limit - 1;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  text.push_back('\0');
+  return text;
+}
+
 }  // namespace
+
+platform::ExitRefusal ExitRefusalFor(std::uint32_t error) {
+  platform::ExitRefusalKind kind = platform::ExitRefusalKind::Other;
+  switch (error) {
+    case ERROR_PRIVILEGE_NOT_HELD:
+    case ERROR_ACCESS_DENIED:
+      kind = platform::ExitRefusalKind::NotPermitted;
+      break;
+    case ERROR_SHUTDOWN_IN_PROGRESS:
+    case kErrorShutdownIsScheduled:
+      kind = platform::ExitRefusalKind::InProgress;
+      break;
+    default:
+      break;
+  }
+  // ExitWindowsEx asks nobody: a countdown may repeat it every second without bothering.
+  return {kind, std::to_string(error), true};
+}
 
 bool EnableShutdownPrivilege() {
   HANDLE token = nullptr;
@@ -90,7 +122,7 @@ std::int32_t Win32System::ExitWindows(std::uint32_t flags, std::uint32_t reserve
   EnableShutdownPrivilege();
   if (ExitWindowsEx(flags, reserved)) return 1;
   const DWORD error = GetLastError();
-  if (refused) refused({platform::ExitRefusalKind::Other, std::to_string(error), true});
+  if (refused) refused(ExitRefusalFor(error));
   return 0;
 }
 
@@ -123,21 +155,26 @@ std::int32_t Win32System::RegQueryValue(std::uintptr_t key, const std::string& v
   }
   if (result != ERROR_SUCCESS) return result;
   bytes.resize(length);
-  if (IsText(valueType)) bytes = FromAnsi(bytes);
+  // The caller's size is held against what the registry holds, as RegQueryValueExA would:
+  // a text that fits there is read, even where its UTF-8 form is longer.
+  const DWORD stored = length;
+  const bool text = IsText(valueType);
+  if (text) bytes = FromAnsi(bytes);
 
   if (type != nullptr) *type = valueType;
   if (size == nullptr) return data == nullptr ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
-  const auto needed = static_cast<std::uint32_t>(bytes.size());
+  const auto converted = static_cast<std::uint32_t>(bytes.size());
   if (data == nullptr) {
-    *size = needed;
+    *size = converted;
     return ERROR_SUCCESS;
   }
-  if (needed > *size) {
-    *size = needed;
+  if (stored > *size) {
+    *size = converted;
     return ERROR_MORE_DATA;
   }
+  if (converted > *size) bytes = CutUtf8Text(bytes, *size);
   std::copy(bytes.begin(), bytes.end(), data);
-  *size = needed;
+  *size = static_cast<std::uint32_t>(bytes.size());
   return ERROR_SUCCESS;
 }
 

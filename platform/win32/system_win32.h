@@ -7,12 +7,17 @@
 // that would rename these members.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/system.h"
 
 namespace vaskor::win32 {
+
+// What a refused ExitWindowsEx means, from its last error: no right to it (1314, 5), a
+// shutdown already under way or scheduled (1115, 1190), or another error; the code as detail.
+platform::ExitRefusal ExitRefusalFor(std::uint32_t error);
 
 // Enables SE_SHUTDOWN_NAME in this process's token. True when the privilege is now enabled;
 // false when the token could not be opened or adjusted, or the privilege is not held.
@@ -37,7 +42,9 @@ class Win32System : public platform::System {
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                            const platform::ExitRefusalHandler& refused) override;
   // Text values (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) come back converted from the system code
-  // page to UTF-8, and *size counts the converted bytes; other types are raw.
+  // page to UTF-8, and *size counts the converted bytes; other types are raw. A value too
+  // long for *size is one whose stored (code page) bytes are: a text that fits there but not
+  // once converted comes back cut at a character and ended with its NUL.
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
                           std::uint32_t access, std::uintptr_t* key) override;
   std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,

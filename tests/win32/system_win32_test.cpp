@@ -178,6 +178,85 @@ TEST_F(Win32SystemTest, RegistryReadsAValueEveryPrefixHas) {
             platform::kErrorFileNotFound);
 }
 
+TEST_F(Win32SystemTest, RegistryTextSizeIsHeldAgainstTheStoredCodePageBytes) {
+  // "日本語テキスト": 7 characters, 14 bytes in code page 932 and 21 in UTF-8, each with its
+  // NUL. The caller's size counts against the 15 bytes that RegQueryValueExA holds.
+  ASSERT_EQ(GetACP(), 932u) << "the test runs with the Japanese code page";
+  constexpr std::uint32_t kHkeyCurrentUser = 0x80000001u;
+  const std::wstring value = L"日本語テキスト";
+  const std::string utf8 = Narrow(value);
+  ASSERT_EQ(utf8.size(), 21u);
+  HKEY created = nullptr;
+  const std::wstring path =
+      L"Software\\VaskorTest-" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &created, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(created, L"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  RegCloseKey(created);
+
+  std::uintptr_t key = 0;
+  ASSERT_EQ(sys.RegOpenKey(kHkeyCurrentUser, Narrow(path), 0, platform::kKeyRead, &key),
+            platform::kErrorSuccess);
+  struct Case {
+    std::uint32_t buffer;
+    std::int32_t result;
+    std::string text;    // what the buffer holds up to its NUL
+    std::uint32_t size;  // *size afterwards
+  };
+  const Case cases[] = {
+      {1024, platform::kErrorSuccess, utf8, 22},
+      {22, platform::kErrorSuccess, utf8, 22},
+      // Fits as stored, not once converted: the text is read, cut at a character.
+      {15, platform::kErrorSuccess, "日本語テ", 13},
+      {16, platform::kErrorSuccess, "日本語テキ", 16},
+      {14, platform::kErrorMoreData, "", 22},
+      {1, platform::kErrorMoreData, "", 22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buffer);
+    std::vector<std::uint8_t> data(c.buffer + 8, 0xEE);
+    std::uint32_t type = 0, size = c.buffer;
+    ASSERT_EQ(sys.RegQueryValue(key, "Text", &type, data.data(), &size), c.result);
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(type, platform::kRegSz);
+    if (c.result != platform::kErrorSuccess) continue;
+    EXPECT_EQ(data[size - 1], 0) << "ends with its NUL";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data())), c.text);
+    for (std::size_t i = c.buffer; i < data.size(); ++i) ASSERT_EQ(data[i], 0xEE) << "overrun";
+  }
+  std::uint32_t type = 0, size = 0;
+  EXPECT_EQ(sys.RegQueryValue(key, "Text", &type, nullptr, &size), platform::kErrorSuccess);
+  EXPECT_EQ(size, 22u) << "a size query gives the converted length";
+  EXPECT_EQ(sys.RegCloseKey(key), platform::kErrorSuccess);
+  RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+}
+
+TEST(Win32ExitRefusal, TheLastErrorNamesTheReason) {
+  using platform::ExitRefusalKind;
+  struct Case {
+    std::uint32_t error;
+    ExitRefusalKind kind;
+  };
+  const Case cases[] = {
+      {1314, ExitRefusalKind::NotPermitted},  // ERROR_PRIVILEGE_NOT_HELD
+      {5, ExitRefusalKind::NotPermitted},     // ERROR_ACCESS_DENIED
+      {1115, ExitRefusalKind::InProgress},    // ERROR_SHUTDOWN_IN_PROGRESS
+      {1190, ExitRefusalKind::InProgress},    // ERROR_SHUTDOWN_IS_SCHEDULED
+      {2, ExitRefusalKind::Other},            // Wine: wineboot.exe cannot be started
+      {193, ExitRefusalKind::Other},
+      {0, ExitRefusalKind::Other},
+  };
+  for (const Case& c : cases) {
+    const platform::ExitRefusal refusal = ExitRefusalFor(c.error);
+    EXPECT_EQ(refusal.kind, c.kind) << c.error;
+    EXPECT_EQ(refusal.detail, std::to_string(c.error));
+    EXPECT_TRUE(refusal.mayRepeat) << "no prompt: the countdown may ask again";
+  }
+}
+
 TEST_F(Win32SystemTest, StartProgramRunsTheWholePathWithBlanks) {
   // A copy of this program in a folder with blanks, beside a decoy that splitting the path at
   // its first blank would start instead.
