@@ -84,12 +84,12 @@ void CheckForm::TimerRepaint_Timer() {
   bar.Print(number);
 }
 
-void CheckForm::OnClick(const std::string& control) {
-  if (control == "NG") NG_Click();
-}
+namespace {
+const forms::Handler<CheckForm> kClicks[] = {{"NG", &CheckForm::NG_Click}};
+const forms::Handler<CheckForm> kTimers[] = {{"TimerRepaint", &CheckForm::TimerRepaint_Timer}};
+}  // namespace
 
-void CheckForm::OnTimer(const std::string& timer) {
-  if (timer == "TimerRepaint") TimerRepaint_Timer();
-}
+void CheckForm::OnClick(const std::string& control) { forms::Dispatch(*this, kClicks, control); }
+void CheckForm::OnTimer(const std::string& timer) { forms::Dispatch(*this, kTimers, timer); }
 
 }  // namespace vaskor

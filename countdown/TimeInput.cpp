@@ -108,12 +108,13 @@ void TimeEntryDialog::Form_QueryUnload(bool&, int origin) {
   if (origin != forms::kCloseCode) InputAccepted = false;
 }
 
+namespace {
+const forms::Handler<TimeEntryDialog> kClicks[] = {{"OK", &TimeEntryDialog::OK_Click},
+                                                   {"NG", &TimeEntryDialog::NG_Click}};
+}  // namespace
+
 void TimeEntryDialog::OnClick(const std::string& control) {
-  if (control == "OK") {
-    OK_Click();
-  } else if (control == "NG") {
-    NG_Click();
-  }
+  forms::Dispatch(*this, kClicks, control);
 }
 
 }  // namespace vaskor

@@ -136,16 +136,13 @@ void TimerFrm::Stop() {
   TimerStopped = true;
 }
 
-void TimerFrm::OnClick(const std::string& control) {
-  if (control == "LabelUP") {
-    LabelUP_Click();
-  } else if (control == "LabelDown") {
-    LabelDown_Click();
-  }
-}
+namespace {
+const forms::Handler<TimerFrm> kClicks[] = {{"LabelUP", &TimerFrm::LabelUP_Click},
+                                            {"LabelDown", &TimerFrm::LabelDown_Click}};
+const forms::Handler<TimerFrm> kTimers[] = {{"TimerRepaint", &TimerFrm::TimerRepaint_Timer}};
+}  // namespace
 
-void TimerFrm::OnTimer(const std::string& timer) {
-  if (timer == "TimerRepaint") TimerRepaint_Timer();
-}
+void TimerFrm::OnClick(const std::string& control) { forms::Dispatch(*this, kClicks, control); }
+void TimerFrm::OnTimer(const std::string& timer) { forms::Dispatch(*this, kTimers, timer); }
 
 }  // namespace vaskor

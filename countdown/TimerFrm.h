@@ -7,8 +7,9 @@
 namespace vaskor {
 
 inline constexpr const char* kStopQuestion = "タイマーを停止してもよろしいのですか？";
-// MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL
-inline constexpr unsigned kStopQuestionStyle = 4132;
+inline constexpr unsigned kStopQuestionStyle =
+    forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbSystemModal;
+static_assert(kStopQuestionStyle == 4132, "the stop question's style word");
 
 class TimerFrm : public forms::Form {
  public:

@@ -6,10 +6,31 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/forms.h"
 
 namespace vaskor::forms {
+
+// One row of a window's handler table: a control, timer or menu item by its design name, and
+// the handler that its event runs.
+template <class F>
+struct Handler {
+  std::string_view name;
+  void (F::*run)();
+};
+
+// Runs the handler that the table names for name; false when there is none.
+template <class F, std::size_t N>
+bool Dispatch(F& form, const Handler<F> (&table)[N], std::string_view name) {
+  for (const Handler<F>& h : table) {
+    if (h.name == name) {
+      (form.*h.run)();
+      return true;
+    }
+  }
+  return false;
+}
 
 class Form : private WindowEvents {
  public:

@@ -48,9 +48,11 @@ void EForm::ExitPic_MouseDown(int button, int, float, float) {
   }
 }
 
-void EForm::OnClick(const std::string& control) {
-  if (control == "ExitPic") ExitPic_Click();
-}
+namespace {
+const forms::Handler<EForm> kClicks[] = {{"ExitPic", &EForm::ExitPic_Click}};
+}  // namespace
+
+void EForm::OnClick(const std::string& control) { forms::Dispatch(*this, kClicks, control); }
 
 void EForm::OnMouseDown(const std::string& control, int button, float x, float y) {
   if (control == "ExitPic") ExitPic_MouseDown(button, 0, x, y);

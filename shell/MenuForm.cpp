@@ -3,7 +3,7 @@
 #include "shell/MenuForm.h"
 
 #include <cmath>
-#include <map>
+#include <vector>
 
 #include "core/schedule.h"
 #include "core/shutdown.h"
@@ -32,76 +32,78 @@ const forms::WindowDesign kDesign{
     .icon = forms::WindowIcon::Tray,
 };
 
-using forms::MenuItem;
+// The main menu and the command of each item, in one table: the pop-up is made from it and a
+// chosen item's name finds its command in it.
+struct Entry {
+  const char* name;
+  const char* caption;
+  void (MenuForm::*command)() = nullptr;
+  std::vector<Entry> items = {};
+};
 
-const MenuItem kMainMenu{
+using M = MenuForm;
+const Entry kMenu{
     "MainMenu",
     "MainMenu",
+    nullptr,
     {
         {"MnuWinExit",
          "Windowsの終了",
+         nullptr,
          {
-             {"MnuWinExit_Nomal", "通常終了", {}},
-             {"MnuWinExit_Strong", "強制終了", {}},
-             {"MnuWinExit_Reboot", "再起動", {}},
+             {"MnuWinExit_Nomal", "通常終了", &M::MnuWinExit_Nomal_Click},
+             {"MnuWinExit_Strong", "強制終了", &M::MnuWinExit_Strong_Click},
+             {"MnuWinExit_Reboot", "再起動", &M::MnuWinExit_Reboot_Click},
          }},
         {"MnuMinExit",
          "時間で終了",
+         nullptr,
          {
-             {"MnuMinExit_755", "７時５５分", {}},
-             {"MnuMinExit_900", "９時", {}},
-             {"MnuMinExit_1200", "１２時", {}},
-             {"MnuMinExit_1300", "１３時", {}},
-             {"MnuMinExit_1700", "１７時", {}},
-             {"MnuMinExit_2300", "２３時", {}},
-             {"MnuMinExit_2400", "２４時", {}},
-             {"haifn2", "-", {}},
-             {"MnuMinExit_Get", "指定時に", {}},
+             {"MnuMinExit_755", "７時５５分", &M::MnuMinExit_755_Click},
+             {"MnuMinExit_900", "９時", &M::MnuMinExit_900_Click},
+             {"MnuMinExit_1200", "１２時", &M::MnuMinExit_1200_Click},
+             {"MnuMinExit_1300", "１３時", &M::MnuMinExit_1300_Click},
+             {"MnuMinExit_1700", "１７時", &M::MnuMinExit_1700_Click},
+             {"MnuMinExit_2300", "２３時", &M::MnuMinExit_2300_Click},
+             {"MnuMinExit_2400", "２４時", &M::MnuMinExit_2400_Click},
+             {"haifn2", "-"},
+             {"MnuMinExit_Get", "指定時に", &M::MnuMinExit_Get_Click},
          }},
         {"MnuTimeExit",
          "時間後の終了",
+         nullptr,
          {
-             {"MnuTimeExit_180", "３時間後", {}},
-             {"MnuTimeExit_60", "１時間後", {}},
-             {"MnuTimeExit_45", "４５分後", {}},
-             {"MnuTimeExit_30", "３０分後", {}},
-             {"MnuTimeExit_15", "１５分後", {}},
-             {"MnuTimeExit_10", "１０分後", {}},
-             {"MnuTimeExit_3", "３分後", {}},
-             {"hifn3", "-", {}},
-             {"MnuTimeExit_Get", "指定時間後", {}},
+             {"MnuTimeExit_180", "３時間後", &M::MnuTimeExit_180_Click},
+             {"MnuTimeExit_60", "１時間後", &M::MnuTimeExit_60_Click},
+             {"MnuTimeExit_45", "４５分後", &M::MnuTimeExit_45_Click},
+             {"MnuTimeExit_30", "３０分後", &M::MnuTimeExit_30_Click},
+             {"MnuTimeExit_15", "１５分後", &M::MnuTimeExit_15_Click},
+             {"MnuTimeExit_10", "１０分後", &M::MnuTimeExit_10_Click},
+             {"MnuTimeExit_3", "３分後", &M::MnuTimeExit_3_Click},
+             {"hifn3", "-"},
+             {"MnuTimeExit_Get", "指定時間後", &M::MnuTimeExit_Get_Click},
          }},
-        {"hifn", "-", {}},
-        {"about", "About.", {}},
-        {"MnuPropaty", "設定", {}},
-        {"MnuExit", "常駐終了", {}},
+        {"hifn", "-"},
+        {"about", "About.", &M::about_Click},
+        {"MnuPropaty", "設定", &M::MnuPropaty_Click},
+        {"MnuExit", "常駐終了", &M::MnuExit_Click},
     }};
 
-using Command = void (MenuForm::*)();
-const std::map<std::string, Command> kCommands{
-    {"MnuWinExit_Nomal", &MenuForm::MnuWinExit_Nomal_Click},
-    {"MnuWinExit_Strong", &MenuForm::MnuWinExit_Strong_Click},
-    {"MnuWinExit_Reboot", &MenuForm::MnuWinExit_Reboot_Click},
-    {"MnuMinExit_755", &MenuForm::MnuMinExit_755_Click},
-    {"MnuMinExit_900", &MenuForm::MnuMinExit_900_Click},
-    {"MnuMinExit_1200", &MenuForm::MnuMinExit_1200_Click},
-    {"MnuMinExit_1300", &MenuForm::MnuMinExit_1300_Click},
-    {"MnuMinExit_1700", &MenuForm::MnuMinExit_1700_Click},
-    {"MnuMinExit_2300", &MenuForm::MnuMinExit_2300_Click},
-    {"MnuMinExit_2400", &MenuForm::MnuMinExit_2400_Click},
-    {"MnuMinExit_Get", &MenuForm::MnuMinExit_Get_Click},
-    {"MnuTimeExit_180", &MenuForm::MnuTimeExit_180_Click},
-    {"MnuTimeExit_60", &MenuForm::MnuTimeExit_60_Click},
-    {"MnuTimeExit_45", &MenuForm::MnuTimeExit_45_Click},
-    {"MnuTimeExit_30", &MenuForm::MnuTimeExit_30_Click},
-    {"MnuTimeExit_15", &MenuForm::MnuTimeExit_15_Click},
-    {"MnuTimeExit_10", &MenuForm::MnuTimeExit_10_Click},
-    {"MnuTimeExit_3", &MenuForm::MnuTimeExit_3_Click},
-    {"MnuTimeExit_Get", &MenuForm::MnuTimeExit_Get_Click},
-    {"about", &MenuForm::about_Click},
-    {"MnuPropaty", &MenuForm::MnuPropaty_Click},
-    {"MnuExit", &MenuForm::MnuExit_Click},
-};
+forms::MenuItem MenuOf(const Entry& entry) {
+  forms::MenuItem item{entry.name, entry.caption, {}};
+  for (const Entry& child : entry.items) item.items.push_back(MenuOf(child));
+  return item;
+}
+
+const Entry* FindEntry(const Entry& entry, const std::string& name) {
+  if (entry.command != nullptr && name == entry.name) return &entry;
+  for (const Entry& child : entry.items) {
+    if (const Entry* found = FindEntry(child, name)) return found;
+  }
+  return nullptr;
+}
+
+const forms::MenuItem kMainMenu = MenuOf(kMenu);
 
 }  // namespace
 
@@ -116,9 +118,9 @@ void MenuForm::PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu
 }
 
 bool MenuForm::RunCommand(const std::string& item) {
-  auto it = kCommands.find(item);
-  if (it == kCommands.end()) return false;
-  (this->*(it->second))();
+  const Entry* entry = FindEntry(kMenu, item);
+  if (entry == nullptr) return false;
+  (this->*(entry->command))();
   return true;
 }
 

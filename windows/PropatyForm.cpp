@@ -99,14 +99,12 @@ void PropatyForm::Cmd_OK_Click() {
 
 void PropatyForm::Cmd_NG_Click() { Close(); }
 
-void PropatyForm::OnClick(const std::string& control) {
-  if (control == "ExitButton_Vi") {
-    ExitButton_Vi_Click();
-  } else if (control == "Cmd_OK") {
-    Cmd_OK_Click();
-  } else if (control == "Cmd_NG") {
-    Cmd_NG_Click();
-  }
-}
+namespace {
+const forms::Handler<PropatyForm> kClicks[] = {{"ExitButton_Vi", &PropatyForm::ExitButton_Vi_Click},
+                                               {"Cmd_OK", &PropatyForm::Cmd_OK_Click},
+                                               {"Cmd_NG", &PropatyForm::Cmd_NG_Click}};
+}  // namespace
+
+void PropatyForm::OnClick(const std::string& control) { forms::Dispatch(*this, kClicks, control); }
 
 }  // namespace vaskor

@@ -130,16 +130,13 @@ bool frmAbout::GetKeyValue(std::uint32_t keyRoot, const std::string& keyName,
   return true;
 }
 
-void frmAbout::OnClick(const std::string& control) {
-  if (control == "cmdOK") {
-    cmdOK_Click();
-  } else if (control == "cmdSysInfo") {
-    cmdSysInfo_Click();
-  } else if (control == "HP") {
-    HP_Click();
-  } else if (control == "Mail") {
-    Mail_Click();
-  }
-}
+namespace {
+const forms::Handler<frmAbout> kClicks[] = {{"cmdOK", &frmAbout::cmdOK_Click},
+                                            {"cmdSysInfo", &frmAbout::cmdSysInfo_Click},
+                                            {"HP", &frmAbout::HP_Click},
+                                            {"Mail", &frmAbout::Mail_Click}};
+}  // namespace
+
+void frmAbout::OnClick(const std::string& control) { forms::Dispatch(*this, kClicks, control); }
 
 }  // namespace vaskor

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 
 #include "core/ini_file.h"
@@ -10,26 +11,23 @@
 namespace vaskor::headless {
 namespace {
 
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+using Seconds = std::chrono::sys_seconds;
+
+Seconds ToSeconds(const platform::LocalTime& t) {
+  using namespace std::chrono;
+  const sys_days date{year{t.year} / month{static_cast<unsigned>(t.month)} /
+                      day{static_cast<unsigned>(t.day)}};
+  return date + hours{t.hour} + minutes{t.minute} + seconds{t.second};
 }
 
-void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+platform::LocalTime FromSeconds(Seconds s) {
+  using namespace std::chrono;
+  const sys_days date = floor<days>(s);
+  const year_month_day ymd{date};
+  const hh_mm_ss<seconds> time{s - date};
+  return {static_cast<int>(ymd.year()),         static_cast<int>(unsigned(ymd.month())),
+          static_cast<int>(unsigned(ymd.day())), static_cast<int>(time.hours().count()),
+          static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count())};
 }
 
 }  // namespace
@@ -42,14 +40,7 @@ FakeSystem::FakeSystem() : m_previous(platform::InstalledSystem()) {
 FakeSystem::~FakeSystem() { platform::InstallSystem(m_previous); }
 
 void FakeSystem::Advance(int seconds) {
-  std::int64_t t = DaysFromCivil(m_now.year, m_now.month, m_now.day) * 86400 +
-                   m_now.hour * 3600 + m_now.minute * 60 + m_now.second + seconds;
-  std::int64_t days = t >= 0 ? t / 86400 : -((-t + 86399) / 86400);
-  std::int64_t rest = t - days * 86400;
-  CivilFromDays(days, m_now.year, m_now.month, m_now.day);
-  m_now.hour = static_cast<int>(rest / 3600);
-  m_now.minute = static_cast<int>(rest / 60 % 60);
-  m_now.second = static_cast<int>(rest % 60);
+  m_now = FromSeconds(ToSeconds(m_now) + std::chrono::seconds{seconds});
 }
 
 std::string FakeSystem::Fold(std::string s) {
