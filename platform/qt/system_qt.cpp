@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -12,9 +13,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "core/ini_file.h"
 
@@ -33,6 +38,13 @@ const char* const kLogindService = "org.freedesktop.login1";
 const char* const kLogindPath = "/org/freedesktop/login1";
 const char* const kLogindManager = "org.freedesktop.login1.Manager";
 
+// Long enough for a user to answer polkit's prompt; a logind silent for longer is taken for
+// gone.
+constexpr int kLogindReplyTimeoutMs = 5 * 60 * 1000;
+
+// The name of a connection that could not be made, when D-Bus gave none.
+const char* const kNoServer = "org.freedesktop.DBus.Error.NoServer";
+
 }  // namespace
 
 QDBusMessage LogindMessage(const LogindCall& call) {
@@ -47,25 +59,6 @@ QDBusMessage LogindMessage(const LogindCall& call) {
   message.setInteractiveAuthorizationAllowed(call.interactive);
   return message;
 }
-
-namespace {
-
-// Sends plan[index] and, when logind refuses it for not understanding it, the next call.
-void SendLogind(QDBusConnection bus, std::shared_ptr<const std::vector<LogindCall>> plan,
-                std::size_t index) {
-  QDBusPendingCall pending = bus.asyncCall(LogindMessage((*plan)[index]));
-  auto* watcher = new QDBusPendingCallWatcher(pending, QCoreApplication::instance());
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                   [bus, plan, index](QDBusPendingCallWatcher* w) {
-                     w->deleteLater();
-                     if (!w->isError()) return;
-                     const std::size_t next =
-                         NextLogindCall(*plan, index, w->error().name().toStdString());
-                     if (next < plan->size()) SendLogind(bus, plan, next);
-                   });
-}
-
-}  // namespace
 
 std::vector<LogindCall> LogindPlan(std::uint32_t flags) {
   const bool reboot = (flags & kEwxReboot) != 0;
@@ -99,6 +92,182 @@ std::size_t NextLogindCall(const std::vector<LogindCall>& plan, std::size_t fail
   }
   return plan.size();
 }
+
+platform::ExitRefusalKind LogindRefusalKind(const std::string& errorName) {
+  using Kind = platform::ExitRefusalKind;
+  struct Entry {
+    const char* name;
+    Kind kind;
+  };
+  static const Entry kEntries[] = {
+      {"org.freedesktop.DBus.Error.AccessDenied", Kind::NotPermitted},
+      {"org.freedesktop.DBus.Error.AuthFailed", Kind::NotPermitted},
+      {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", Kind::NotPermitted},
+      {"org.freedesktop.PolicyKit1.Error.NotAuthorized", Kind::NotPermitted},
+      {"org.freedesktop.PolicyKit1.Error.Cancelled", Kind::NotPermitted},
+      // Newer logind; an older one refuses a blocked request as AccessDenied.
+      {"org.freedesktop.login1.BlockedByInhibitorLock", Kind::Blocked},
+      {"org.freedesktop.login1.OperationInProgress", Kind::InProgress},
+      {"org.freedesktop.systemd1.ShuttingDown", Kind::InProgress},
+      {"org.freedesktop.DBus.Error.ServiceUnknown", Kind::NoService},
+      {"org.freedesktop.DBus.Error.NameHasNoOwner", Kind::NoService},
+      {"org.freedesktop.DBus.Error.NoReply", Kind::NoService},
+      {"org.freedesktop.DBus.Error.Timeout", Kind::NoService},
+      {"org.freedesktop.DBus.Error.TimedOut", Kind::NoService},
+      {"org.freedesktop.DBus.Error.Disconnected", Kind::NoService},
+      {"org.freedesktop.DBus.Error.NoServer", Kind::NoService},
+      {"org.freedesktop.DBus.Error.NoNetwork", Kind::NoService},
+      {"org.freedesktop.DBus.Error.FileNotFound", Kind::NoService},
+  };
+  for (const Entry& e : kEntries) {
+    if (errorName == e.name) return e.kind;
+  }
+  return Kind::Other;
+}
+
+// The requests to logind: the connection to the bus, made on a thread of its own, and the one
+// request that has no answer yet. Lives on the interface thread.
+class LinuxSystem::Logind {
+ public:
+  explicit Logind(std::string address)
+      : m_address(std::move(address)), m_mailbox(std::make_shared<Mailbox>()) {}
+  ~Logind() {
+    {
+      // A connection still being made finds nobody to tell.
+      const std::lock_guard lock(m_mailbox->mutex);
+      m_mailbox->context = nullptr;
+    }
+    m_context.reset();
+    if (m_connection) QDBusConnection::disconnectFromBus(m_connectionName);
+  }
+
+  std::int32_t Request(std::uint32_t flags, const platform::ExitRefusalHandler& refused) {
+    auto plan = std::make_shared<const std::vector<LogindCall>>(LogindPlan(flags));
+    if (plan->empty()) {
+      Tell(refused, {platform::ExitRefusalKind::Other, "", false});
+      return 0;
+    }
+    if (m_current) {
+      Tell(refused, {platform::ExitRefusalKind::Pending, "", false});
+      return 0;
+    }
+    m_current = Current{plan, refused};
+    if (m_connection && m_connection->isConnected()) {
+      Send(0);
+    } else if (!m_connecting) {
+      Connect();
+    }
+    return 1;
+  }
+
+ private:
+  struct Current {
+    std::shared_ptr<const std::vector<LogindCall>> plan;
+    platform::ExitRefusalHandler refused;
+  };
+  // Where the connecting thread posts its result: the interface thread's object while it lives.
+  struct Mailbox {
+    std::mutex mutex;
+    QObject* context = nullptr;
+  };
+
+  static void Tell(const platform::ExitRefusalHandler& refused, const platform::ExitRefusal& r) {
+    if (refused) refused(r);
+  }
+
+  QObject* Context() {
+    if (!m_context) {
+      m_context = std::make_unique<QObject>();
+      const std::lock_guard lock(m_mailbox->mutex);
+      m_mailbox->context = m_context.get();
+    }
+    return m_context.get();
+  }
+
+  void Connect() {
+    if (m_connection) {
+      // The bus went away since; its name must be free for the new connection.
+      m_connection.reset();
+      QDBusConnection::disconnectFromBus(m_connectionName);
+    }
+    static std::atomic<int> serial{0};
+    m_connectionName = QStringLiteral("vaskor-logind-%1").arg(++serial);
+    m_connecting = true;
+    Context();
+    // The thread only hands self back to the interface thread, which calls it while the context
+    // (owned by self) lives.
+    std::thread([self = this, mailbox = m_mailbox, address = m_address, name = m_connectionName] {
+      QDBusConnection bus =
+          address.empty()
+              ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
+              : QDBusConnection::connectToBus(QString::fromStdString(address), name);
+      const bool connected = bus.isConnected();
+      std::string error = bus.lastError().name().toStdString();
+      if (!connected) QDBusConnection::disconnectFromBus(name);
+      const std::lock_guard lock(mailbox->mutex);
+      if (mailbox->context == nullptr) return;
+      QMetaObject::invokeMethod(
+          mailbox->context,
+          [self, bus, connected, error] { self->Connected(bus, connected, error); },
+          Qt::QueuedConnection);
+    }).detach();
+  }
+
+  void Connected(const QDBusConnection& bus, bool connected, const std::string& error) {
+    m_connecting = false;
+    if (connected) m_connection = bus;
+    if (!m_current) return;
+    if (connected) {
+      Send(0);
+    } else {
+      Finish({platform::ExitRefusalKind::NoService, error.empty() ? kNoServer : error, false});
+    }
+  }
+
+  // Sends the current plan's call at index; a refusal for not being understood sends the next.
+  void Send(std::size_t index) {
+    const auto plan = m_current->plan;
+    QDBusPendingCall pending =
+        m_connection->asyncCall(LogindMessage((*plan)[index]), kLogindReplyTimeoutMs);
+    auto* watcher = new QDBusPendingCallWatcher(pending, Context());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [this, plan, index](QDBusPendingCallWatcher* w) {
+                       w->deleteLater();
+                       if (!m_current || m_current->plan != plan) return;
+                       if (!w->isError()) {
+                         m_current.reset();
+                         return;
+                       }
+                       const std::string name = w->error().name().toStdString();
+                       const std::size_t next = NextLogindCall(*plan, index, name);
+                       if (next < plan->size()) {
+                         Send(next);
+                         return;
+                       }
+                       Finish({LogindRefusalKind(name), name, false});
+                     });
+  }
+
+  void Finish(const platform::ExitRefusal& refusal) {
+    // Free before telling: the user may ask again while the box is up.
+    const platform::ExitRefusalHandler refused = std::move(m_current->refused);
+    m_current.reset();
+    Tell(refused, refusal);
+  }
+
+  std::string m_address;
+  std::shared_ptr<Mailbox> m_mailbox;
+  std::unique_ptr<QObject> m_context;
+  std::optional<QDBusConnection> m_connection;
+  QString m_connectionName;
+  bool m_connecting = false;
+  std::optional<Current> m_current;
+};
+
+LinuxSystem::LinuxSystem(std::string busAddress)
+    : m_logind(std::make_unique<Logind>(std::move(busAddress))) {}
+
+LinuxSystem::~LinuxSystem() = default;
 
 std::string DirectoryOfPath(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -140,13 +309,8 @@ std::int32_t LinuxSystem::WriteProfileString(const std::string& section, const s
 
 std::int32_t LinuxSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                                       const platform::ExitRefusalHandler& refused) {
-  (void)reserved, (void)refused;
-  auto plan = std::make_shared<const std::vector<LogindCall>>(LogindPlan(flags));
-  if (plan->empty()) return 0;
-  QDBusConnection bus = QDBusConnection::systemBus();
-  if (!bus.isConnected()) return 0;
-  SendLogind(bus, plan, 0);
-  return 1;
+  (void)reserved;
+  return m_logind->Request(flags, refused);
 }
 
 std::int32_t LinuxSystem::RegOpenKey(std::uint32_t, const std::string&, std::uint32_t,

@@ -17,11 +17,21 @@
 //  - PowerOff(b) / Reboot(b) for a logind without the flag methods (unknown method): it cannot
 //    tell the two kinds apart; logind then applies its own default.
 // Any other refusal (not permitted, blocked by an inhibitor) ends the plan: the system said no,
-// and a refused shutdown is not reported. Nothing waits for logind's answer.
+// and the caller's handler hears why, from the event loop.
+//
+// One request at a time: while a request has no answer from logind yet, another is not sent
+// (its handler hears Pending at once). An authorization prompt is up during that time, and a
+// countdown asking every second would stack prompts. A refusal is never to be repeated by
+// itself (mayRepeat false): the user cancelled a prompt, or the answer will be the same.
+//
+// Connecting to the system bus blocks until the bus answers, so it happens on a thread of its
+// own, started by the first request; a request made meanwhile waits for the connection and is
+// refused with NoService when it fails. A lost connection is made again by the next request.
 #pragma once
 
 #include <QDBusMessage>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +59,9 @@ std::vector<LogindCall> LogindPlan(std::uint32_t exitWindowsFlags);
 std::size_t NextLogindCall(const std::vector<LogindCall>& plan, std::size_t failed,
                            const std::string& errorName);
 
+// What a D-Bus error name that ended a plan means for the user.
+platform::ExitRefusalKind LogindRefusalKind(const std::string& errorName);
+
 // The method call for one of them: logind's manager object, the flag word as a uint64 or the
 // interactive boolean, and interactive authorization allowed in the header.
 QDBusMessage LogindMessage(const LogindCall& call);
@@ -58,6 +71,13 @@ std::string DirectoryOfPath(const std::string& path);
 
 class LinuxSystem : public platform::System {
  public:
+  // busAddress: the D-Bus address logind is asked on; empty for the system bus
+  // (DBUS_SYSTEM_BUS_ADDRESS, or the system's default).
+  explicit LinuxSystem(std::string busAddress = {});
+  ~LinuxSystem() override;
+  LinuxSystem(const LinuxSystem&) = delete;
+  LinuxSystem& operator=(const LinuxSystem&) = delete;
+
   platform::LocalTime Now() override;
   std::string ExecutableDirectory() override;
   char PathSeparator() const override { return '/'; }
@@ -66,9 +86,11 @@ class LinuxSystem : public platform::System {
                                const std::string& path) override;
   std::int32_t WriteProfileString(const std::string& section, const std::string& key,
                                   const std::string& value, const std::string& path) override;
-  // Sends the first call of the plan on the system bus and returns 1 once it is on its way
-  // (0 when there is no system bus or nothing to ask); the rest of the plan follows from
-  // logind's answers in the event loop. A QCoreApplication must exist.
+  // Puts the request on its way and returns 1: the first call of the plan goes out as soon as
+  // the bus is connected, the rest follows from logind's answers in the event loop, and a
+  // refusal reaches refused from there. 0, with refused told at once: another request has no
+  // answer yet (Pending), or the flag word asks for neither a shutdown nor a restart (Other).
+  // A QCoreApplication must exist.
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                            const platform::ExitRefusalHandler& refused) override;
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
@@ -83,6 +105,10 @@ class LinuxSystem : public platform::System {
   // Hidden: the name begins with a dot; nothing is a system file here.
   platform::FileInfo QueryFile(const std::string& path) override;
   std::string CurrentDirectory() override;
+
+ private:
+  class Logind;
+  std::unique_ptr<Logind> m_logind;
 };
 
 }  // namespace vaskor::qt

@@ -1,8 +1,12 @@
 // The Linux system services: the settings rules through core's engine, the program's directory,
 // the clock, file attributes, starting a program whose path has blanks, the shell "open", the
-// absent registry and the current directory. (Shutdown requests: logind_bus_test.cpp.)
+// absent registry and the current directory; what logind's refusals mean, and a request when
+// the bus is missing or does not answer. (Requests that reach logind: logind_bus_test.cpp.)
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDesktopServices>
 #include <QObject>
@@ -158,6 +162,112 @@ TEST(LinuxSystem, RegistryHasNoKeysAndTheCurrentDirectoryIsTheProcesses) {
   std::uint8_t data[16] = {};
   EXPECT_NE(sys.RegQueryValue(0, "PATH", &type, data, &size), platform::kErrorSuccess);
   EXPECT_EQ(sys.CurrentDirectory(), fs::current_path().string());
+}
+
+TEST(LinuxSystem, LogindErrorsMeanWhatTheUserIsTold) {
+  using Kind = platform::ExitRefusalKind;
+  const std::pair<const char*, Kind> cases[] = {
+      {"org.freedesktop.DBus.Error.AccessDenied", Kind::NotPermitted},
+      {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", Kind::NotPermitted},
+      {"org.freedesktop.PolicyKit1.Error.NotAuthorized", Kind::NotPermitted},
+      {"org.freedesktop.login1.BlockedByInhibitorLock", Kind::Blocked},
+      {"org.freedesktop.login1.OperationInProgress", Kind::InProgress},
+      {"org.freedesktop.systemd1.ShuttingDown", Kind::InProgress},
+      {"org.freedesktop.DBus.Error.ServiceUnknown", Kind::NoService},
+      {"org.freedesktop.DBus.Error.NameHasNoOwner", Kind::NoService},
+      {"org.freedesktop.DBus.Error.NoReply", Kind::NoService},
+      {"org.freedesktop.DBus.Error.Disconnected", Kind::NoService},
+      {"org.freedesktop.DBus.Error.NoServer", Kind::NoService},
+      // Left over when every fallback of the plan was refused as not understood.
+      {"org.freedesktop.DBus.Error.UnknownMethod", Kind::Other},
+      {"org.freedesktop.DBus.Error.InvalidArgs", Kind::Other},
+      {"org.freedesktop.DBus.Error.accessdenied", Kind::Other},
+      {"", Kind::Other},
+  };
+  for (const auto& [name, kind] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(LogindRefusalKind(name), kind);
+  }
+}
+
+// A unix socket that takes connections into its queue and never says a word: a bus that does
+// not answer.
+class SilentBus {
+ public:
+  explicit SilentBus(const fs::path& path) : m_fd(socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string p = path.string();
+    p.copy(address.sun_path, sizeof address.sun_path - 1);
+    m_ok = m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+           listen(m_fd, 8) == 0;
+  }
+  ~SilentBus() { Close(); }
+  bool ok() const { return m_ok; }
+  // Whoever waits in the queue is cut off.
+  void Close() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+  }
+
+ private:
+  int m_fd;
+  bool m_ok = false;
+};
+
+TEST(LinuxSystem, NoBusRefusesFromTheEventLoop) {
+  rules::TempFolder folder;
+  LinuxSystem sys("unix:path=" + (folder.path() / "no-bus.sock").string());
+  std::vector<platform::ExitRefusal> refusals;
+  EXPECT_EQ(sys.ExitWindows(1, 0, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
+            1);
+  EXPECT_TRUE(refusals.empty());
+  ASSERT_TRUE(testing::Until([&] { return !refusals.empty(); }));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0].kind, platform::ExitRefusalKind::NoService);
+  EXPECT_FALSE(refusals[0].detail.empty());
+  EXPECT_FALSE(refusals[0].mayRepeat);
+
+  // The next request tries again, and is told again.
+  EXPECT_EQ(sys.ExitWindows(5, 0, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
+            1);
+  ASSERT_TRUE(testing::Until([&] { return refusals.size() == 2; }));
+  EXPECT_EQ(refusals[1].kind, platform::ExitRefusalKind::NoService);
+}
+
+// Connecting would block until the bus answers; the request returns at once and waits, as the
+// unanswered one, for the connection.
+TEST(LinuxSystem, SilentBusDoesNotHoldTheRequestUp) {
+  rules::TempFolder folder;
+  const fs::path socketPath = folder.path() / "silent.sock";
+  SilentBus bus(socketPath);
+  ASSERT_TRUE(bus.ok());
+  LinuxSystem sys("unix:path=" + socketPath.string());
+  std::vector<platform::ExitRefusal> first, second;
+  EXPECT_EQ(sys.ExitWindows(1, 0, [&](const platform::ExitRefusal& r) { first.push_back(r); }), 1);
+  EXPECT_TRUE(first.empty());
+  // Still connecting: a second request is held back.
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(first.empty());
+  EXPECT_EQ(sys.ExitWindows(1, 0, [&](const platform::ExitRefusal& r) { second.push_back(r); }),
+            0);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].kind, platform::ExitRefusalKind::Pending);
+
+  bus.Close();
+  ASSERT_TRUE(testing::Until([&] { return !first.empty(); }));
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].kind, platform::ExitRefusalKind::NoService);
+}
+
+TEST(LinuxSystem, LogOffIsNotAskedFor) {
+  LinuxSystem sys("unix:path=/nonexistent/vaskor-test.sock");
+  std::vector<platform::ExitRefusal> refusals;
+  EXPECT_EQ(sys.ExitWindows(0, 0, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
+            0);
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0].kind, platform::ExitRefusalKind::Other);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Shutdown requests as they reach a logind stand-in (python3-dbusmock's logind template) on a
-// private bus: which methods arrive with which arguments for the flag words 1, 5 and 2, and how
-// the request follows logind versions that lack the skip flag or the flag methods. These tests
+// private bus: which methods arrive with which arguments for the flag words 1, 5 and 2, how
+// the request follows logind versions that lack the skip flag or the flag methods, what the
+// caller hears of a refusal, and that a request is not sent while another is unanswered. These tests
 // run only from logind_test.sh, and refuse to call anything unless the system bus is the
 // script's own.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,53 +67,93 @@ const char* const kNoFlagMethods =
 const char* const kRefuses =
     "raise dbus.exceptions.DBusException('Access denied', "
     "name='org.freedesktop.DBus.Error.AccessDenied')";
+const char* const kNotAuthorized =
+    "raise dbus.exceptions.DBusException('Not authorized', "
+    "name='org.freedesktop.PolicyKit1.Error.NotAuthorized')";
+const char* const kPromptRefused =
+    "raise dbus.exceptions.DBusException('Interactive authorization required', "
+    "name='org.freedesktop.DBus.Error.InteractiveAuthorizationRequired')";
+const char* const kInhibited =
+    "raise dbus.exceptions.DBusException('Operation denied due to active block inhibitor', "
+    "name='org.freedesktop.login1.BlockedByInhibitorLock')";
+const char* const kInProgress =
+    "raise dbus.exceptions.DBusException('Action poweroff already in progress', "
+    "name='org.freedesktop.login1.OperationInProgress')";
+const char* const kStrangeError =
+    "raise dbus.exceptions.DBusException('Something else', name='org.example.Strange')";
+
+using platform::ExitRefusal;
+using platform::ExitRefusalKind;
 
 struct Case {
   const char* name;
   const char* flagMethods;
   std::uint32_t exitFlags;
   std::vector<std::string> calls;
+  std::optional<ExitRefusalKind> refusal = std::nullopt;  // none: logind took it
+  const char* errorName = "";
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// Refuses to go on unless the stand-in is the script's own; gives its flag methods the code.
+void PrepareStandIn(const char* flagMethods) {
+  const char* socket = std::getenv("VASKOR_LOGIND_BUS");
+  if (socket == nullptr) GTEST_SKIP() << "runs from tests/qt/logind_test.sh only";
+  const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+  // Never the machine's own logind: the system bus must be the script's private one, and
+  // the logind on it the stand-in, which answers its mock interface.
+  ASSERT_TRUE(address != nullptr && std::string(address) == std::string("unix:path=") + socket)
+      << "refusing to run: DBUS_SYSTEM_BUS_ADDRESS is not the private bus " << socket;
+  ASSERT_EQ(MockCall("ClearCalls").type(), QDBusMessage::ReplyMessage)
+      << "refusing to run: no logind stand-in on the private bus";
+  for (const char* method : {"PowerOffWithFlags", "RebootWithFlags"}) {
+    const QDBusMessage added =
+        MockCall("AddMethod", {QString("org.freedesktop.login1.Manager"), QString(method),
+                               QString("t"), QString(""), QString(flagMethods)});
+    ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+  }
+}
+
 class LogindBusTest : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override {
-    const char* socket = std::getenv("VASKOR_LOGIND_BUS");
-    if (socket == nullptr) GTEST_SKIP() << "runs from tests/qt/logind_test.sh only";
-    const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-    // Never the machine's own logind: the system bus must be the script's private one, and
-    // the logind on it the stand-in, which answers its mock interface.
-    ASSERT_TRUE(address != nullptr && std::string(address) == std::string("unix:path=") + socket)
-        << "refusing to run: DBUS_SYSTEM_BUS_ADDRESS is not the private bus " << socket;
-    ASSERT_EQ(MockCall("ClearCalls").type(), QDBusMessage::ReplyMessage)
-        << "refusing to run: no logind stand-in on the private bus";
-    for (const char* method : {"PowerOffWithFlags", "RebootWithFlags"}) {
-      const QDBusMessage added =
-          MockCall("AddMethod", {QString("org.freedesktop.login1.Manager"), QString(method),
-                                 QString("t"), QString(""), QString(GetParam().flagMethods)});
-      ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
-    }
-  }
+  void SetUp() override { PrepareStandIn(GetParam().flagMethods); }
 };
 
-TEST_P(LogindBusTest, RequestArrivesAsPlanned) {
-  const Case& c = GetParam();
-  LinuxSystem system;
-  EXPECT_EQ(system.ExitWindows(c.exitFlags, 0, {}), 1);
-  std::vector<std::string> calls;
-  EXPECT_TRUE(Until([&] {
-    calls = LoggedCalls();
-    return calls.size() >= c.calls.size();
-  }));
-  // Every answer has come back by now; nothing more may follow them.
+// Lets every answer that is on its way arrive; nothing more may follow them.
+void Settle() {
   for (int i = 0; i < 3; ++i) {
     QCoreApplication::processEvents();
     MockCall("GetCalls");
   }
   QCoreApplication::processEvents();
+}
+
+TEST_P(LogindBusTest, RequestArrivesAsPlanned) {
+  const Case& c = GetParam();
+  LinuxSystem system;
+  std::vector<ExitRefusal> refusals;
+  EXPECT_EQ(system.ExitWindows(c.exitFlags, 0,
+                               [&](const ExitRefusal& r) { refusals.push_back(r); }),
+            1);
+  // A refusal is told from the event loop, never before the request is on its way.
+  EXPECT_TRUE(refusals.empty());
+  std::vector<std::string> calls;
+  EXPECT_TRUE(Until([&] {
+    calls = LoggedCalls();
+    return calls.size() >= c.calls.size() && (!c.refusal || !refusals.empty());
+  }));
+  Settle();
   EXPECT_EQ(LoggedCalls(), c.calls);
+  if (!c.refusal) {
+    EXPECT_TRUE(refusals.empty());
+    return;
+  }
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0].kind, *c.refusal);
+  EXPECT_EQ(refusals[0].detail, c.errorName);
+  // A cancelled prompt must not come back every second.
+  EXPECT_FALSE(refusals[0].mayRepeat);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,8 +176,56 @@ INSTANTIATE_TEST_SUITE_P(
              5,
              {"PowerOffWithFlags 16", "PowerOff true"}},
         Case{"RestartWithoutFlagMethods", kNoFlagMethods, 2, {"RebootWithFlags 1", "Reboot true"}},
-        Case{"RefusedIsNotRetried", kRefuses, 5, {"PowerOffWithFlags 16"}}),
+        Case{"RefusedIsNotRetried", kRefuses, 5, {"PowerOffWithFlags 16"},
+             ExitRefusalKind::NotPermitted, "org.freedesktop.DBus.Error.AccessDenied"},
+        Case{"OrdinaryRefused", kRefuses, 1, {"PowerOffWithFlags 1"},
+             ExitRefusalKind::NotPermitted, "org.freedesktop.DBus.Error.AccessDenied"},
+        Case{"RestartNotAuthorized", kNotAuthorized, 2, {"RebootWithFlags 1"},
+             ExitRefusalKind::NotPermitted, "org.freedesktop.PolicyKit1.Error.NotAuthorized"},
+        Case{"PromptRefused", kPromptRefused, 1, {"PowerOffWithFlags 1"},
+             ExitRefusalKind::NotPermitted,
+             "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"},
+        Case{"BlockedByInhibitor", kInhibited, 1, {"PowerOffWithFlags 1"},
+             ExitRefusalKind::Blocked, "org.freedesktop.login1.BlockedByInhibitorLock"},
+        Case{"AlreadyInProgress", kInProgress, 5, {"PowerOffWithFlags 16"},
+             ExitRefusalKind::InProgress, "org.freedesktop.login1.OperationInProgress"},
+        Case{"UnknownError", kStrangeError, 1, {"PowerOffWithFlags 1"}, ExitRefusalKind::Other,
+             "org.example.Strange"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+class OneAtATimeLogindBusTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PrepareStandIn(kRefuses); }
+};
+
+// The second request is made before the event loop has run, so the first cannot have been
+// answered (it has not even left): it is held back and told Pending at once.
+TEST_F(OneAtATimeLogindBusTest, RequestWhileAnotherIsUnansweredIsNotSent) {
+  LinuxSystem system;
+  std::vector<ExitRefusal> first, second, third;
+  auto into = [](std::vector<ExitRefusal>& v) {
+    return [&v](const ExitRefusal& r) { v.push_back(r); };
+  };
+  EXPECT_EQ(system.ExitWindows(1, 0, into(first)), 1);
+  EXPECT_EQ(system.ExitWindows(5, 0, into(second)), 0);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].kind, ExitRefusalKind::Pending);
+  EXPECT_TRUE(first.empty());
+
+  ASSERT_TRUE(Until([&] { return !first.empty(); }));
+  Settle();
+  EXPECT_EQ(LoggedCalls(), std::vector<std::string>{"PowerOffWithFlags 1"});
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].kind, ExitRefusalKind::NotPermitted);
+  EXPECT_EQ(second.size(), 1u);
+
+  // Answered: the next request goes out again.
+  EXPECT_EQ(system.ExitWindows(2, 0, into(third)), 1);
+  ASSERT_TRUE(Until([&] { return !third.empty(); }));
+  Settle();
+  EXPECT_EQ(LoggedCalls(), (std::vector<std::string>{"PowerOffWithFlags 1", "RebootWithFlags 1"}));
+  EXPECT_EQ(third[0].kind, ExitRefusalKind::NotPermitted);
+}
 
 }  // namespace
 }  // namespace vaskor::qt
