@@ -18,7 +18,10 @@ FileRead ReadWholeFile(const std::string& path, std::string& content);
 // goes into a new file in the same folder, is flushed to the disk and then renamed over the
 // old one, so that a crash or a full disk leaves the old or the new content, never a mix.
 // On failure nothing is left behind. The old file's permissions (POSIX) or attributes
-// (Windows) carry over; a symbolic link stays a link to the replaced file.
+// (Windows) carry over; a symbolic link stays a link to the replaced file. A read-only file is
+// not replaced (POSIX: one the caller may not write, or one with no write permission bit, as
+// root may write anything). POSIX: temporary files that a killed replacement left in the
+// folder are removed; a live one's, which its writer holds locked, stays.
 bool ReplaceFileAtomically(const std::string& path, std::string_view content);
 
 }  // namespace vaskor::ini

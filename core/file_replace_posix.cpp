@@ -1,12 +1,20 @@
 // The all-or-nothing file replacement on POSIX systems: mkstemp in the target's folder,
 // write, fsync, rename over the target, fsync the folder.
+//
+// A writer holds an exclusive flock on its temporary file from its creation until the rename,
+// and the lock goes with the process: a temporary file of the engine's pattern that nobody
+// holds locked was left by a write that was killed, and the next write in that folder removes
+// it.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/file_replace.h"
@@ -33,6 +41,64 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+constexpr char kTempPrefix[] = ".vsk-";
+constexpr std::size_t kTempRandomLength = 6;  // mkstemp's XXXXXX
+
+bool IsTempName(const char* name) {
+  const std::size_t prefix = sizeof kTempPrefix - 1;
+  if (std::strncmp(name, kTempPrefix, prefix) != 0) return false;
+  if (std::strlen(name) != prefix + kTempRandomLength) return false;
+  for (const char* c = name + prefix; *c; ++c) {
+    const bool alnum =
+        (*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files of killed writes from folder; a live writer's is locked.
+void RemoveAbandonedTempFiles(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string base = folder + (folder.back() == '/' ? "" : "/");
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTempName(entry->d_name)) continue;
+    const std::string path = base + entry->d_name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {
+    }, named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
+        named.st_dev == held.st_dev) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// A file its user may not write, or one without any write permission (which root could
+// still write), is read-only; the rename would replace it all the same.
+bool ReadOnly(const std::string& path, const struct stat& st) {
+  return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+// A new temporary file in folder, locked; -1 when none can be made.
+int CreateLockedTemp(const std::string& folder, std::string& temp) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    temp = folder + (folder.back() == '/' ? "" : "/") + kTempPrefix +
+           std::string(kTempRandomLength, 'X');
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return -1;
+    struct stat st {};
+    // Between mkstemp and the lock another writer may have taken it for abandoned.
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
@@ -49,10 +115,12 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
   struct stat old {};
   const bool existed = ::stat(target.c_str(), &old) == 0;
   if (existed && !S_ISREG(old.st_mode)) return false;
+  if (existed && ReadOnly(target, old)) return false;
 
   const std::string folder = FolderOf(target);
-  std::string temp = folder + (folder.back() == '/' ? "" : "/") + ".vsk-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  RemoveAbandonedTempFiles(folder);
+  std::string temp;
+  const int fd = CreateLockedTemp(folder, temp);
   if (fd < 0) return false;
 
   mode_t mode;
@@ -69,12 +137,14 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
     [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
   }
   ok = ok && WriteAll(fd, content) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
+  // Still locked through the rename, so that no other writer takes it for abandoned.
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
+    ::close(fd);
     return false;
   }
+  ::close(fd);  // the content is on the disk already
 
   // The rename itself lives in the folder; without this a crash may still lose it.
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);

@@ -31,7 +31,10 @@
 //  - A write never loses the file: the new content is written to a temporary file in the same
 //    folder, flushed to the disk and renamed over the old file. A failed write returns 0, leaves
 //    no temporary file and leaves the old content in place. A path that holds something other
-//    than a file, or a file that cannot be read, is not written at all.
+//    than a file, or a file that cannot be read, is not written at all; nor is a read-only
+//    file (one its user may not write, or one without any write permission), which the
+//    rename would otherwise replace. Temporary files left by a write that was killed half way
+//    are removed by the next write in that folder.
 //  - Names and values a line cannot hold without changing the file's meaning are refused
 //    (result 0): an empty section or key, a line break or NUL anywhere, "]" in a section
 //    name, "=" in a key, or a key starting with "[", ";" or "#".

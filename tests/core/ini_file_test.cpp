@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/core/settings_rules.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace vaskor {
@@ -254,6 +259,80 @@ TEST_F(IniFileTest, NewFileGetsTheUsualPermissions) {
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// The rename would replace a read-only file as easily as any; root passes the access check,
+// so a file without any write bit counts as read-only too.
+TEST_F(IniFileTest, ReadOnlyFileIsNotWritten) {
+  const std::string before = "[Timer]\nDoing=True\n";
+  for (const mode_t mode : {0444, 0400, 0555, 0500}) {
+    SCOPED_TRACE(mode);
+    rules::WriteBytes(file, before);
+    ASSERT_EQ(chmod(file.c_str(), mode), 0);
+    EXPECT_EQ(ini::WriteProfileString("Timer", "Doing", "False", Path()), 0);
+    EXPECT_EQ(rules::ReadBytes(file), before);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"VSK.INI"});
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  }
+  // Writable again: written.
+  EXPECT_EQ(ini::WriteProfileString("Timer", "Doing", "False", Path()), 1);
+  EXPECT_EQ(Get("Timer", "Doing"), "False");
+}
+
+// A writer killed half way (here by the file-size limit's signal, whose default ends the
+// process) leaves its temporary file; the next write removes it.
+TEST_F(IniFileTest, TemporaryFileOfAKilledWriteGoesWithTheNextWrite) {
+  const std::string before = "[Timer]\nDoing=True\n";
+  rules::WriteBytes(file, before);
+  for (int kill = 0; kill < 3; ++kill) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      rlimit none{0, 0}, small{64, 64};
+      setrlimit(RLIMIT_CORE, &none);
+      signal(SIGXFSZ, SIG_DFL);
+      setrlimit(RLIMIT_FSIZE, &small);
+      ini::WriteProfileString("Timer", "TimeM", std::string(200, '9'), Path());
+      _exit(0);  // not reached: the write ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    // Each killed write removed the file of the one before it and left its own.
+    const std::vector<std::string> left = FolderEntries();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(rules::ReadBytes(file), before);
+  }
+
+  ASSERT_EQ(ini::WriteProfileString("Timer", "Doing", "False", Path()), 1);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"VSK.INI"});
+  EXPECT_EQ(Get("Timer", "Doing"), "False");
+}
+
+// Only the engine's own abandoned files go: a live writer holds its file locked, and other
+// names are not the engine's.
+TEST_F(IniFileTest, OnlyAbandonedTemporaryFilesAreRemoved) {
+  rules::WriteBytes(file, "[Timer]\nDoing=True\n");
+  const std::vector<std::string> kept = {".vsk-Live01", ".vsk-12345", ".vsk-1234567",
+                                         ".vsk-ab_cde", "vsk-abcdef", ".VSK-abcdef"};
+  for (const std::string& name : kept) rules::WriteBytes(folder.path() / name, "x");
+  rules::WriteBytes(folder.path() / ".vsk-Gone01", "[Timer]\nDoing=");
+  rules::WriteBytes(folder.path() / ".vsk-zZ9Aq0", "");
+  const int live = open((folder.path() / ".vsk-Live01").c_str(), O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+  ASSERT_EQ(ini::WriteProfileString("Timer", "Doing", "False", Path()), 1);
+  close(live);
+  std::vector<std::string> left = FolderEntries();
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = kept;
+  expected.push_back("VSK.INI");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }
 
 TEST_F(IniFileTest, SymbolicLinkStaysALinkToTheWrittenFile) {
