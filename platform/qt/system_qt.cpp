@@ -198,9 +198,8 @@ class LinuxSystem::Logind {
     // (owned by self) lives.
     std::thread([self = this, mailbox = m_mailbox, address = m_address, name = m_connectionName] {
       QDBusConnection bus =
-          address.empty()
-              ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
-              : QDBusConnection::connectToBus(QString::fromStdString(address), name);
+          address.empty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
+                          : QDBusConnection::connectToBus(QString::fromStdString(address), name);
       const bool connected = bus.isConnected();
       std::string error = bus.lastError().name().toStdString();
       if (!connected) QDBusConnection::disconnectFromBus(name);

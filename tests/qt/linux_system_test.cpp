@@ -250,8 +250,7 @@ TEST(LinuxSystem, SilentBusDoesNotHoldTheRequestUp) {
   // Still connecting: a second request is held back.
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_TRUE(first.empty());
-  EXPECT_EQ(sys.ExitWindows(1, 0, [&](const platform::ExitRefusal& r) { second.push_back(r); }),
-            0);
+  EXPECT_EQ(sys.ExitWindows(1, 0, [&](const platform::ExitRefusal& r) { second.push_back(r); }), 0);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0].kind, platform::ExitRefusalKind::Pending);
 

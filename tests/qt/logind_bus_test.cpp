@@ -1,8 +1,8 @@
 // Shutdown requests as they reach a logind stand-in (python3-dbusmock's logind template) on a
 // private bus: which methods arrive with which arguments for the flag words 1, 5 and 2, how
 // the request follows logind versions that lack the skip flag or the flag methods, what the
-// caller hears of a refusal, and that a request is not sent while another is unanswered. These tests
-// run only from logind_test.sh, and refuse to call anything unless the system bus is the
+// caller hears of a refusal, and that a request is not sent while another is unanswered. These
+// tests run only from logind_test.sh, and refuse to call anything unless the system bus is the
 // script's own.
 #include <gtest/gtest.h>
 
@@ -133,9 +133,8 @@ TEST_P(LogindBusTest, RequestArrivesAsPlanned) {
   const Case& c = GetParam();
   LinuxSystem system;
   std::vector<ExitRefusal> refusals;
-  EXPECT_EQ(system.ExitWindows(c.exitFlags, 0,
-                               [&](const ExitRefusal& r) { refusals.push_back(r); }),
-            1);
+  EXPECT_EQ(
+      system.ExitWindows(c.exitFlags, 0, [&](const ExitRefusal& r) { refusals.push_back(r); }), 1);
   // A refusal is told from the event loop, never before the request is on its way.
   EXPECT_TRUE(refusals.empty());
   std::vector<std::string> calls;
@@ -176,20 +175,47 @@ INSTANTIATE_TEST_SUITE_P(
              5,
              {"PowerOffWithFlags 16", "PowerOff true"}},
         Case{"RestartWithoutFlagMethods", kNoFlagMethods, 2, {"RebootWithFlags 1", "Reboot true"}},
-        Case{"RefusedIsNotRetried", kRefuses, 5, {"PowerOffWithFlags 16"},
-             ExitRefusalKind::NotPermitted, "org.freedesktop.DBus.Error.AccessDenied"},
-        Case{"OrdinaryRefused", kRefuses, 1, {"PowerOffWithFlags 1"},
-             ExitRefusalKind::NotPermitted, "org.freedesktop.DBus.Error.AccessDenied"},
-        Case{"RestartNotAuthorized", kNotAuthorized, 2, {"RebootWithFlags 1"},
-             ExitRefusalKind::NotPermitted, "org.freedesktop.PolicyKit1.Error.NotAuthorized"},
-        Case{"PromptRefused", kPromptRefused, 1, {"PowerOffWithFlags 1"},
+        Case{"RefusedIsNotRetried",
+             kRefuses,
+             5,
+             {"PowerOffWithFlags 16"},
+             ExitRefusalKind::NotPermitted,
+             "org.freedesktop.DBus.Error.AccessDenied"},
+        Case{"OrdinaryRefused",
+             kRefuses,
+             1,
+             {"PowerOffWithFlags 1"},
+             ExitRefusalKind::NotPermitted,
+             "org.freedesktop.DBus.Error.AccessDenied"},
+        Case{"RestartNotAuthorized",
+             kNotAuthorized,
+             2,
+             {"RebootWithFlags 1"},
+             ExitRefusalKind::NotPermitted,
+             "org.freedesktop.PolicyKit1.Error.NotAuthorized"},
+        Case{"PromptRefused",
+             kPromptRefused,
+             1,
+             {"PowerOffWithFlags 1"},
              ExitRefusalKind::NotPermitted,
              "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"},
-        Case{"BlockedByInhibitor", kInhibited, 1, {"PowerOffWithFlags 1"},
-             ExitRefusalKind::Blocked, "org.freedesktop.login1.BlockedByInhibitorLock"},
-        Case{"AlreadyInProgress", kInProgress, 5, {"PowerOffWithFlags 16"},
-             ExitRefusalKind::InProgress, "org.freedesktop.login1.OperationInProgress"},
-        Case{"UnknownError", kStrangeError, 1, {"PowerOffWithFlags 1"}, ExitRefusalKind::Other,
+        Case{"BlockedByInhibitor",
+             kInhibited,
+             1,
+             {"PowerOffWithFlags 1"},
+             ExitRefusalKind::Blocked,
+             "org.freedesktop.login1.BlockedByInhibitorLock"},
+        Case{"AlreadyInProgress",
+             kInProgress,
+             5,
+             {"PowerOffWithFlags 16"},
+             ExitRefusalKind::InProgress,
+             "org.freedesktop.login1.OperationInProgress"},
+        Case{"UnknownError",
+             kStrangeError,
+             1,
+             {"PowerOffWithFlags 1"},
+             ExitRefusalKind::Other,
              "org.example.Strange"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
