@@ -101,6 +101,10 @@ LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+    // The second press of a double click is a press as well.
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
       if (control->window && !control->window->ControlMouseDown(*control, msg, lParam)) {
         return 0;
       }
@@ -149,8 +153,10 @@ void RegisterClasses() {
 int MouseButton(UINT msg) {
   switch (msg) {
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
       return forms::kLeftButton;
     case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
       return forms::kRightButton;
     default:
       return forms::kMiddleButton;
@@ -594,6 +600,10 @@ void Win32Window::Show() {
       // Showing must not undo the place at the bottom that the window was given while hidden.
       ShowWindow(m_hwnd, SW_SHOWNA);
       SetWindowPos(m_hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    } else if (!m_design.activateOnShow) {
+      // Taking activation would close an open menu and the user's typing would land here.
+      ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
+      SetWindowPos(m_hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     } else {
       ShowWindow(m_hwnd, SW_SHOW);
       SetForegroundWindow(m_hwnd);
@@ -603,7 +613,11 @@ void Win32Window::Show() {
     }
     UpdateWindow(m_hwnd);
   } else if (!IsIconic(m_hwnd)) {
-    SetForegroundWindow(m_hwnd);
+    if (m_design.activateOnShow) {
+      SetForegroundWindow(m_hwnd);
+    } else {
+      SetWindowPos(m_hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
   }
 }
 
@@ -682,7 +696,9 @@ void Win32Window::Resize(int width, int height) {
 std::int32_t Win32Window::SendToBottom() {
   if (!m_hwnd) return 0;
   m_sentToBottom = true;
-  return SetWindowPos(m_hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+  // Without SWP_NOACTIVATE the call activates the window, and an active window is raised
+  // again: after a pop-up menu, which made it the foreground window, it would stay on top.
+  return SetWindowPos(m_hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 void Win32Window::SetText(const std::string& control, const std::string& text) {
@@ -859,7 +875,11 @@ void Win32Window::OnCommand(int id, int code) {
     return;
   }
   Win32Control* c = FindControlById(id);
-  if (!c || code != BN_CLICKED) return;  // BN_CLICKED and STN_CLICKED are both 0
+  if (!c) return;
+  // A label's second click within the double-click time comes as STN_DBLCLK; it is a click
+  // all the same (two quick clicks on ▲ move the target twice).
+  if (c->design.kind == forms::Kind::Label && code == STN_DBLCLK) code = STN_CLICKED;
+  if (code != BN_CLICKED) return;  // BN_CLICKED and STN_CLICKED are both 0
   switch (c->design.kind) {
     case forms::Kind::Label:
     case forms::Kind::CommandButton:
@@ -903,6 +923,10 @@ void Win32Window::PaintLines(HDC dc) {
 }
 
 LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == m_kit.TaskbarCreatedMessage() && msg != 0) {
+    m_kit.RestoreTrayIcons(Handle());
+    return 0;
+  }
   switch (msg) {
     case WM_ERASEBKGND: {
       RECT r{};
@@ -959,10 +983,7 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      if (wParam) m_kit.RequestSessionClose();
-      return 0;
-    case kMsgSessionClose:
-      RequestClose(forms::kCloseSession);
+      if (wParam) m_kit.CloseForSessionEnd();
       return 0;
     case WM_TIMER:
       OnTimer(wParam);
@@ -970,6 +991,8 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
       // Also the tray callback: message 519 is WM_MBUTTONDOWN, with the mouse message where
       // a real press has its x, so it reaches the handler as x = message x twips per pixel.
       m_events.MouseDown("", MouseButton(msg), static_cast<float>(GET_X_LPARAM(lParam) * Tpp()),
@@ -1054,6 +1077,7 @@ Win32Toolkit::Win32Toolkit() {
   m_trayIcon = CreateIconFromImage(pixels::TrayIcon16());
   m_owner = CreateWindowExW(0, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
+  m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 }
 
 Win32Toolkit::~Win32Toolkit() {
@@ -1077,6 +1101,11 @@ void Win32Toolkit::Register(Win32Window* window) { m_windows.push_back(window); 
 
 void Win32Toolkit::Unregister(Win32Window* window) {
   m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), window), m_windows.end());
+  // A window may go inside a sent message (the shell delivers the tray callback so), which
+  // GetMessage handles without returning; the loops would not look at their end condition
+  // until some posted message came. The posts of a destroyed window are gone with it, so
+  // the wake-up goes to the thread.
+  PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
 }
 
 Win32Window* Win32Toolkit::Find(void* hwnd) const {
@@ -1086,11 +1115,16 @@ Win32Window* Win32Toolkit::Find(void* hwnd) const {
   return nullptr;
 }
 
-void Win32Toolkit::RequestSessionClose() {
-  for (Win32Window* w : m_windows) {
-    if (w->m_sessionClosePosted) continue;
-    w->m_sessionClosePosted = true;
-    PostMessageW(w->Hwnd(), kMsgSessionClose, 0, 0);
+void Win32Toolkit::CloseForSessionEnd() {
+  // A close handler may close other windows, or open one: walk a copy, and look each window
+  // up again before asking it.
+  std::vector<HWND> windows;
+  for (Win32Window* w : m_windows) windows.push_back(w->Hwnd());
+  for (HWND hwnd : windows) {
+    Win32Window* w = Find(hwnd);
+    if (!w || w->m_sessionCloseAsked) continue;
+    w->m_sessionCloseAsked = true;
+    w->RequestClose(forms::kCloseSession);
   }
 }
 
@@ -1154,11 +1188,14 @@ void Win32Toolkit::RunModal(forms::NativeWindow& dialog, const std::function<boo
 
 int Win32Toolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
                              const std::string& title, unsigned style) {
-  (void)owner;
-  // Unowned (a system-modal box floats above everything anyway); the program's windows take
-  // no input meanwhile, while their timers go on inside the box's own loop.
-  const std::vector<void*> disabled = DisableOthers(nullptr);
-  const int answer = MessageBoxW(nullptr, Widen(text).c_str(), Widen(title).c_str(), style);
+  HWND ownerHwnd = owner ? static_cast<Win32Window*>(owner)->Hwnd() : nullptr;
+  // A minimized or hidden owner would hide its box with it.
+  if (ownerHwnd && (!IsWindowVisible(ownerHwnd) || IsIconic(ownerHwnd))) ownerHwnd = nullptr;
+  // The program's windows take no input meanwhile, while their timers go on inside the box's
+  // own loop. The owner is left to the box: it disables it and enables it again before it
+  // goes, so that activation returns there and not to another program.
+  const std::vector<void*> disabled = DisableOthers(ownerHwnd);
+  const int answer = MessageBoxW(ownerHwnd, Widen(text).c_str(), Widen(title).c_str(), style);
   Reenable(disabled);
   return answer;
 }
@@ -1207,9 +1244,36 @@ int Win32Toolkit::ScreenWidth() const { return GetSystemMetrics(SM_CXSCREEN) * m
 int Win32Toolkit::ScreenHeight() const { return GetSystemMetrics(SM_CYSCREEN) * m_tppY; }
 
 std::int32_t Win32Toolkit::ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) {
+  // Kept whatever the shell answers: an icon that no notification area took now is added
+  // when one appears.
+  auto same = [&record](const TrayIconRecord& r) {
+    return r.hWnd == record.hWnd && r.uID == record.uID;
+  };
+  const auto kept = std::find_if(m_trayIcons.begin(), m_trayIcons.end(), same);
+  if (message == NIM_ADD || message == NIM_MODIFY) {
+    if (kept != m_trayIcons.end()) {
+      *kept = record;
+    } else if (message == NIM_ADD) {
+      m_trayIcons.push_back(record);
+    }
+  } else if (message == NIM_DELETE && kept != m_trayIcons.end()) {
+    m_trayIcons.erase(kept);
+  }
+  return CallShell(message, record);
+}
+
+std::int32_t Win32Toolkit::CallShell(std::uint32_t message, const TrayIconRecord& record) {
+  if (m_trayObserver) m_trayObserver(message, record);
   // The record goes to the shell byte for byte; cbSize 88 tells it the layout.
   auto* data = reinterpret_cast<NOTIFYICONDATAA*>(const_cast<TrayIconRecord*>(&record));
   return Shell_NotifyIconA(message, data);
+}
+
+void Win32Toolkit::RestoreTrayIcons(std::uint32_t hwnd) {
+  // The message reaches every top-level window; each brings back its own icons.
+  for (const TrayIconRecord& record : m_trayIcons) {
+    if (record.hWnd == hwnd) CallShell(NIM_ADD, record);
+  }
 }
 
 int Win32Toolkit::Run() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,9 +78,18 @@ class Win32Toolkit : public forms::Toolkit {
   void* ProgramIconLarge() const { return m_iconLarge; }
   void* ProgramIconSmall() const { return m_iconSmall; }
   void* TrayIcon() const { return m_trayIcon; }
-  // The session is ending: every window of the program is asked to close (origin 2), later,
-  // from the message loop, so that the system's end-of-session messages are answered at once.
-  void RequestSessionClose();
+  // The session is ending: every window of the program is asked to close (origin 2), each
+  // once, before this returns; the process may be ended as soon as WM_ENDSESSION returns.
+  void CloseForSessionEnd();
+
+  // The shell's "TaskbarCreated" message (a new notification area: the shell restarted).
+  unsigned TaskbarCreatedMessage() const { return m_taskbarCreated; }
+  // Adds again every icon of the window hwnd that was added and not deleted.
+  void RestoreTrayIcons(std::uint32_t hwnd);
+  // Tests watch the calls that reach the shell through this.
+  void SetTrayObserver(std::function<void(std::uint32_t, const TrayIconRecord&)> observer) {
+    m_trayObserver = std::move(observer);
+  }
 
  private:
   // Processes messages until done() holds or the quit message arrives (which is put back for
@@ -89,6 +99,7 @@ class Win32Toolkit : public forms::Toolkit {
   // Disables the program's enabled top-level windows except `except`; returns them.
   std::vector<void*> DisableOthers(void* except);
   void Reenable(const std::vector<void*>& windows);
+  std::int32_t CallShell(std::uint32_t message, const TrayIconRecord& record);
 
   int m_tppX = 15, m_tppY = 15;
   void* m_owner = nullptr;
@@ -97,6 +108,9 @@ class Win32Toolkit : public forms::Toolkit {
   void* m_iconSmall = nullptr;
   void* m_trayIcon = nullptr;
   std::vector<Win32Window*> m_windows;
+  unsigned m_taskbarCreated = 0;
+  std::vector<TrayIconRecord> m_trayIcons;  // added and not deleted
+  std::function<void(std::uint32_t, const TrayIconRecord&)> m_trayObserver;
 };
 
 }  // namespace vaskor::win32

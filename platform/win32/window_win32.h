@@ -13,9 +13,6 @@
 
 namespace vaskor::win32 {
 
-// Sent by the toolkit to each window when the session ends: ask for the close, origin 2.
-inline constexpr UINT kMsgSessionClose = WM_APP + 1;
-
 class PictureSurface;
 
 struct Win32Control {
@@ -109,7 +106,7 @@ class Win32Window : public forms::NativeWindow {
   std::vector<Win32Timer> m_timers;
   HBRUSH m_backBrush = nullptr;  // owned when the design gives a back colour
   bool m_sentToBottom = false;
-  bool m_sessionClosePosted = false;
+  bool m_sessionCloseAsked = false;
   // Expires when the object goes; handlers hold a weak copy across an event, after which the
   // object may be gone (a close from inside the event deletes nothing, but a reopening does).
   std::shared_ptr<bool> m_life = std::make_shared<bool>(true);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/pixels.h"
@@ -32,6 +33,7 @@ class Recorder : public forms::WindowEvents {
   std::vector<std::string> mouse;  // "control button x y"
   int ticks = 0;
   std::function<void()> onTick;
+  std::function<void()> onMouse;
 
   bool CloseRequested(int origin) override {
     closes.push_back(origin);
@@ -44,6 +46,7 @@ class Recorder : public forms::WindowEvents {
     mouse.push_back(control + " " + std::to_string(button) + " " +
                     std::to_string(static_cast<int>(x)) + " " +
                     std::to_string(static_cast<int>(y)));
+    if (onMouse) onMouse();
   }
   void Timer(const std::string&) override {
     ++ticks;
@@ -430,7 +433,7 @@ TEST_F(Win32Forms, CloseOriginsFromTheSystemsMessages) {
   EXPECT_EQ(w.events->closes, std::vector<int>{forms::kCloseUser});
 }
 
-TEST_F(Win32Forms, SessionEndAnswersAtOnceThenClosesEveryWindow) {
+TEST_F(Win32Forms, SessionEndClosesEveryWindowBeforeItReturns) {
   Open a = Make(TestDialog());
   Open hidden = Make(forms::WindowDesign{.name = "Menu", .caption = "Menu", .neverShown = true});
   const HWND ha = a.hwnd(), hh = hidden.hwnd();
@@ -440,15 +443,58 @@ TEST_F(Win32Forms, SessionEndAnswersAtOnceThenClosesEveryWindow) {
   SendMessageW(ha, WM_ENDSESSION, FALSE, 0);  // the end was called off
   kit.ProcessPending();
   EXPECT_TRUE(a.events->closes.empty());
+  // The process may be ended as soon as the message returns: every close has run by then,
+  // without a message loop in between.
+  hidden.events->refuseClose = true;
   EXPECT_EQ(SendMessageW(ha, WM_ENDSESSION, TRUE, 0), 0);
-  EXPECT_TRUE(a.events->closes.empty()) << "answered before any close handler runs";
-  SendMessageW(hh, WM_ENDSESSION, TRUE, 0);  // every window gets it; asked once each
-  kit.ProcessPending();
   EXPECT_EQ(a.events->closes, std::vector<int>{forms::kCloseSession});
   EXPECT_EQ(hidden.events->closes, std::vector<int>{forms::kCloseSession});
   EXPECT_FALSE(IsWindow(ha));
-  EXPECT_FALSE(IsWindow(hh));
+  // Every window gets the message; each is asked once.
+  SendMessageW(hh, WM_ENDSESSION, TRUE, 0);
+  EXPECT_EQ(hidden.events->closes, std::vector<int>{forms::kCloseSession});
+  EXPECT_TRUE(IsWindow(hh)) << "its handler refused";
+  hidden.window->Destroy();
   EXPECT_EQ(kit.LiveWindowCount(), 0);
+}
+
+TEST_F(Win32Forms, LoopsEndWhenTheirWindowGoesInsideASentMessage) {
+  // The shell may deliver the tray callback as a sent message, which GetMessage handles
+  // without returning; the choice made in the menu then closes the last window from there.
+  struct Case {
+    bool modal;
+  };
+  for (const Case c : {Case{false}, Case{true}}) {
+    SCOPED_TRACE(c.modal ? "modal loop" : "message loop");
+    Open w = Make(forms::WindowDesign{.name = "Menu", .caption = "Menu", .neverShown = true});
+    w.events->onMouse = [&] { w.window->Destroy(); };
+    const HWND hwnd = w.hwnd();
+    const DWORD loopThread = GetCurrentThreadId();
+    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool watchdogFired = false;
+    std::thread shell([&] {
+      Sleep(100);  // the loop is waiting by then
+      SendNotifyMessageW(hwnd, 519, 1, 517);
+      // Only so that a loop that never wakes cannot hang the run; the verdict is below.
+      if (WaitForSingleObject(ended, 10000) == WAIT_TIMEOUT) {
+        watchdogFired = true;
+        PostThreadMessageW(loopThread, WM_QUIT, 77, 0);
+      }
+    });
+    if (c.modal) {
+      kit.RunModal(*w.window, [&] { return w.window->Handle() == 0; });
+    } else {
+      EXPECT_EQ(kit.Run(), 0);
+    }
+    SetEvent(ended);
+    shell.join();
+    CloseHandle(ended);
+    EXPECT_FALSE(watchdogFired) << "the loop went on waiting with its window gone";
+    EXPECT_EQ(w.events->mouse.size(), 1u);
+    EXPECT_FALSE(IsWindow(hwnd));
+    MSG quit{};
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  }
 }
 
 // Loops and timers ---------------------------------------------------------------------------
@@ -619,6 +665,220 @@ TEST_F(Win32Forms, TrayCallPassesTheRecordUnchanged) {
   EXPECT_EQ(kit.ShellNotifyIcon(kNimDelete, wrongWindow), 0);
 }
 
+TEST_F(Win32Forms, TaskbarCreatedAddsTheKeptIconsAgain) {
+  Open owner = Make(forms::WindowDesign{
+      .name = "Menu", .caption = "Menu", .neverShown = true, .icon = forms::WindowIcon::Tray});
+  Open other = Make(forms::WindowDesign{.name = "Other", .caption = "Other", .neverShown = true});
+  std::vector<std::pair<std::uint32_t, TrayIconRecord>> calls;
+  kit.SetTrayObserver([&](std::uint32_t m, const TrayIconRecord& r) { calls.push_back({m, r}); });
+  TrayIconRecord record{};
+  record.cbSize = sizeof record;
+  record.hWnd = owner.window->Handle();
+  record.uID = 1;
+  record.uFlags = kNifMessage | kNifIcon | kNifTip;
+  record.uCallbackMessage = 519;
+  record.hIcon = owner.window->IconHandle();
+  std::memcpy(record.szTip, "Vaskor", 7);
+  auto present = [&] {
+    // A modify succeeds only for an icon the notification area holds.
+    TrayIconRecord probe = record;
+    return Shell_NotifyIconA(NIM_MODIFY, reinterpret_cast<NOTIFYICONDATAA*>(&probe)) != FALSE;
+  };
+  auto shellRestarted = [&] {
+    calls.clear();
+    // The shell broadcasts it to every top-level window.
+    for (HWND h : {owner.hwnd(), other.hwnd()}) {
+      PostMessageW(h, kit.TaskbarCreatedMessage(), 0, 0);
+    }
+    kit.ProcessPending();
+  };
+  ASSERT_NE(kit.TaskbarCreatedMessage(), 0u);
+  ASSERT_NE(kit.ShellNotifyIcon(kNimAdd, record), 0);
+  // The icon vanishes with the shell that held it.
+  ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, reinterpret_cast<NOTIFYICONDATAA*>(&record)));
+  ASSERT_FALSE(present());
+  shellRestarted();
+  ASSERT_EQ(calls.size(), 1u) << "once, by the window that owns the icon";
+  EXPECT_EQ(calls[0].first, static_cast<std::uint32_t>(kNimAdd));
+  EXPECT_EQ(std::memcmp(&calls[0].second, &record, sizeof record), 0) << "the same record";
+  EXPECT_TRUE(present());
+  // A deleted icon stays deleted.
+  ASSERT_NE(kit.ShellNotifyIcon(kNimDelete, record), 0);
+  shellRestarted();
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(present());
+  kit.SetTrayObserver({});
+}
+
+TEST_F(Win32Forms, MessageBoxIsOwnedByAShownAskingWindow) {
+  struct Case {
+    const char* name;
+    int show;  // -1: never shown
+    bool owner;  // the window asks
+    bool owned;
+  };
+  const Case cases[] = {
+      {"shown", SW_SHOW, true, true},
+      {"minimized", SW_SHOWMINNOACTIVE, true, false},
+      {"never shown", -1, true, false},
+      {"no asking window", SW_SHOW, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open w = Make(TestDialog());
+    Open other = Make(forms::WindowDesign{.name = "Other", .caption = "Other"});
+    other.window->Show();
+    if (c.show == SW_SHOW) w.window->Show();
+    if (c.show == SW_SHOWMINNOACTIVE) ShowWindow(w.hwnd(), SW_SHOWMINNOACTIVE);
+    kit.ProcessPending();
+    HWND boxOwner = reinterpret_cast<HWND>(-1);
+    bool otherDisabled = false;
+    Driver driver([&] {
+      HWND box = FindWindowW(L"#32770", L"Vaskor");
+      if (!box || !IsWindowVisible(box)) return false;
+      boxOwner = GetWindow(box, GW_OWNER);
+      otherDisabled = !IsWindowEnabled(other.hwnd());
+      PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+      return true;
+    });
+    EXPECT_EQ(kit.MessageBox(c.owner ? w.window.get() : nullptr, "設定を保存できませんでした。",
+                             "Vaskor", forms::kMbOk | forms::kMbIconWarning),
+              forms::kIdOk);
+    EXPECT_EQ(boxOwner, c.owned ? w.hwnd() : nullptr);
+    EXPECT_TRUE(otherDisabled) << "the program's other windows take no input meanwhile";
+    EXPECT_TRUE(IsWindowEnabled(w.hwnd()));
+    EXPECT_TRUE(IsWindowEnabled(other.hwnd()));
+    if (c.owned) {
+      kit.ProcessPending();
+      EXPECT_EQ(GetActiveWindow(), w.hwnd()) << "activation returns to the asking window";
+    }
+  }
+}
+
+TEST_F(Win32Forms, TrayMenuStaysOpenWhileAWindowShowsWithoutActivation) {
+  Open owner = Make(forms::WindowDesign{.name = "Menu", .caption = "Menu", .neverShown = true});
+  Open below = Make(forms::WindowDesign{.name = "Below", .caption = "Below"});
+  below.window->Show();
+  kit.ProcessPending();
+  const forms::MenuItem menu{"Main", "Main", {{"Stop", "停止", {}}, {"Exit", "常駐終了", {}}}};
+  struct Case {
+    bool activateOnShow;
+  };
+  for (const Case c : {Case{false}, Case{true}}) {
+    SCOPED_TRACE(c.activateOnShow ? "activating" : "not activating");
+    forms::WindowDesign design = TestDialog();
+    design.caption = "確認";
+    design.showInTaskbar = true;
+    design.activateOnShow = c.activateOnShow;
+    Open shown = Make(design);
+    int steps = 0;
+    bool menuOpenAtEnd = false, shownVisible = false, activatedByShow = false;
+    Driver driver([&] {
+      HWND popup = FindWindowW(L"#32768", nullptr);
+      const bool open = popup && IsWindowVisible(popup);
+      if (steps == 0) {
+        if (!open) return false;
+        shown.window->Show();  // from inside the menu loop, as a countdown tick does
+        activatedByShow = GetForegroundWindow() == shown.hwnd() || GetActiveWindow() == shown.hwnd();
+      }
+      // Twenty steps of 20 ms: the menu closed within 0.4 s when the window took activation.
+      if (++steps < 20 && open) return false;
+      menuOpenAtEnd = open;
+      shownVisible = IsWindowVisible(shown.hwnd()) != FALSE;
+      if (open) PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+      return true;
+    });
+    EXPECT_EQ(kit.PopupMenu(*owner.window, menu), "");
+    EXPECT_EQ(activatedByShow, c.activateOnShow);
+    EXPECT_TRUE(shownVisible);
+    if (!c.activateOnShow) {
+      EXPECT_TRUE(menuOpenAtEnd);
+      bool aboveBelow = false;  // on top of the window shown before it
+      for (HWND h = GetWindow(shown.hwnd(), GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        aboveBelow = aboveBelow || h == below.hwnd();
+      }
+      EXPECT_TRUE(aboveBelow);
+    }
+    shown.window->Destroy();
+    kit.ProcessPending();
+  }
+}
+
+TEST_F(Win32Forms, CornerWindowGoesBelowAMaximizedWindowAfterItsPopup) {
+  Open big = Make(forms::WindowDesign{.name = "Big", .caption = "Big", .maxButton = true,
+                                      .clientWidth = 3000, .clientHeight = 3000});
+  big.window->Show();
+  // Over the whole screen, as a maximized window lies (the window manager here keeps a fixed
+  // border window from being maximized).
+  SetWindowPos(big.hwnd(), nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+               GetSystemMetrics(SM_CYSCREEN), SWP_NOZORDER);
+  const int tppY = kit.TwipsPerPixelY();
+  forms::WindowDesign cornerDesign{.name = "EForm",
+                                   .caption = "Form1",
+                                   .border = forms::Border::None,
+                                   .showInTaskbar = false,
+                                   .clientWidth = 16 * Tpp(),
+                                   .clientHeight = 14 * tppY,
+                                   .clientPosition = forms::Point{kit.ScreenWidth() - 16 * Tpp(), 0}};
+  Open corner = Make(cornerDesign);
+  corner.window->Show();
+  kit.ProcessPending();
+  // The stacking order as the system keeps it (Wine's WindowFromPoint here does not follow
+  // it between the windows of one process).
+  auto cornerBelowBig = [&] {
+    kit.ProcessPending();
+    for (HWND h = GetWindow(big.hwnd(), GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT)) {
+      if (h == corner.hwnd()) return true;
+    }
+    return false;
+  };
+  ASSERT_EQ(corner.window->SendToBottom(), 1);
+  EXPECT_TRUE(cornerBelowBig());
+  const forms::MenuItem menu{"Main", "Main", {{"Exit", "常駐終了", {}}}};
+  Driver driver([&] {
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    if (!popup || !IsWindowVisible(popup)) return false;
+    PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    return true;
+  });
+  EXPECT_EQ(kit.PopupMenu(*corner.window, menu), "");
+  // The pop-up made its owner the foreground window, which Windows raises to the top (Wine
+  // leaves its place in the list alone; it is put there as Windows would).
+  ASSERT_EQ(GetForegroundWindow(), corner.hwnd());
+  BringWindowToTop(corner.hwnd());
+  ASSERT_FALSE(cornerBelowBig());
+  ASSERT_EQ(corner.window->SendToBottom(), 1);
+  EXPECT_TRUE(cornerBelowBig()) << "the maximized window's close box is above it again";
+  // Still without a taskbar button.
+  EXPECT_EQ(GetWindow(corner.hwnd(), GW_OWNER), static_cast<HWND>(kit.Owner()));
+  EXPECT_FALSE(GetWindowLongW(corner.hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+}
+
+TEST_F(Win32Forms, TwoQuickRealClicksOnALabelAreTwoClicks) {
+  Open w = Make(TestDialog());
+  w.window->Show();
+  kit.ProcessPending();
+  RECT r{};
+  GetWindowRect(w.native().ControlHandle("Hint"), &r);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  INPUT inputs[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    inputs[i].type = INPUT_MOUSE;
+    inputs[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  }
+  // All four at once: well within the double-click time.
+  ASSERT_EQ(SendInput(4, inputs, sizeof(INPUT)), 4u);
+  const DWORD start = GetTickCount();
+  while (w.events->clicks.size() < 2 && GetTickCount() - start < 3000) {
+    kit.ProcessPending();
+    Sleep(10);
+  }
+  kit.ProcessPending();
+  EXPECT_EQ(w.events->clicks, (std::vector<std::string>{"Hint", "Hint"}));
+  ASSERT_EQ(w.events->mouse.size(), 2u);
+  EXPECT_EQ(w.events->mouse[0], w.events->mouse[1]) << "two presses of the left button";
+}
+
 // Drawing ------------------------------------------------------------------------------------
 
 // What a picture box shows, read through WM_PRINTCLIENT into a bitmap of its inner size.
@@ -697,6 +957,55 @@ TEST_F(Win32Forms, SurfaceDrawsInTwipsAndClipsTheBox) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) ASSERT_EQ(px[y * width + x], corner.Rgb(x, y));
   }
+}
+
+TEST_F(Win32Forms, SunkenSurfaceDrawsInsideItsBorder) {
+  forms::WindowDesign design = TestDialog();
+  for (auto& c : design.controls) {
+    if (c.name == "Bar") c.sunkenBorder = true;
+  }
+  Open w = Make(design);
+  w.window->Show();
+  const HWND bar = w.native().ControlHandle("Bar");
+  EXPECT_TRUE(GetWindowLongW(bar, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  RECT outer{}, inner{};
+  GetWindowRect(bar, &outer);
+  GetClientRect(bar, &inner);
+  const int edgeX = GetSystemMetrics(SM_CXEDGE), edgeY = GetSystemMetrics(SM_CYEDGE);
+  ASSERT_GT(edgeX, 0);
+  EXPECT_EQ(inner.right, outer.right - outer.left - 2 * edgeX);
+  EXPECT_EQ(inner.bottom, outer.bottom - outer.top - 2 * edgeY);
+  forms::Surface& s = w.window->Drawing("Bar");
+  // The bar and its number are computed from the inner size.
+  EXPECT_EQ(s.ScaleWidth(), static_cast<float>(inner.right * Tpp()));
+  EXPECT_EQ(s.ScaleHeight(), static_cast<float>(inner.bottom * kit.TwipsPerPixelY()));
+  s.SetForeColor({0, 0, 255});
+  s.Clear();
+  s.Box(0, 0, s.ScaleWidth(), s.ScaleHeight());
+  UpdateWindow(bar);
+  kit.ProcessPending();
+  // The whole control as it is on the screen, border and all.
+  RedrawWindow(bar, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  HDC window = GetWindowDC(bar);
+  HDC dc = CreateCompatibleDC(window);
+  HBITMAP bmp = CreateCompatibleBitmap(window, width, height);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  BitBlt(dc, 0, 0, width, height, window, 0, 0, SRCCOPY);
+  ReleaseDC(bar, window);
+  int blueInside = 0, blueOnBorder = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool blue = GetPixel(dc, x, y) == RGB(0, 0, 255);
+      const bool inside = x >= edgeX && x < width - edgeX && y >= edgeY && y < height - edgeY;
+      (inside ? blueInside : blueOnBorder) += blue ? 1 : 0;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+  EXPECT_EQ(blueInside, inner.right * inner.bottom) << "the whole inner area";
+  EXPECT_EQ(blueOnBorder, 0) << "the border stays the border";
 }
 
 // The slots of the GDI handle table that new objects take now. Wine reuses freed slots, most
