@@ -3,11 +3,12 @@
 #include "core/schedule.h"
 
 #include <cfloat>
-#include <charconv>
 #include <chrono>
 #include <cmath>
-#include <system_error>
+#include <cstdio>
+#include <cstdlib>
 
+#include "core/decimal.h"
 #include "platform/system.h"
 
 namespace vaskor {
@@ -108,6 +109,11 @@ constexpr std::int64_t kOverflowOrder = 310;
 constexpr std::int64_t kUnderflowOrder = -330;
 constexpr std::int64_t kExponentCap = 1'000'000'000;
 
+// digits x 10^scale, rounded once to the nearest double (infinity beyond the largest).
+double ScaledDigits(const std::string& digits, std::int64_t scale) {
+  return NearestDouble(digits, scale);
+}
+
 // Unsigned decimal number: digits with at most one point, then an optional exponent.
 double DecimalValue(Reader& r) {
   // The digits from the first nonzero one on, point dropped, and how many digits (leading
@@ -150,12 +156,102 @@ double DecimalValue(Reader& r) {
   const std::int64_t order = static_cast<std::int64_t>(digits.size()) + scale;
   if (order > kOverflowOrder) return kTooLarge;
   if (order < kUnderflowOrder) return 0;
-  digits += 'e';
-  digits += std::to_string(scale);
-  double v = 0;
-  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  if (result.ec == std::errc::result_out_of_range) return order > 0 ? kTooLarge : 0;
-  return v;
+  const double v = ScaledDigits(digits, scale);
+  return std::isinf(v) ? kTooLarge : v;
+}
+
+// The shortest digits d1 d2 ... dn (n <= 17, no trailing zero) with v = d1.d2...dn x 10^exponent
+// that read back as v; of several, the nearest to v. v is finite and above 0.
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+bool ReadsBack(const std::string& digits, int exponent, double v) {
+  return ScaledDigits(digits, exponent - static_cast<std::int64_t>(digits.size()) + 1) == v;
+}
+
+// The digits as one whole number moved by +1 or -1, carries and borrows included; the exponent
+// follows when the count of digits changes ("99" + 1 is "100", "10" - 1 is "9").
+Decimal Neighbour(const Decimal& d, int delta) {
+  Decimal n = d;
+  std::string& s = n.digits;
+  int i = static_cast<int>(s.size()) - 1;
+  if (delta > 0) {
+    while (i >= 0 && s[i] == '9') s[i--] = '0';
+    if (i < 0) {
+      s.insert(s.begin(), '1');
+      s.pop_back();
+      ++n.exponent;
+    } else {
+      ++s[i];
+    }
+  } else {
+    while (i >= 0 && s[i] == '0') s[i--] = '9';
+    --s[i];
+    if (s[0] == '0' && s.size() > 1) {
+      s.erase(s.begin());
+      s += '9';
+      --n.exponent;
+    }
+  }
+  return n;
+}
+
+Decimal Shortest(double v) {
+  // The C library's formatting is correctly rounded: "%.*e" gives the nearest decimal of each
+  // length (the reading back does not trust its strtod). That one fails to read back only next to a power of two, where the gap to
+  // the double below is half the gap above; a neighbour of the same length may then still do.
+  char buffer[40];
+  for (int precision = 0;; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*e", precision, v);
+    Decimal d;
+    const char* p = buffer;
+    for (; *p != 'e'; ++p) {
+      if (*p != '.') d.digits += *p;
+    }
+    d.exponent = std::atoi(p + 1);
+    if (precision >= 16 || ReadsBack(d.digits, d.exponent, v)) return d;
+    for (int delta : {+1, -1}) {
+      const Decimal n = Neighbour(d, delta);
+      if (n.digits[0] != '0' && ReadsBack(n.digits, n.exponent, v)) return n;
+    }
+  }
+}
+
+// The shortest text of v in the plain notation: the fixed form where it is not longer than
+// the exponent form ("1.5", "0.001", "1e-05", "1e+20", "1.7976931348623157e+308").
+std::string ShortestText(double v) {
+  Decimal d = Shortest(std::fabs(v));
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  const int n = static_cast<int>(d.digits.size());
+  const int e = d.exponent;
+
+  std::string scientific = d.digits.substr(0, 1);
+  if (n > 1) scientific += "." + d.digits.substr(1);
+  scientific += e < 0 ? "e-" : "e+";
+  const int magnitude = e < 0 ? -e : e;
+  if (magnitude < 10) scientific += '0';
+  scientific += std::to_string(magnitude);
+
+  std::string fixed;
+  if (e >= n - 1) {
+    // A whole number: its exact digits, which are as many as the shortest ones and zeros.
+    if (e + 1 <= static_cast<int>(scientific.size())) {
+      char whole[32];
+      std::snprintf(whole, sizeof whole, "%.0f", std::fabs(v));
+      fixed = whole;
+    } else {
+      fixed.assign(static_cast<std::size_t>(e + 1), '0');  // longer: only its length counts
+    }
+  } else if (e >= 0) {
+    fixed = d.digits.substr(0, static_cast<std::size_t>(e + 1)) + "." +
+            d.digits.substr(static_cast<std::size_t>(e + 1));
+  } else {
+    fixed = "0." + std::string(static_cast<std::size_t>(-e - 1), '0') + d.digits;
+  }
+  const std::string& text = fixed.size() <= scientific.size() ? fixed : scientific;
+  return v < 0 ? "-" + text : text;
 }
 
 }  // namespace
@@ -281,9 +377,7 @@ std::string EntryText(std::string_view text) {
   }
   // Otherwise the shortest text that reads back as the same double; its exponent form
   // ("1e+20", "1e-05") is one that NumericValue reads.
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-  std::string digits(buffer, result.ptr);
+  const std::string digits = ShortestText(v);
   return v < 0 ? digits : " " + digits;
 }
 

@@ -76,6 +76,12 @@ TEST(ScheduleEntry, NumericValueReadsTheNumberAtTheStart) {
       {"123456789012345678901234567890", 123456789012345678901234567890.0},
       {"1" + std::string(1000, '1') + "e-991", 1111111111.1111111111111111111},
       {"0.1000000000000000055511151231257827021181583404541015625", 0.1},
+      // Inputs that a misrounding conversion (libstdc++'s from_chars on i686) gets one off.
+      {"27383795e17", 0x1.21efecd1b2ccdp+81},
+      {"29324078e19", 0x1.e5204d12e041bp+87},
+      {"37672947e17", 0x1.8ee0ba3a619ddp+81},
+      {"17092334e22", 0x1.14243c8de9767p+97},
+      {"91683223e20", 0x1.d9fdbc3c90dabp+92},
       {"4.9e-324", std::numeric_limits<double>::denorm_min()},
       {"3e-324", std::numeric_limits<double>::denorm_min()},
       {"1.7976931348623157e308", DBL_MAX},
@@ -311,6 +317,14 @@ TEST(ScheduleEntry, EntryTextReadsBackAsTheSameNumber) {
         fail(text, "stored without its sign place: \"" + stored + "\"");
       }
       if (EntryText(stored) != stored) fail(text, "restored differently: " + stored);
+      // The text a file already holds keeps its form: the shortest one, fixed where that is
+      // not longer, as the standard library's plain to_chars writes it.
+      if (expected != std::trunc(expected) || std::fabs(expected) >= 9007199254740992.0) {
+        char shortest[40];
+        const auto end = std::to_chars(shortest, shortest + sizeof shortest, expected).ptr;
+        const std::string want = (expected < 0 ? "" : " ") + std::string(shortest, end);
+        if (stored != want) fail(text, "stored as " + stored + ", not as " + want);
+      }
       if (expected == std::trunc(expected) && std::fabs(expected) < 9007199254740992.0 &&
           stored.find_first_not_of("0123456789", 1) != std::string::npos) {
         fail(text, "whole value not stored as digits: " + stored);
