@@ -11,7 +11,7 @@ native=(cmake ninja-build g++ make googletest pkg-config
         g++-mingw-w64-i686 binutils-mingw-w64-i686
         wine wine64 xvfb xauth openbox x11-utils xdotool imagemagick locales
         fonts-ipafont-gothic
-        qt6-base-dev dbus python3-dbusmock trayer)
+        qt6-base-dev libxcb1-dev dbus python3-dbusmock trayer)
 foreign=(wine32:i386)
 
 missing=()

@@ -6,6 +6,9 @@
 // (autoDefault), any other Enter presses the default-role button, Esc the cancel-role one.
 #include "platform/qt/forms_qt.h"
 
+#include <dlfcn.h>
+#include <xcb/xcb.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,7 +18,9 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFontMetricsF>
+#include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -212,18 +217,114 @@ QImage ImageOf(const pixels::Image& image) {
   return out;
 }
 
-QIcon ProgramIcon() {
-  QIcon icon;
-  icon.addPixmap(QPixmap::fromImage(ImageOf(pixels::ProgramIcon32())));
-  icon.addPixmap(QPixmap::fromImage(ImageOf(pixels::ProgramIcon16())));
-  return icon;
+// Built once for the process and shared by every window: Qt's pixmap cache keeps the pixmaps of
+// each icon made until the end, so an icon per window would grow it with every window opened.
+// Never destroyed, as the cache keeps them anyway and no pixmap may outlive the application.
+const QIcon& ProgramIcon() {
+  static const QIcon* const icon = [] {
+    auto* made = new QIcon;
+    made->addPixmap(QPixmap::fromImage(ImageOf(pixels::ProgramIcon32())));
+    made->addPixmap(QPixmap::fromImage(ImageOf(pixels::ProgramIcon16())));
+    return made;
+  }();
+  return *icon;
 }
 
-QIcon TrayIconImage() { return QIcon(QPixmap::fromImage(ImageOf(pixels::TrayIcon16()))); }
+const QIcon& TrayIconImage() {
+  static const QIcon* const icon = new QIcon(QPixmap::fromImage(ImageOf(pixels::TrayIcon16())));
+  return *icon;
+}
 
-QIcon IconForHandle(std::uint32_t handle) {
+const QIcon& IconForHandle(std::uint32_t handle) {
   return handle == kProgramIconHandle ? ProgramIcon() : TrayIconImage();
 }
+
+// X11: taskbars and pagers leave out a window whose _NET_WM_STATE holds SKIP_TASKBAR and
+// SKIP_PAGER; a tool window transient for Qt's hidden group leader is listed all the same.
+// Qt has no call for these states, so they go onto the window through Qt's own connection
+// just before it is mapped (the window manager reads them then, and Qt keeps states it
+// finds). libxcb's functions are taken from the copy Qt's X11 platform has loaded: on any
+// other platform there is nothing to do, and the program needs no X11 library of its own.
+class X11TaskbarSkip {
+ public:
+  static void Apply(QWidget* widget) {
+    static X11TaskbarSkip x11;
+    if (x11.m_ok) x11.Set(static_cast<xcb_window_t>(widget->winId()));
+  }
+
+ private:
+  X11TaskbarSkip() {
+    auto* native =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    m_connection = native ? native->connection() : nullptr;
+    if (!m_connection) return;
+    void* lib = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return;
+    m_internAtom = reinterpret_cast<decltype(m_internAtom)>(dlsym(lib, "xcb_intern_atom"));
+    m_internAtomReply =
+        reinterpret_cast<decltype(m_internAtomReply)>(dlsym(lib, "xcb_intern_atom_reply"));
+    m_getProperty = reinterpret_cast<decltype(m_getProperty)>(dlsym(lib, "xcb_get_property"));
+    m_getPropertyReply =
+        reinterpret_cast<decltype(m_getPropertyReply)>(dlsym(lib, "xcb_get_property_reply"));
+    m_value = reinterpret_cast<decltype(m_value)>(dlsym(lib, "xcb_get_property_value"));
+    m_valueLength =
+        reinterpret_cast<decltype(m_valueLength)>(dlsym(lib, "xcb_get_property_value_length"));
+    m_changeProperty =
+        reinterpret_cast<decltype(m_changeProperty)>(dlsym(lib, "xcb_change_property"));
+    m_flush = reinterpret_cast<decltype(m_flush)>(dlsym(lib, "xcb_flush"));
+    if (!m_internAtom || !m_internAtomReply || !m_getProperty || !m_getPropertyReply || !m_value ||
+        !m_valueLength || !m_changeProperty || !m_flush)
+      return;
+    m_state = Atom("_NET_WM_STATE");
+    m_skip[0] = Atom("_NET_WM_STATE_SKIP_TASKBAR");
+    m_skip[1] = Atom("_NET_WM_STATE_SKIP_PAGER");
+    m_ok = m_state && m_skip[0] && m_skip[1];
+  }
+
+  xcb_atom_t Atom(const char* name) {
+    const auto cookie =
+        m_internAtom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = m_internAtomReply(m_connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+  }
+
+  void Set(xcb_window_t window) {
+    std::vector<xcb_atom_t> states;
+    const auto cookie = m_getProperty(m_connection, 0, window, m_state, XCB_ATOM_ATOM, 0, 1024);
+    if (xcb_get_property_reply_t* reply = m_getPropertyReply(m_connection, cookie, nullptr)) {
+      if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(m_value(reply));
+        states.assign(atoms, atoms + m_valueLength(reply) / 4);
+      }
+      std::free(reply);
+    }
+    bool changed = false;
+    for (xcb_atom_t skip : m_skip) {
+      if (std::find(states.begin(), states.end(), skip) != states.end()) continue;
+      states.push_back(skip);
+      changed = true;
+    }
+    if (!changed) return;
+    m_changeProperty(m_connection, XCB_PROP_MODE_REPLACE, window, m_state, XCB_ATOM_ATOM, 32,
+                     static_cast<std::uint32_t>(states.size()), states.data());
+    m_flush(m_connection);
+  }
+
+  bool m_ok = false;
+  xcb_connection_t* m_connection = nullptr;
+  decltype(&xcb_intern_atom) m_internAtom = nullptr;
+  decltype(&xcb_intern_atom_reply) m_internAtomReply = nullptr;
+  decltype(&xcb_get_property) m_getProperty = nullptr;
+  decltype(&xcb_get_property_reply) m_getPropertyReply = nullptr;
+  decltype(&xcb_get_property_value) m_value = nullptr;
+  decltype(&xcb_get_property_value_length) m_valueLength = nullptr;
+  decltype(&xcb_change_property) m_changeProperty = nullptr;
+  decltype(&xcb_flush) m_flush = nullptr;
+  xcb_atom_t m_state = XCB_ATOM_NONE;
+  xcb_atom_t m_skip[2] = {XCB_ATOM_NONE, XCB_ATOM_NONE};
+};
 
 std::string ControlName(const QObject* o) { return Utf8(o->property(kControlProperty).toString()); }
 
@@ -322,7 +423,10 @@ class Receiver : public QObject {
     // window) and its release comes back to the same control.
     if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
       auto* me = static_cast<QMouseEvent*>(e);
-      m_owner->OnMousePress(ControlName(o), me->button(), me->position());
+      QPointF pos = me->position();
+      // A bordered box measures from the inside of its border.
+      if (auto* frame = qobject_cast<QFrame*>(o)) pos -= frame->contentsRect().topLeft();
+      m_owner->OnMousePress(ControlName(o), me->button(), pos);
       return true;
     }
     if (e->type() == QEvent::MouseButtonRelease) {
@@ -341,22 +445,30 @@ class Receiver : public QObject {
 
 }  // namespace
 
-// A picture box used as a drawing surface: an image the size of the widget, drawn on in the
-// box's own twips and shown as it stands.
-class QtSurface : public QWidget, public forms::Surface {
+// A picture box used as a drawing surface: an image the size of the box's inside, drawn on in
+// the box's own twips and shown as it stands. A sunken border takes 2 pixels of each side, and
+// the scale, the drawing and the mouse are the inside's, as with the form designer's box.
+class QtSurface : public QFrame, public forms::Surface {
  public:
-  QtSurface(QWidget* parent, int twipsPerPixel, QColor back, QColor fore)
-      : QWidget(parent), m_tpp(twipsPerPixel), m_back(back), m_fore(fore) {}
+  QtSurface(QWidget* parent, int twipsPerPixel, QColor back, QColor fore, bool sunken)
+      : QFrame(parent), m_tpp(twipsPerPixel), m_back(back), m_fore(fore) {
+    if (sunken) {
+      setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      setLineWidth(kSunkenBorderPx);
+    }
+  }
+
+  static constexpr int kSunkenBorderPx = 2;
 
   void Ready() {
     const qreal dpr = devicePixelRatioF();
-    m_image = QImage(size() * dpr, QImage::Format_RGB32);
+    m_image = QImage(contentsRect().size() * dpr, QImage::Format_RGB32);
     m_image.setDevicePixelRatio(dpr);
     m_image.fill(m_back);
   }
 
-  float ScaleWidth() const override { return static_cast<float>(width() * m_tpp); }
-  float ScaleHeight() const override { return static_cast<float>(height() * m_tpp); }
+  float ScaleWidth() const override { return static_cast<float>(contentsRect().width() * m_tpp); }
+  float ScaleHeight() const override { return static_cast<float>(contentsRect().height() * m_tpp); }
   void SetForeColor(forms::Rgb color) override { m_fore = ColorOf(color); }
   void Clear() override {
     m_image.fill(m_back);
@@ -394,9 +506,10 @@ class QtSurface : public QWidget, public forms::Surface {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
+    QFrame::paintEvent(e);  // the border
     QPainter p(this);
-    p.drawImage(0, 0, m_image);
+    p.drawImage(contentsRect().topLeft(), m_image);
   }
 
  private:
@@ -441,6 +554,8 @@ void QtWindow::Build() {
   auto* form = new FormWidget(this);
   m_widget = form;
   form->setWindowFlags(WindowFlagsFor(m_design));
+  // Also keeps the window manager from focusing it (a user time of 0 on X11).
+  if (!m_design.activateOnShow) form->setAttribute(Qt::WA_ShowWithoutActivating);
   form->setWindowTitle(Utf8(m_design.caption));
   form->setFixedSize(PxSize(m_design.clientWidth), PxSize(m_design.clientHeight));
   if (m_design.backColor) {
@@ -579,7 +694,7 @@ QWidget* QtWindow::MakeControl(const forms::ControlDesign& c, QWidget* parent) {
       if (c.picture == forms::Picture::None) {
         auto* surface = new QtSurface(parent, m_kit.TwipsPerPixelX(),
                                       ColorOf(c.backColor.value_or(forms::Rgb{255, 255, 255})),
-                                      ColorOf(c.foreColor.value_or(forms::Rgb{})));
+                                      ColorOf(c.foreColor.value_or(forms::Rgb{})), c.sunkenBorder);
         surface->setGeometry(rect);
         surface->Ready();
         entry->surface = surface;
@@ -698,10 +813,12 @@ void QtWindow::Show() {
   // Shown already: to the front, in whatever state the user left it.
   if (!m_widget->isVisible()) m_widget->show();
   m_widget->raise();
-  if (!m_widget->isMinimized()) m_widget->activateWindow();
+  if (!m_widget->isMinimized() && m_design.activateOnShow) m_widget->activateWindow();
 }
 
 void QtWindow::OnShown() {
+  // The show event comes before the window is mapped.
+  if (!m_design.showInTaskbar && m_widget) X11TaskbarSkip::Apply(m_widget);
   if (m_lowerWhenShown && m_widget) m_widget->lower();
 }
 
@@ -1049,9 +1166,14 @@ void QtToolkit::RunModal(forms::NativeWindow& dialog, const std::function<bool()
 
 int QtToolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
                           const std::string& title, unsigned style) {
-  (void)owner;
   const MessageBoxLayout layout = MessageBoxLayoutFor(style);
-  QMessageBox box(layout.icon, Utf8(title), Utf8(text), layout.buttons);
+  QWidget* parent = nullptr;
+  if (auto* asking = static_cast<QtWindow*>(owner); asking && asking->alive()) {
+    QWidget* w = asking->widget();
+    // A hidden or minimized owner would hold the box out of sight with it.
+    if (w && w->isVisible() && !w->isMinimized()) parent = w;
+  }
+  QMessageBox box(layout.icon, Utf8(title), Utf8(text), layout.buttons, parent);
   box.setDefaultButton(layout.defaultButton);
   if (layout.stayOnTop) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.setWindowModality(Qt::ApplicationModal);
@@ -1152,6 +1274,9 @@ std::int32_t QtToolkit::ShellNotifyIcon(std::uint32_t message, const TrayIconRec
     icon->setToolTip(QString::fromUtf8(record.szTip, static_cast<qsizetype>(length)));
   }
   icon->show();
+  // Without a tray host the icon stays all the same, and Qt docks it in the host that appears
+  // later; the add says that nobody shows it now.
+  if (message == kNimAdd && !QSystemTrayIcon::isSystemTrayAvailable()) return 0;
   return 1;
 }
 

@@ -24,13 +24,39 @@ QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget(
 
 class QtProgramTest : public QtTest {
  protected:
-  QtProgramTest() {
+  QtProgramTest() { Start(""); }
+
+  // Starts the program with this VSK.INI (none when empty). The offscreen platform has no
+  // tray: the start-up's box says so, and is answered.
+  void Start(const std::string& ini) {
+    if (!ini.empty()) rules::WriteBytes(folder.path() / "VSK.INI", ini);
     sys.SetExecutableDirectory(folder.Utf8());
     TargetTime = 0;
     TimerStopped = false;
     InputAccepted = false;
+    startBoxes.clear();
+    program.reset();
     program = std::make_unique<Program>(kit);
+    AnswerBoxes(startBoxes);
     Main(*program);
+    answering = false;
+  }
+  // Records and answers (Return) every message box until answering is cleared.
+  void AnswerBoxes(QStringList& into) {
+    answering = true;
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [this, poll, &into] {
+      if (!answering) {
+        poll->deleteLater();
+        return;
+      }
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        into << box->windowTitle() + "|" + box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+      }
+    });
+    poll->start();
   }
 
   qt::QtWindow& Q(forms::Form& form) { return static_cast<qt::QtWindow&>(form.Window()); }
@@ -54,7 +80,11 @@ class QtProgramTest : public QtTest {
   rules::TempFolder folder;
   headless::FakeSystem sys;
   std::unique_ptr<Program> program;
+  QStringList startBoxes;
+  bool answering = false;
 };
+
+const QString kNoTrayBox = QString("Vaskor|") + QString::fromUtf8(kNoTray);
 
 TEST_F(QtProgramTest, StartUpShowsTheCornerButtonAndAddsTheTrayIcon) {
   ASSERT_TRUE(program->eForm.IsOpen());
@@ -72,8 +102,23 @@ TEST_F(QtProgramTest, StartUpShowsTheCornerButtonAndAddsTheTrayIcon) {
   }
 
   EXPECT_FALSE(Q(program->menuForm).widget()->isVisible());  // never shown
+  // No tray here: the icon is made all the same, to come when a tray host does, and the user
+  // is told once.
   ASSERT_NE(Tray(), nullptr);
   EXPECT_EQ(Tray()->toolTip(), "Vaskie");
+  EXPECT_TRUE(Tray()->isVisible());
+  EXPECT_EQ(ApiResult, 0);
+  EXPECT_EQ(startBoxes, QStringList{kNoTrayBox});
+}
+
+// Without a tray the corner button is the only way to the menu and to the exit: it comes
+// even when the settings hide it.
+TEST_F(QtProgramTest, WithoutATrayTheCornerButtonComesEvenWhenHidden) {
+  Start("[ExitButton]\r\nVisible=0\r\n");
+  EXPECT_EQ(startBoxes, QStringList{kNoTrayBox});
+  ASSERT_TRUE(program->eForm.IsOpen());
+  EXPECT_TRUE(Q(program->eForm).widget()->isVisible());
+  ASSERT_NE(Tray(), nullptr);
 }
 
 TEST_F(QtProgramTest, RightPressPopsTheMainMenuAndLeftPressTheShutdownItems) {

@@ -87,7 +87,8 @@ TEST_P(MessageBoxTest, AnswersWhileTimersGoOn) {
         buttons = static_cast<int>(box->buttons().size());
         QTest::keyClick(box, c.key);
       });
-  const int answer = kit.MessageBox(nullptr, "タイマーを停止してもよろしいのですか？", "Vaskor", c.style);
+  const int answer =
+      kit.MessageBox(nullptr, "タイマーを停止してもよろしいのですか？", "Vaskor", c.style);
   EXPECT_EQ(answer, c.answer);
   EXPECT_EQ(text, QString::fromUtf8("タイマーを停止してもよろしいのですか？"));
   EXPECT_EQ(title, "Vaskor");
@@ -103,8 +104,46 @@ INSTANTIATE_TEST_SUITE_P(
         // A Yes/No box has no Cancel: Esc answers No.
         BoxCase{"YesNoEsc", 0x1024, Qt::Key_Escape, forms::kIdNo, QMessageBox::Question, 2},
         BoxCase{"YesNoKeyN", forms::kMbYesNo, Qt::Key_N, forms::kIdNo, QMessageBox::NoIcon, 2},
-        BoxCase{"OkEnter", forms::kMbOk, Qt::Key_Return, forms::kIdOk, QMessageBox::NoIcon, 1}),
+        BoxCase{"OkEnter", forms::kMbOk, Qt::Key_Return, forms::kIdOk, QMessageBox::NoIcon, 1},
+        // The question before a past target: No is the default, so a reflex Enter says No.
+        BoxCase{"SecondButtonIsTheDefault",
+                forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2, Qt::Key_Return,
+                forms::kIdNo, QMessageBox::Question, 2},
+        BoxCase{"WarningOk", forms::kMbOk | forms::kMbIconWarning, Qt::Key_Return, forms::kIdOk,
+                QMessageBox::Warning, 1}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+// The box stands on the window that asks while that window is on the screen; a minimized,
+// hidden or never shown one would take the box out of sight with it.
+TEST_F(QtToolkitTest, MessageBoxBelongsToTheAskingWindowWhileItIsOnTheScreen) {
+  enum class State { Shown, Minimized, Hidden, NeverShown, None };
+  const std::pair<State, bool> cases[] = {{State::Shown, true},
+                                          {State::Minimized, false},
+                                          {State::Hidden, false},
+                                          {State::NeverShown, false},
+                                          {State::None, false}};
+  for (const auto& [state, owned] : cases) {
+    SCOPED_TRACE(static_cast<int>(state));
+    RecordingForm asking(kit, state == State::NeverShown ? kHidden : kTicking);
+    asking.Load();
+    QWidget* widget = asking.Qt().widget();
+    if (state != State::NeverShown && state != State::None) asking.Show();
+    if (state == State::Minimized) widget->showMinimized();
+    if (state == State::Hidden) widget->hide();
+    ASSERT_TRUE(Until([&] { return widget->isMinimized() == (state == State::Minimized); }));
+    QWidget* parent = widget;  // never what a box has
+    WhenReady([] { return OpenBox() != nullptr; },
+              [&] {
+                parent = OpenBox()->parentWidget();
+                QTest::keyClick(OpenBox(), Qt::Key_Return);
+              });
+    kit.MessageBox(state == State::None ? nullptr : &asking.Window(),
+                   "終了の要求は受け付けられませんでした。", "Vaskor",
+                   forms::kMbOk | forms::kMbIconWarning);
+    EXPECT_EQ(parent, owned ? widget : nullptr);
+    asking.Close();
+  }
+}
 
 TEST_F(QtToolkitTest, ModalDialogBlocksTheOthersUntilItClosesWhileTimersGoOn) {
   RecordingForm ticking(kit, kTicking);
@@ -199,10 +238,15 @@ TEST_F(QtToolkitTest, TrayIconCallsBackAsTheShellsMessageOnTheRecordsWindow) {
   ASSERT_NE(hidden.Window().IconHandle(), 0u);
   const TrayIconRecord record = Record(hidden.Window());
 
-  EXPECT_EQ(kit.ShellNotifyIcon(kNimAdd, record), 1);
-  EXPECT_EQ(kit.ShellNotifyIcon(kNimAdd, record), 0);  // the same icon twice
+  // The offscreen platform has no tray: the add says that nobody shows the icon now, and the
+  // icon is made all the same, for a tray host that comes later.
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+  EXPECT_EQ(kit.ShellNotifyIcon(kNimAdd, record), 0);
   QSystemTrayIcon* icon = kit.TrayIcon(record.hWnd, 1);
   ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->isVisible());
+  EXPECT_EQ(kit.ShellNotifyIcon(kNimAdd, record), 0);  // the same icon twice
+  EXPECT_EQ(kit.TrayIcon(record.hWnd, 1), icon);
   EXPECT_EQ(icon->toolTip(), "Vaskie");  // up to the NUL, not the blanks after it
   const QImage image = icon->icon().pixmap(16, 16).toImage();
   const pixels::Image& tray = pixels::TrayIcon16();

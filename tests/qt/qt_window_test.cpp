@@ -342,5 +342,87 @@ TEST_F(QtWindowTest, SurfaceDrawsTheBarOverItsBackColour) {
   EXPECT_EQ(QColor(cleared.pixel(0, 0)), QColor(255, 255, 255));
 }
 
+// A confirmation-like window: a sunken bar, shown without taking the activation.
+const forms::WindowDesign kGauge{
+    .name = "Gauge",
+    .caption = "確認",
+    .border = forms::Border::FixedDialog,
+    .showInTaskbar = true,
+    .activateOnShow = false,
+    .clientWidth = 2400,
+    .clientHeight = 900,
+    .controls = {{.name = "Bar",
+                  .kind = Kind::PictureBox,
+                  .rect = {120, 120, 1500, 300},
+                  .foreColor = forms::Rgb{0, 0, 255},
+                  .backColor = forms::Rgb{255, 255, 255},
+                  .sunkenBorder = true}},
+};
+
+// The border takes 2 pixels of each side; the scale and the drawing are the inside's.
+TEST_F(QtWindowTest, SunkenSurfaceDrawsInsideItsBorder) {
+  RecordingForm gauge(kit, kGauge);
+  gauge.Show();
+  forms::Surface& bar = gauge.Window().Drawing("Bar");
+  const int w = 1500 / Tpp(), h = 300 / Tpp();
+  EXPECT_FLOAT_EQ(bar.ScaleWidth(), static_cast<float>((w - 4) * Tpp()));
+  EXPECT_FLOAT_EQ(bar.ScaleHeight(), static_cast<float>((h - 4) * Tpp()));
+  bar.Clear();
+  bar.Box(0, 0, bar.ScaleWidth(), bar.ScaleHeight());
+
+  const QImage image = gauge.Qt().control("Bar")->grab().toImage();
+  ASSERT_EQ(image.size(), QSize(w, h));
+  const QColor blue(0, 0, 255);
+  // The whole inside is the box, up to its last pixel...
+  EXPECT_EQ(QColor(image.pixel(2, 2)), blue);
+  EXPECT_EQ(QColor(image.pixel(w - 3, h - 3)), blue);
+  EXPECT_EQ(QColor(image.pixel(w / 2, h / 2)), blue);
+  // ...and the border is none of it, a darker edge at the top left than at the bottom right.
+  for (const QPoint p : {QPoint(0, 0), QPoint(1, h / 2), QPoint(w / 2, 1), QPoint(w - 1, h - 1),
+                         QPoint(w - 2, h / 2), QPoint(w / 2, h - 2)}) {
+    SCOPED_TRACE(p.x() * 1000 + p.y());
+    EXPECT_NE(QColor(image.pixel(p)), blue);
+  }
+  EXPECT_LT(qGray(image.pixel(w / 2, 0)), qGray(image.pixel(w / 2, h - 1)));
+}
+
+// A window that opens by itself asks to be shown without the activation. (The offscreen
+// platform activates every window it shows; that the tray menu stays open on X11 is the end to
+// end test's.) Either way it never takes the activation when shown again.
+TEST_F(QtWindowTest, WindowOpeningByItselfIsShownWithoutActivation) {
+  RecordingForm gauge(kit, kGauge);
+  gauge.Show();
+  QWidget* shown = gauge.Qt().widget();
+  EXPECT_TRUE(shown->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_FALSE(dialog.IsOpen());
+  ShowActive(dialog);
+  gauge.Show();
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(QApplication::activeWindow(), dialog.Qt().widget());
+  // An ordinary window shown again is brought to the front as the active one.
+  strip.Show();
+  dialog.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.Qt().widget()));
+  EXPECT_FALSE(dialog.Qt().widget()->testAttribute(Qt::WA_ShowWithoutActivating));
+  gauge.Close();
+}
+
+// Every window shows the one program icon the process made, not an icon of its own.
+TEST_F(QtWindowTest, WindowsShareTheProgramIcon) {
+  dialog.Show();
+  RecordingForm gauge(kit, kGauge);
+  gauge.Show();
+  const qint64 key = dialog.Qt().widget()->windowIcon().cacheKey();
+  EXPECT_EQ(gauge.Qt().widget()->windowIcon().cacheKey(), key);
+  gauge.Close();
+  RecordingForm again(kit, kGauge);
+  again.Show();
+  EXPECT_EQ(again.Qt().widget()->windowIcon().cacheKey(), key);
+  EXPECT_EQ(QApplication::windowIcon().cacheKey(), key);
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  again.Close();
+}
+
 }  // namespace
 }  // namespace vaskor::testing
