@@ -30,8 +30,111 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// One line of the file: its text and the line end that followed it ("\r\n", "\n", or nothing
-// for a last line without one).
+// How the file's bytes hold its text. A file saved as "Unicode" by Windows' editors is UTF-16
+// with its byte-order mark; it is read through UTF-8 and written back in its own encoding.
+enum class Encoding { kUtf8, kUtf16Le, kUtf16Be };
+
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-16 (after its byte-order mark) to UTF-8. A surrogate without its partner is kept as the
+// three bytes of its own code (as WTF-8 does), so that the file comes back as it was; false for
+// an odd number of bytes, which no UTF-16 text has.
+bool Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out) {
+  if (bytes.size() % 2 != 0) return false;
+  const auto unit = [&](std::size_t i) {
+    const auto a = static_cast<unsigned char>(bytes[2 * i]);
+    const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
+    return static_cast<std::uint32_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+  };
+  const std::size_t units = bytes.size() / 2;
+  out.clear();
+  for (std::size_t i = 0; i < units; ++i) {
+    std::uint32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units) {
+      const std::uint32_t low = unit(i + 1);
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    AppendUtf8(out, c);
+  }
+  return true;
+}
+
+// UTF-8 (or the WTF-8 of a lone surrogate) back to UTF-16; false for bytes that are neither,
+// which only a value given to a write can hold.
+bool Utf8ToUtf16(std::string_view text, bool bigEndian, std::string& out) {
+  const auto put = [&](std::uint32_t u) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) return false;
+    std::uint32_t c = length == 1 ? b : b & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    i += static_cast<std::size_t>(length);
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return true;
+}
+
+// The file's text in UTF-8, without a UTF-16 byte-order mark; false when it cannot be decoded.
+bool Decode(const std::string& bytes, Encoding& encoding, std::string& text) {
+  encoding = Encoding::kUtf8;
+  const std::string_view view(bytes);
+  if (view.starts_with(kUtf16LeBom)) encoding = Encoding::kUtf16Le;
+  if (view.starts_with(kUtf16BeBom)) encoding = Encoding::kUtf16Be;
+  if (encoding == Encoding::kUtf8) {
+    text = bytes;
+    return true;
+  }
+  return Utf16ToUtf8(view.substr(2), encoding == Encoding::kUtf16Be, text);
+}
+
+bool Encode(const std::string& text, Encoding encoding, std::string& bytes) {
+  if (encoding == Encoding::kUtf8) {
+    bytes = text;
+    return true;
+  }
+  const bool bigEndian = encoding == Encoding::kUtf16Be;
+  bytes = std::string(bigEndian ? kUtf16BeBom : kUtf16LeBom);
+  return Utf8ToUtf16(text, bigEndian, bytes);
+}
+
+// One line of the file: its text and the line end that followed it ("\r\n", "\n", a lone
+// "\r" as Windows also reads it, or nothing for a last line without one).
 struct Line {
   std::string text;
   std::string end;
@@ -40,16 +143,14 @@ struct Line {
 std::vector<Line> SplitLines(std::string_view content) {
   std::vector<Line> lines;
   while (!content.empty()) {
-    const auto newline = content.find('\n');
-    if (newline == std::string_view::npos) {
+    const auto at = content.find_first_of("\r\n");
+    if (at == std::string_view::npos) {
       lines.push_back({std::string(content), ""});
       break;
     }
-    std::size_t textLength = newline;
-    if (textLength > 0 && content[textLength - 1] == '\r') --textLength;
-    lines.push_back({std::string(content.substr(0, textLength)),
-                     std::string(content.substr(textLength, newline + 1 - textLength))});
-    content.remove_prefix(newline + 1);
+    const std::size_t endLength = content.substr(at, 2) == "\r\n" ? 2 : 1;
+    lines.push_back({std::string(content.substr(0, at)), std::string(content.substr(at, endLength))});
+    content.remove_prefix(at + endLength);
   }
   return lines;
 }
@@ -133,12 +234,10 @@ bool Writable(std::string_view section, std::string_view key, std::string_view v
   return key.front() != '[' && key.front() != ';' && key.front() != '#';
 }
 
-std::string LineEndOf(std::string_view content) {
-  const auto newline = content.find('\n');
-  if (newline != std::string_view::npos && (newline == 0 || content[newline - 1] != '\r')) {
-    return "\n";
-  }
-  return "\r\n";
+// The first line's end, for the lines a write adds; CRLF for a file of one line or none.
+std::string LineEndOf(const std::vector<Line>& lines) {
+  if (lines.empty() || lines.front().end.empty()) return "\r\n";
+  return lines.front().end;
 }
 
 }  // namespace
@@ -146,8 +245,11 @@ std::string LineEndOf(std::string_view content) {
 std::string GetProfileString(const std::string& section, const std::string& key,
                              const std::string& defaultValue, std::size_t bufferSize,
                              const std::string& path) {
-  std::string content;
-  if (ReadWholeFile(path, content) != FileRead::kOk) return Cut(defaultValue, bufferSize);
+  std::string bytes, content;
+  Encoding encoding;
+  if (ReadWholeFile(path, bytes) != FileRead::kOk || !Decode(bytes, encoding, content)) {
+    return Cut(defaultValue, bufferSize);
+  }
   const std::vector<Line> lines = SplitLines(content);
   const Place place = Find(lines, Trim(section), Trim(key));
   if (place.entry == kNone) return Cut(defaultValue, bufferSize);
@@ -160,10 +262,13 @@ std::int32_t WriteProfileString(const std::string& section, const std::string& k
   const std::string_view keyName = Trim(key);
   if (!Writable(name, keyName, value)) return 0;
 
-  std::string content;
-  if (ReadWholeFile(path, content) == FileRead::kFailed) return 0;
-  const std::string end = LineEndOf(content);
+  std::string bytes, content;
+  Encoding encoding;
+  if (ReadWholeFile(path, bytes) == FileRead::kFailed || !Decode(bytes, encoding, content)) {
+    return 0;
+  }
   std::vector<Line> lines = SplitLines(content);
+  const std::string end = LineEndOf(lines);
   const std::string entry = std::string(keyName) + "=" + value;
 
   const Place place = Find(lines, name, keyName);
@@ -186,7 +291,9 @@ std::int32_t WriteProfileString(const std::string& section, const std::string& k
   std::string updated;
   updated.reserve(content.size() + entry.size() + name.size() + 8);
   for (const Line& line : lines) updated += line.text + line.end;
-  return ReplaceFileAtomically(path, updated) ? 1 : 0;
+  std::string encoded;
+  if (!Encode(updated, encoding, encoded)) return 0;
+  return ReplaceFileAtomically(path, encoded) ? 1 : 0;
 }
 
 }  // namespace vaskor::ini

@@ -8,7 +8,12 @@
 //    blanks and tabs, and one matching pair of outer quotes (" or ') is removed from the value.
 //    An unbalanced quote stays. A line whose first non-blank character is ";" or "#" is a
 //    comment; lines that are none of these (and text before the first header) belong to no
-//    entry. A UTF-8 byte-order mark at the start of the file is skipped.
+//    entry. A UTF-8 byte-order mark at the start of the file is skipped. Lines end with CRLF,
+//    LF or a lone CR, as Windows reads them. A file that starts with a UTF-16 byte-order mark
+//    (Windows' editors save "Unicode" so) is read as UTF-16 and written back in the same
+//    encoding and with its mark; a lone surrogate in it comes back as it was, a value that is
+//    no UTF-8 text is refused for it, and a UTF-16 file of an odd byte count is neither read
+//    nor written.
 //  - Section and key names are matched without regard to ASCII letter case; values are
 //    returned as they stand.
 //  - Only the first of repeated sections is searched, and in it the first of repeated keys wins.

@@ -119,7 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ByteOrderMarkStays", "\xEF\xBB\xBF[Timer]\r\nDoing=True\r\n", "Timer", "Doing",
                  "False", "\xEF\xBB\xBF[Timer]\r\nDoing=False\r\n"},
         EditCase{"CommentedOutEntryIsNotTheEntry", "[Timer]\r\n;Doing=False\r\n", "Timer", "Doing",
-                 "True", "[Timer]\r\nDoing=True\r\n;Doing=False\r\n"}),
+                 "True", "[Timer]\r\nDoing=True\r\n;Doing=False\r\n"},
+        // A lone carriage return ends a line, as on Windows; new lines copy it.
+        EditCase{"LoneCarriageReturnsEndLines", "[Timer]\rDoing=True\rTimeH=1\r", "Timer", "Doing",
+                 "False", "[Timer]\rDoing=False\rTimeH=1\r"},
+        EditCase{"NewLinesEndLikeALoneCarriageReturnFirstLine", "[Timer]\rTimeH=1", "Timer",
+                 "TimeM", "2", "[Timer]\rTimeH=1\rTimeM=2\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ReadCase {
@@ -159,8 +164,55 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"HeaderWithoutClosingBracketIsNoHeader", "[Timer\r\nDoing=False\r\n", "Timer",
                  "Doing", ""},
         ReadCase{"EntryOfTheNextSectionIsNotTaken", "[Timer]\r\n[ExitButton]\r\nDoing=False\r\n",
-                 "Timer", "Doing", ""}),
+                 "Timer", "Doing", ""},
+        ReadCase{"LoneCarriageReturnEndsTheLine", "[Timer]\rDoing=False\rTimeH=1", "Timer",
+                 "Doing", "False"},
+        ReadCase{"CarriageReturnBeforeTheKeyEndsTheHeader", "[Timer]\r\r\nDoing=False", "Timer",
+                 "Doing", "False"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// UTF-16 as Windows' editors save "Unicode": each UTF-8 text unit by unit, with the mark.
+std::string Utf16(const std::u16string& text, bool bigEndian = false) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t u : text) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    bytes += bigEndian ? hi : lo;
+    bytes += bigEndian ? lo : hi;
+  }
+  return bytes;
+}
+
+TEST_F(IniFileTest, UnicodeFileIsReadAndWrittenBackInItsEncoding) {
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+    // A comment in Japanese, a character beyond the 16-bit plane and a lone surrogate must all
+    // come back unit for unit.
+    const std::u16string before =
+        u"; 設定ファイル \U0001F600\r\n[Timer]\r\nDoing=False\r\nTimeH=\xD800x\r\n";
+    rules::WriteBytes(file, Utf16(before, bigEndian));
+    EXPECT_EQ(Get("Timer", "Doing"), "False");
+    EXPECT_EQ(Get("Timer", "TimeH"), "\xED\xA0\x80x");
+    ASSERT_EQ(ini::WriteProfileString("Timer", "Doing", "True", Path()), 1);
+    ASSERT_EQ(ini::WriteProfileString("Timer", "TimeM", "３０", Path()), 1);
+    EXPECT_EQ(rules::ReadBytes(file),
+              Utf16(u"; 設定ファイル \U0001F600\r\n[Timer]\r\nDoing=True\r\nTimeH=\xD800x\r\n"
+                    u"TimeM=３０\r\n",
+                    bigEndian));
+    EXPECT_EQ(Get("Timer", "TimeM"), "３０");
+    // A value that is no UTF-8 text cannot be written in UTF-16: refused, the file kept.
+    const std::string kept = rules::ReadBytes(file);
+    EXPECT_EQ(ini::WriteProfileString("Timer", "TimeM", "\xFF", Path()), 0);
+    EXPECT_EQ(rules::ReadBytes(file), kept);
+  }
+}
+
+TEST_F(IniFileTest, UnicodeFileWithAnOddByteIsNeitherReadNorWritten) {
+  const std::string broken = Utf16(u"[Timer]\r\nDoing=False\r\n") + "x";
+  rules::WriteBytes(file, broken);
+  EXPECT_EQ(Get("Timer", "Doing"), "");
+  EXPECT_EQ(ini::WriteProfileString("Timer", "Doing", "True", Path()), 0);
+  EXPECT_EQ(rules::ReadBytes(file), broken);
+}
 
 TEST_F(IniFileTest, ValueAndDefaultAreCutToTheBuffer) {
   rules::WriteBytes(file, "[Timer]\r\nTimeH=12345\r\n");

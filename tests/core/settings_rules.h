@@ -61,6 +61,16 @@ inline std::vector<SettingsStep> Join(std::vector<SettingsStep> a,
   return a;
 }
 
+// The bytes of a file saved as "Unicode" (UTF-16LE with its byte-order mark).
+inline std::string Utf16LeFile(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t u : text) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  return bytes;
+}
+
 inline const std::vector<SettingsRule>& SettingsRules() {
   static const std::vector<SettingsRule> rules = {
       {"NoFileReadsEmptyAndFirstWriteCreatesIt", SettingsRule::kNoFile, "",
@@ -145,6 +155,18 @@ inline const std::vector<SettingsRule>& SettingsRules() {
        {Read("Timer", "Doing", "False"), Read("Timer", "TimeH", ""),
         Write("Timer", "Doing", "True"), Read("Timer", "Doing", "True"),
         Read("ExitButton", "Visible", "0")}},
+      {"UnicodeFileIsReadAndWritten",
+       SettingsRule::kFile,
+       Utf16LeFile(u"; 設定\r\n[Timer]\r\nDoing=False\r\nTimeH=7\r\n"),
+       {Read("Timer", "Doing", "False"), Write("Timer", "TimeM", " 5"),
+        Write("Timer", "Doing", "True"), Read("Timer", "TimeM", "5"),
+        Read("Timer", "Doing", "True"), Read("Timer", "TimeH", "7")}},
+      {"LoneCarriageReturnEndsALine",
+       SettingsRule::kFile,
+       "[Timer]\rDoing=False\rTimeH=7\r",
+       {Read("Timer", "Doing", "False"), Read("Timer", "TimeH", "7"),
+        Write("Timer", "TimeH", " 8"), Read("Timer", "TimeH", "8"),
+        Read("Timer", "Doing", "False")}},
       {"FailedWriteReportsZeroAndChangesNothing",
        SettingsRule::kDirectory,
        "",
