@@ -2,16 +2,26 @@
 """Writes vaskor.exe's icon and bitmap resources from the program's pixel table.
 
     make_resources.py platform/pixels.cpp OUTDIR
+    make_resources.py --hicolor platform/pixels.cpp OUTDIR
 
 The table is the C++ source that the program itself draws from: its palette, its letter key
 and its image arrays are read from there, so the resources show exactly the program's pixels.
 Output: OUTDIR/vaskor.ico (32x32 and 16x16), OUTDIR/tray.ico (16x16), OUTDIR/corner.bmp
 (16x14), all 16-colour and fully opaque.
+
+With --hicolor, the Linux program's icon in the hicolor theme's layout instead:
+OUTDIR/<n>x<n>/apps/vaskor.png for each size of HICOLOR_SIZES. Each is one of the two program
+icons enlarged by a whole factor, each table pixel an exact square (no blur): the largest that
+fits, the 32-pixel table on a tie. What that leaves (22 and 24 hold the 16-pixel image) is a
+transparent border around the centred image.
 """
 import os
 import re
 import struct
 import sys
+import zlib
+
+HICOLOR_SIZES = (16, 22, 24, 32, 48, 64)
 
 
 def read_table(path):
@@ -84,11 +94,60 @@ def write_bmp(path, rows, palette):
     open(path, "wb").write(out)
 
 
+def write_png(path, pixels):
+    """pixels: rows of (r, g, b, a) tuples; written as 8-bit RGBA."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    h, w = len(pixels), len(pixels[0])
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in pixels)
+    out = b"\x89PNG\r\n\x1a\n"
+    out += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    out += chunk(b"IDAT", zlib.compress(raw, 9))
+    out += chunk(b"IEND", b"")
+    open(path, "wb").write(out)
+
+
+def icon_square(size, sources, palette):
+    """The largest whole-factor enlargement of one of sources (finest first) centred in a
+    transparent size x size square."""
+    best = None
+    for rows in sources:
+        factor = size // len(rows)
+        if factor >= 1 and (best is None or factor * len(rows) > best[1] * len(best[0])):
+            best = (rows, factor)
+    rows, factor = best
+    drawn = len(rows) * factor
+    margin = (size - drawn) // 2
+    square = [[(0, 0, 0, 0)] * size for _ in range(size)]
+    for y in range(drawn):
+        for x in range(drawn):
+            c = palette[rows[y // factor][x // factor]]
+            square[margin + y][margin + x] = (c >> 16, (c >> 8) & 0xFF, c & 0xFF, 255)
+    return square
+
+
+def write_hicolor(out, images, palette):
+    sources = [images["kProgramIcon32"], images["kProgramIcon16"]]
+    for size in HICOLOR_SIZES:
+        folder = os.path.join(out, "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        write_png(os.path.join(folder, "vaskor.png"), icon_square(size, sources, palette))
+
+
 def main():
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    hicolor = args[:1] == ["--hicolor"]
+    if hicolor:
+        args = args[1:]
+    if len(args) != 2:
         sys.exit(__doc__)
-    palette, images = read_table(sys.argv[1])
-    out = sys.argv[2]
+    palette, images = read_table(args[0])
+    out = args[1]
+    if hicolor:
+        write_hicolor(out, images, palette)
+        return
     os.makedirs(out, exist_ok=True)
     write_ico(os.path.join(out, "vaskor.ico"),
               [images["kProgramIcon32"], images["kProgramIcon16"]], palette)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "vaskor_version.h"
 
 namespace vaskor {
 namespace {
@@ -62,9 +63,10 @@ frmAbout::frmAbout(Program& program) : Form(program.toolkit, kDesign) {}
 
 void frmAbout::Form_Load() {
   Window().SetCaption(std::string(kAppTitle) + "のﾊﾞｰｼﾞｮﾝ情報");
-  SetText("lblVersion", "ﾊﾞｰｼﾞｮﾝ " + std::to_string(kVersionMajor) + "." +
-                            std::to_string(kVersionMinor) + "." +
-                            std::to_string(kVersionRevision));
+  // Major, minor and the fourth part, the revision: the form the window always showed.
+  SetText("lblVersion", "ﾊﾞｰｼﾞｮﾝ " + std::to_string(VASKOR_VERSION_MAJOR) + "." +
+                            std::to_string(VASKOR_VERSION_MINOR) + "." +
+                            std::to_string(VASKOR_VERSION_TWEAK));
   SetText("lblTitle", kAppTitle);
 }
 
