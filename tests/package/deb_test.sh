@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built by CPack from this build, unpacked into a
+# scratch root with dpkg -x, and checked there:
+#   1. its name and control fields (section, maintainer, dependencies found by dpkg-shlibdeps);
+#   2. exactly the files of an installed desktop program, in their places; the program
+#      stripped; the theme icons crisp at every size (icon_check.py);
+#   3. the desktop entry and the AppStream metadata valid, naming each other, the program
+#      and its icon; lintian reports no error;
+#   4. the unpacked vaskor, started under Xvfb from its installed place on a desktop that
+#      says it is Wayland with X11 beside it, goes to X11 without trying Wayland and shows its
+#      icon in the tray.
+#   deb_test.sh CPackConfig.cmake VERSION SOURCE_DIR
+set -euo pipefail
+config=$1 version=$2 source=$3
+here=$(cd "$(dirname "$0")" && pwd)
+dir=$(mktemp -d)
+source "$here/session.sh"
+trap 'session_cleanup; rm -rf "$dir"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# 1. -----------------------------------------------------------------------------------------
+cpack --config "$config" -B "$dir/out" >"$dir/cpack.log" 2>&1 || {
+  cat "$dir/cpack.log" >&2
+  echo "FAIL: cpack" >&2
+  exit 1
+}
+deb="$dir/out/vaskor_${version}_amd64.deb"
+[ -f "$deb" ] || {
+  echo "FAIL: no $(basename "$deb"); cpack made: $(ls "$dir/out")" >&2
+  exit 1
+}
+field() { dpkg-deb -f "$deb" "$1"; }
+for expected in "Package=vaskor" "Version=$version" "Architecture=amd64" "Section=utils"; do
+  [ "$(field "${expected%%=*}")" = "${expected#*=}" ] ||
+    fail "control field ${expected%%=*} is '$(field "${expected%%=*}")'"
+done
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer '$(field Maintainer)'"
+depends=$(field Depends)
+for lib in libc6 libqt6widgets6 libqt6dbus6; do
+  [[ ", $depends," =~ ,\ $lib\ \( ]] || fail "Depends has no versioned $lib: '$depends'"
+done
+
+# 2. -----------------------------------------------------------------------------------------
+root="$dir/root"
+dpkg -x "$deb" "$root"
+id=io.github.vaskor.Vaskor
+sizes=(16 22 24 32 48 64)
+expected_files=(usr/bin/vaskor "usr/share/applications/$id.desktop"
+                "usr/share/metainfo/$id.metainfo.xml" usr/share/doc/vaskor/copyright
+                usr/share/doc/vaskor/changelog.gz)
+for n in "${sizes[@]}"; do expected_files+=("usr/share/icons/hicolor/${n}x$n/apps/vaskor.png"); done
+actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
+wanted=$(printf '%s\n' "${expected_files[@]}" | sort)
+[ "$actual" = "$wanted" ] || fail "files differ from the expected:
+$(diff <(echo "$wanted") <(echo "$actual") || true)"
+[ -x "$root/usr/bin/vaskor" ] || fail "usr/bin/vaskor is not executable"
+file -b "$root/usr/bin/vaskor" | grep -q 'ELF 64-bit.*, stripped' ||
+  fail "usr/bin/vaskor: $(file -b "$root/usr/bin/vaskor")"
+zcat "$root/usr/share/doc/vaskor/changelog.gz" | head -1 | grep -qF "vaskor ($version) " ||
+  fail "the changelog's entry is not of version $version"
+/usr/bin/python3 "$here/icon_check.py" "$source/platform/pixels.cpp" \
+  "$root/usr/share/icons/hicolor" "${sizes[@]}" || fail "theme icons"
+
+# 3. -----------------------------------------------------------------------------------------
+desktop="$root/usr/share/applications/$id.desktop"
+metainfo="$root/usr/share/metainfo/$id.metainfo.xml"
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$metainfo" >"$dir/appstream.log" 2>&1 ||
+  fail "appstreamcli validate: $(cat "$dir/appstream.log")"
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[ "$(key Name)" = "Vaskor" ] || fail "Name '$(key Name)'"
+japanese() { LC_ALL=C.UTF-8 grep -qP '[\p{Han}\p{Hiragana}\p{Katakana}]' <<<"$1"; }
+japanese "$(key 'Name\[ja\]')" || fail "no Japanese Name[ja]: '$(key 'Name\[ja\]')'"
+japanese "$(key 'Comment\[ja\]')" || fail "no Japanese Comment[ja]: '$(key 'Comment\[ja\]')'"
+[[ ";$(key Categories)" == *";Utility;"* ]] || fail "Categories '$(key Categories)'"
+[ "$(key Exec)" = "vaskor" ] && [ -x "$root/usr/bin/$(key Exec)" ] || fail "Exec '$(key Exec)'"
+[ -f "$root/usr/share/icons/hicolor/32x32/apps/$(key Icon).png" ] || fail "Icon '$(key Icon)'"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" &&
+  grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo does not name $id and its entry"
+# lintian exits non-zero on an error; the warnings are shown and let stand.
+lintian --fail-on error "$deb" >"$dir/lintian.log" 2>&1 ||
+  fail "lintian:
+$(cat "$dir/lintian.log")"
+grep -q '^E:' "$dir/lintian.log" && fail "lintian errors: $(grep '^E:' "$dir/lintian.log")"
+sed 's/^/lintian: /' "$dir/lintian.log"
+
+# 4. -----------------------------------------------------------------------------------------
+session_start "$dir" || exit 1
+mkdir -p "$dir/home" "$dir/runtime"
+chmod 700 "$dir/runtime"
+# A Wayland session by its variables, with no compositor behind them: Qt on its own tries the
+# wayland plugin first (and says so); the program must choose X11 when the user chose nothing.
+env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" \
+  XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-vaskor-none \
+  "$root/usr/bin/vaskor" >"$dir/vaskor.log" 2>&1 &
+program=$!
+session_pids+=("$program")
+if wait_for 20 tray_icon_of vaskor >/dev/null; then
+  kill -0 "$program" 2>/dev/null || fail "the program ended after showing its icon"
+  grep -qi 'wayland' "$dir/vaskor.log" && fail "Qt tried Wayland: $(cat "$dir/vaskor.log")"
+else
+  fail "no tray icon of the installed vaskor: $(cat "$dir/vaskor.log")"
+fi
+
+# --- settings in the XDG folder ---------------------------------------------------------------
+# (to come: where the installed program keeps VSK.INI; $dir/home is its HOME, and the program
+#  is still running here, as PID $program)
+
+kill "$program" 2>/dev/null || true
+[ "$failures" -eq 0 ] || exit 1
+echo "deb: all checks passed ($(stat -c %s "$deb") bytes)"
