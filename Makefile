@@ -2,17 +2,20 @@
 # make run-windows  build and start vaskor.exe under Wine
 # make test         build the Linux and the 32-bit Windows presets and run every test
 # make windows      build build/win32/vaskor.exe
-.PHONY: run run-windows test windows linux install clean
+# make package      build build/vaskor_<version>_amd64.deb and build/vaskor-<version>-win32.zip
+.PHONY: run run-windows test windows linux install package clean
 
 install:
 	bash scripts/install.sh
 
-linux: install
+linux:
+	bash scripts/install.sh linux
 	cmake --preset linux >/dev/null
 	cmake --build --preset linux -j $$(nproc)
 	@echo "vaskor: build/linux/vaskor"
 
-windows: install
+windows:
+	bash scripts/install.sh windows
 	cmake --preset win32 >/dev/null
 	cmake --build --preset win32 -j $$(nproc)
 	@echo "vaskor.exe: build/win32/vaskor.exe"
@@ -20,8 +23,11 @@ windows: install
 run: linux
 	bash scripts/run.sh
 
-run-windows: windows
+run-windows: windows install
 	bash scripts/run.sh --windows
+
+package:
+	bash scripts/package.sh
 
 test:
 	bash scripts/test.sh

@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# Installs what building and testing Vaskor needs, from Debian's packages only.
+# Installs what building and testing Vaskor needs, from Debian's packages only, by need:
+#   install.sh linux     building and running the Linux program (make run)
+#   install.sh windows   building vaskor.exe (make windows)
+#   install.sh package   building both packages (make package)
+#   install.sh           everything: both builds, Wine, the displays and tools of the tests
 # Idempotent: a package that is already there is not installed again, and apt is not
 # touched at all when nothing is missing.
 set -euo pipefail
@@ -7,22 +11,39 @@ set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-native=(cmake ninja-build g++ make googletest pkg-config
-        g++-mingw-w64-i686 binutils-mingw-w64-i686
-        wine wine64 xvfb xauth openbox x11-utils xdotool imagemagick locales
-        fonts-ipafont-gothic
-        qt6-base-dev libxcb1-dev dbus python3-dbusmock trayer)
-foreign=(wine32:i386)
+base=(cmake ninja-build make googletest python3)
+linux=(g++ pkg-config qt6-base-dev libxcb1-dev)
+windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686)
+# dpkg-shlibdeps (dpkg-dev, which calls file) finds the .deb's dependencies; CPack writes the zip.
+package=(dpkg-dev file)
+tests=(wine wine64 xvfb xauth openbox x11-utils xdotool imagemagick locales
+       fonts-ipafont-gothic dbus python3-dbusmock trayer
+       lintian desktop-file-utils appstream)
+foreign=()
+
+case "${1:-all}" in
+  linux) wanted=("${base[@]}" "${linux[@]}") ;;
+  windows) wanted=("${base[@]}" "${windows[@]}") ;;
+  package) wanted=("${base[@]}" "${linux[@]}" "${windows[@]}" "${package[@]}") ;;
+  all)
+    wanted=("${base[@]}" "${linux[@]}" "${windows[@]}" "${package[@]}" "${tests[@]}")
+    foreign=(wine32:i386)
+    ;;
+  *)
+    echo "usage: install.sh [linux|windows|package]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
-for p in "${native[@]}" "${foreign[@]}"; do
+for p in "${wanted[@]}" "${foreign[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [ ${#foreign[@]} -gt 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
   fi
   export DEBIAN_FRONTEND=noninteractive
@@ -31,6 +52,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The Windows tests need a Japanese locale: ANSI texts then use code page 932.
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+if [ "${1:-all}" = all ] && ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   $SUDO localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
