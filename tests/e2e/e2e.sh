@@ -36,7 +36,8 @@ start_session() {
   rm -f "$log"
   wine "$tool" witness "$(winpath "$log")" >/dev/null 2>&1 &
   for _ in $(seq 200); do grep -q start "$log" 2>/dev/null && break; sleep 0.05; done
-  (cd "$work/app" && exec wine vaskor.exe) >/dev/null 2>&1 &
+  (cd "$work/app" && WINEDEBUG="${VASKOR_WINEDEBUG:--all}" exec wine vaskor.exe) >/dev/null \
+    2>"$work/vaskor.err" &
   vaskor=$!
   MENU=$(t find VaskorForm Menu 15000) || fail "the hidden window Menu did not appear"
 }
@@ -96,10 +97,39 @@ rm -f "$ini"
 start_session
 open_menu 516 up up return >/dev/null
 settings=$(t find VaskorForm "Vaskor  -Propaty-" 5000) || fail "no settings window"
+t has "$settings" "右上に終了ボタンを表示" || fail "the check box does not name the top right corner"
 t press "$settings" "OK" || fail "no OK button"
 t gone VaskorForm "Vaskor  -Propaty-" 5000 || fail "the settings window stayed open"
 keys=$(tr -d '\r' <"$ini" | grep -v '^$' | tr '\n' ' ')
-[ "$keys" = "[ExitButton] Visible=1 Doing=True [Timer] Doing=False " ] || fail "VSK.INI: $keys"
+# Without Timer/Doing the countdown asks for the ordinary shutdown, and the window shows so.
+[ "$keys" = "[ExitButton] Visible=1 Doing=True [Timer] Doing=True " ] || fail "VSK.INI: $keys"
+
+step "two quick real clicks on ▲ move the target two minutes"
+open_menu 516 down down down right >/dev/null
+t menu 3000 down down down down down down return >/dev/null
+timer=$(t find VaskorForm "00:0" 5000) || fail "no countdown window"
+t restore "$timer" || fail "the countdown window cannot be restored"
+remaining() {  # seconds left, from the caption
+  local hms
+  hms=$(t info "$timer" | sed -E 's/.*caption=([0-9]+):([0-9]+):([0-9]+) .*/\1 \2 \3/')
+  read -r h m sec <<<"$hms"
+  echo $((10#$h * 3600 + 10#$m * 60 + 10#$sec))
+}
+before=$(remaining)
+t realclick "$timer" "▲" 2 || fail "no ▲ to click"
+sleep 1
+after=$(remaining)
+# Two minutes on, less the second or two the countdown went on meanwhile; one click is 60.
+moved=$((after - before))
+[ "$moved" -ge 115 ] && [ "$moved" -le 120 ] || fail "the target moved by ${moved}s for two clicks"
+t click "$timer" "▼"
+t click "$timer" "▼"
+timer_close() {  # the countdown asks before it stops
+  t post "$timer" 0x0112 0xF060 0 >/dev/null
+  t answer Vaskor yes 5000 || fail "no stop question"
+  t gone VaskorForm "00:0" 5000 || fail "the countdown window stayed open"
+}
+timer_close
 
 step "キャンセル in 確認: both windows close and no request follows"
 open_menu 516 down down down right >/dev/null
@@ -132,6 +162,74 @@ if kill -0 "$vaskor" 2>/dev/null; then fail "vaskor.exe still runs after 常駐�
 t gone VaskorForm Menu 2000 || fail "the hidden window outlived the program"
 if grep -q query "$log"; then fail "the exit asked for a shutdown"; fi
 [[ $(t info "$tray") == *"visible=0"* ]] || fail "the icon is still in the tray"
+
+step "refused: an expired countdown whose request the system refuses tells once and stays usable"
+wineserver -k 2>/dev/null || true
+wineserver -w || true
+# Wine's ExitWindowsEx starts wineboot.exe from the 64-bit system folder; without it the call
+# fails (error 2), as a refusing system's would. Put back before anything else runs here.
+boot="$WINEPREFIX/drive_c/windows/system32/wineboot.exe"
+mv "$boot" "$boot.off"
+trap '[ ! -e "$boot.off" ] || mv "$boot.off" "$boot"' EXIT
+rm -f "$ini"
+# Wine logs each failed ExitWindowsEx: the requests can be counted.
+VASKOR_WINEDEBUG=-all,err+graphics start_session
+requests() { grep -c "Failed to run" "$work/vaskor.err" || true; }
+open_menu 516 down down down right >/dev/null
+t menu 3000 down down down down down down return >/dev/null
+timer=$(t find VaskorForm "00:0" 5000) || fail "no countdown window"
+for _ in 1 2 3; do t click "$timer" "▼"; done
+t find '#32770' Vaskor 5000 >/dev/null || fail "no box told of the refused request"
+sleep 3
+[ "$(t count '#32770' Vaskor)" = 1 ] || fail "$(t count '#32770' Vaskor) boxes for one countdown"
+n1=$(requests)
+sleep 2
+n2=$(requests)
+[ "$n1" -ge 1 ] && [ "$n2" -gt "$n1" ] || fail "the request was not repeated: $n1, then $n2"
+t answer Vaskor ok 5000 || fail "the box has no OK"
+t gone '#32770' Vaskor 3000 || fail "the box stayed"
+sleep 2
+[ "$(t count '#32770' Vaskor)" = 0 ] || fail "a second box for the same countdown"
+n3=$(requests)
+[ "$n3" -gt "$n2" ] || fail "the request was not repeated after the box: $n2, then $n3"
+t find VaskorForm Menu 1000 >/dev/null || fail "the program is no longer resident"
+
+step "refused: the tray menu stays open through the repeated requests; 常駐終了 ends the program"
+t post "$MENU" 519 1 516 >/dev/null
+t menu 5000 >/dev/null || fail "no pop-up menu"
+sleep 3
+t menu 0 >/dev/null || fail "the tray menu closed while the countdown repeated its request"
+[ "$(requests)" -gt "$n3" ] || fail "no request while the menu was open"
+t menu 0 up return >/dev/null
+t answer Vaskor yes 5000 || fail "no stop question for the open countdown"
+for _ in $(seq 100); do kill -0 "$vaskor" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$vaskor" 2>/dev/null; then fail "vaskor.exe still runs after 常駐終了"; fi
+wineserver -k 2>/dev/null || true
+wineserver -w || true
+mv "$boot.off" "$boot"
+
+step "real clicks: a right click on the icon docked in trayer, a click on 常駐終了; the process ends"
+trayer --edge bottom --align left --widthtype pixel --width 48 --heighttype pixel --height 24 \
+  --SetDockType true --expand false >/dev/null 2>&1 &
+trayer_pid=$!
+trap '[ ! -e "$boot.off" ] || mv "$boot.off" "$boot"; kill "$trayer_pid" 2>/dev/null || true' EXIT
+# trayer's visible panel, not its hidden leader window.
+for _ in $(seq 100); do xdotool search --onlyvisible --class '^trayer$' >/dev/null 2>&1 && break; sleep 0.1; done
+tw=$(xdotool search --onlyvisible --class '^trayer$' | head -1) || fail "trayer did not start"
+start_session
+t find '*' "Wine System Tray" 2000 >/dev/null && fail "the icon went to Wine's own tray, not trayer"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$tw")"
+xdotool mousemove $((X + 10)) $((Y + HEIGHT / 2)) click 3
+read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no menu after the right click on the icon"
+# 常駐終了 is the last item: just above the menu's bottom border.
+xdotool mousemove $(((ml + mr) / 2)) $((mb - 9)) click 1
+for _ in $(seq 100); do kill -0 "$vaskor" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$vaskor" 2>/dev/null; then fail "vaskor.exe still runs after 常駐終了 chosen by real clicks"; fi
+t gone VaskorForm Menu 2000 || fail "the hidden window outlived the program"
+if grep -q query "$log"; then fail "the exit asked for a shutdown"; fi
+kill "$trayer_pid" 2>/dev/null || true
+
 wineserver -k || true
 wineserver -w || true
 rm -rf "$work/prefix"

@@ -7,9 +7,14 @@
 //   e2e_tool info HWND                             iconic, visible, rectangle, caption
 //   e2e_tool post HWND MSG WPARAM LPARAM
 //   e2e_tool menu TIMEOUT-MS KEY...                prints the open menu's height, then presses
+//   e2e_tool menurect TIMEOUT-MS                   prints the open menu's screen rectangle
+//   e2e_tool count CLASS TITLE-PREFIX              prints how many such windows are visible
+//   e2e_tool has HWND CHILD-TEXT                   succeeds when such a child control exists
+//   e2e_tool restore HWND                          restores a minimized window to the front
+//   e2e_tool realclick HWND CHILD-TEXT COUNT       quick real left clicks (SendInput) on a child
 //   e2e_tool click HWND CHILD-TEXT                 left press and release on a child control
 //   e2e_tool press HWND CHILD-TEXT                 BM_CLICK on a child button
-//   e2e_tool answer TITLE yes|no TIMEOUT-MS        answers a message box
+//   e2e_tool answer TITLE yes|no|ok TIMEOUT-MS     answers a message box
 //   e2e_tool witness LOGFILE                       stays until the session ends
 //
 // CLASS "*" matches any class. Texts are UTF-8 on the command line.
@@ -55,6 +60,22 @@ BOOL CALLBACK Match(HWND hwnd, LPARAM param) {
   if (Text(hwnd).rfind(s->prefix, 0) != 0) return TRUE;
   s->found = hwnd;
   return FALSE;
+}
+
+struct Counter {
+  std::wstring cls, prefix;
+  int count = 0;
+};
+
+BOOL CALLBACK CountMatch(HWND hwnd, LPARAM param) {
+  auto* c = reinterpret_cast<Counter*>(param);
+  wchar_t cls[128] = {};
+  GetClassNameW(hwnd, cls, 128);
+  if ((c->cls == L"*" || c->cls == cls) && IsWindowVisible(hwnd) &&
+      Text(hwnd).rfind(c->prefix, 0) == 0) {
+    ++c->count;
+  }
+  return TRUE;
 }
 
 HWND FindTop(const std::wstring& cls, const std::wstring& prefix) {
@@ -190,6 +211,49 @@ int Run(const std::vector<std::wstring>& a) {
     }
     return 0;
   }
+  if (cmd == L"menurect" && a.size() == 2) {
+    HWND menu = nullptr;
+    if (!WaitFor(std::wcstoul(a[1].c_str(), nullptr, 10), [&] {
+          menu = FindWindowW(L"#32768", nullptr);
+          return menu && IsWindowVisible(menu);
+        })) {
+      return 1;
+    }
+    RECT r{};
+    GetWindowRect(menu, &r);
+    std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+    return 0;
+  }
+  if (cmd == L"count" && a.size() == 3) {
+    Counter c{a[1], a[2]};
+    EnumWindows(CountMatch, reinterpret_cast<LPARAM>(&c));
+    std::printf("%d\n", c.count);
+    return 0;
+  }
+  if (cmd == L"has" && a.size() == 3) return FindChild(ParseHwnd(a[1]), a[2]) ? 0 : 1;
+  if (cmd == L"restore" && a.size() == 2) {
+    HWND h = ParseHwnd(a[1]);
+    ShowWindow(h, SW_RESTORE);
+    SetForegroundWindow(h);
+    return WaitFor(3000, [&] { return !IsIconic(h); }) ? 0 : 1;
+  }
+  if (cmd == L"realclick" && a.size() == 4) {
+    HWND child = FindChild(ParseHwnd(a[1]), a[2]);
+    if (!child) return 1;
+    RECT r{};
+    GetWindowRect(child, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(100);
+    const int clicks = static_cast<int>(std::wcstoul(a[3].c_str(), nullptr, 10));
+    std::vector<INPUT> inputs(static_cast<std::size_t>(clicks) * 2);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      inputs[i].type = INPUT_MOUSE;
+      inputs[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    }
+    // In one call: the clicks come well within the double-click time.
+    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    return sent == inputs.size() ? 0 : 1;
+  }
   if ((cmd == L"click" || cmd == L"press") && a.size() == 3) {
     HWND child = FindChild(ParseHwnd(a[1]), a[2]);
     if (!child) return 1;
@@ -204,7 +268,8 @@ int Run(const std::vector<std::wstring>& a) {
                  [&] { return (box = FindWindowW(L"#32770", a[1].c_str())) != nullptr; })) {
       return 1;
     }
-    HWND button = GetDlgItem(box, a[2] == L"yes" ? IDYES : IDNO);
+    const int id = a[2] == L"yes" ? IDYES : a[2] == L"ok" ? IDOK : IDNO;
+    HWND button = GetDlgItem(box, id);
     return button && PostMessageW(button, BM_CLICK, 0, 0) ? 0 : 1;
   }
   if (cmd == L"witness" && a.size() == 2) return Witness(a[1]);
