@@ -51,7 +51,7 @@ id=io.github.vaskor.Vaskor
 sizes=(16 22 24 32 48 64)
 expected_files=(usr/bin/vaskor "usr/share/applications/$id.desktop"
                 "usr/share/metainfo/$id.metainfo.xml" usr/share/doc/vaskor/copyright
-                usr/share/doc/vaskor/changelog.gz)
+                usr/share/doc/vaskor/changelog.gz usr/share/man/man1/vaskor.1.gz)
 for n in "${sizes[@]}"; do expected_files+=("usr/share/icons/hicolor/${n}x$n/apps/vaskor.png"); done
 actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected_files[@]}" | sort)
