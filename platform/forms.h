@@ -3,6 +3,22 @@
 // colours, tab order, roles, timers); a backend (Win32, Qt, or the tests' headless one) turns
 // it into a native window and reports its events. The form lifetime above it is platform-free
 // (platform/form.h).
+//
+// The contract. Every toolkit means the same by each call; where the systems differ, the
+// meaning is the one of the Windows program, which is the reference for how the windows look
+// and act. One table of cases (tests/contract/) holds the headless, the Win32 and the Qt
+// toolkits to it. The arithmetic that the real toolkits share lives once in
+// platform/forms_rules.h:
+//  - Twips and pixels: the twips-per-pixel factor of a screen is 1440 / dpi, cut to a whole
+//    number (15 at 96 dpi, 8 at 168); a position in twips lies on the pixel that contains it
+//    (rounded down), a size in twips is the nearest whole number of pixels.
+//  - Drawing surfaces: see Surface. A picture box without a designed back colour shows the
+//    system's button face.
+//  - Clicks: a click on an option button that is already selected changes nothing and is not
+//    reported; a double click counts as two clicks.
+//  - Second-aligned timers: each tick is armed to fire kSecondAlignedSlackMs after the next
+//    wall-clock second; a tick that comes kEarlyTickMs or more into a second came early and
+//    waits for the boundary instead of ticking.
 #pragma once
 
 #include <cstdint>
@@ -132,7 +148,7 @@ inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
 // A picture box used as a drawing surface, in its own twips with the origin at its top-left
-// inner corner.
+// inner corner (inside a sunken border), the size of its inner area.
 class Surface {
  public:
   virtual ~Surface() = default;
@@ -141,12 +157,18 @@ class Surface {
   virtual void SetForeColor(Rgb color) = 0;
   // Fills with the back colour and puts the drawing position to (0, 0).
   virtual void Clear() = 0;
-  // A box in the fore colour between two corners; what lies outside the surface is clipped.
+  // A filled box in the fore colour between two corners, in either order: it covers the pixels
+  // from the smaller corner's pixel up to, not including, the larger corner's pixel (the right
+  // and bottom edges are left out, so boxes side by side do not overlap). What lies outside the
+  // surface is clipped.
   virtual void Box(float x1, float y1, float x2, float y2) = 0;
   virtual float TextWidth(const std::string& text) = 0;
   virtual float TextHeight(const std::string& text) = 0;
   virtual void SetCurrentPos(float x, float y) = 0;
-  // Prints at the drawing position in the fore colour and the surface's font.
+  virtual float CurrentX() const = 0;
+  virtual float CurrentY() const = 0;
+  // Prints at the drawing position in the fore colour and the surface's font, then moves the
+  // drawing position to the start of the next line: x 0, y one TextHeight further down.
   virtual void Print(const std::string& text) = 0;
 };
 

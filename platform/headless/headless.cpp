@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/forms_rules.h"
+
 namespace vaskor::headless {
 namespace {
 
@@ -26,6 +28,23 @@ constexpr int kTitle = 300;
 
 // --- surface -------------------------------------------------------------------------------
 
+HeadlessSurface::HeadlessSurface(float width, float height, int twipsPerPixel, forms::Rgb back,
+                                 forms::Rgb fore)
+    : m_width(width),
+      m_height(height),
+      m_tpp(twipsPerPixel),
+      m_columns(std::max(0, forms::SurfaceTwipsToPixel(width, twipsPerPixel))),
+      m_rows(std::max(0, forms::SurfaceTwipsToPixel(height, twipsPerPixel))),
+      m_pixels(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows), back),
+      m_back(back),
+      m_fore(fore) {}
+
+forms::Rgb HeadlessSurface::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= m_columns || y >= m_rows) return {};
+  return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_columns) +
+                  static_cast<std::size_t>(x)];
+}
+
 void HeadlessSurface::SetForeColor(forms::Rgb color) {
   m_fore = color;
   ops.push_back({DrawOp::Kind::ForeColor, 0, 0, 0, 0, color, {}});
@@ -33,11 +52,22 @@ void HeadlessSurface::SetForeColor(forms::Rgb color) {
 
 void HeadlessSurface::Clear() {
   m_x = m_y = 0;
+  std::fill(m_pixels.begin(), m_pixels.end(), m_back);
   ops.push_back({DrawOp::Kind::Clear, 0, 0, 0, 0, m_back, {}});
 }
 
 void HeadlessSurface::Box(float x1, float y1, float x2, float y2) {
   ops.push_back({DrawOp::Kind::Box, x1, y1, x2, y2, m_fore, {}});
+  const int left = std::max(0, forms::SurfaceTwipsToPixel(std::min(x1, x2), m_tpp));
+  const int top = std::max(0, forms::SurfaceTwipsToPixel(std::min(y1, y2), m_tpp));
+  const int right = std::min(m_columns, forms::SurfaceTwipsToPixel(std::max(x1, x2), m_tpp));
+  const int bottom = std::min(m_rows, forms::SurfaceTwipsToPixel(std::max(y1, y2), m_tpp));
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_columns) +
+               static_cast<std::size_t>(x)] = m_fore;
+    }
+  }
 }
 
 float HeadlessSurface::TextWidth(const std::string& text) {
@@ -54,7 +84,8 @@ void HeadlessSurface::SetCurrentPos(float x, float y) {
 
 void HeadlessSurface::Print(const std::string& text) {
   ops.push_back({DrawOp::Kind::Print, m_x, m_y, 0, 0, m_fore, text});
-  m_x += TextWidth(text);
+  m_x = 0;
+  m_y += TextHeight(text);
 }
 
 // --- window --------------------------------------------------------------------------------
@@ -69,8 +100,8 @@ HeadlessWindow::HeadlessWindow(HeadlessToolkit& kit, const forms::WindowDesign& 
       const int edge = c.sunkenBorder ? 2 : 0;
       state.surface = std::make_unique<HeadlessSurface>(
           static_cast<float>(c.rect.width - 2 * edge * kit.TwipsPerPixelX()),
-          static_cast<float>(c.rect.height - 2 * edge * kit.TwipsPerPixelY()),
-          c.backColor.value_or(forms::Rgb{255, 255, 255}), c.foreColor.value_or(forms::Rgb{}));
+          static_cast<float>(c.rect.height - 2 * edge * kit.TwipsPerPixelY()), kit.TwipsPerPixelX(),
+          c.backColor.value_or(HeadlessToolkit::kButtonFace), c.foreColor.value_or(forms::Rgb{}));
     }
     m_controls.emplace(c.name, std::move(state));
   }
@@ -103,6 +134,7 @@ void HeadlessWindow::ClickOn(const std::string& control) {
   ControlState& c = Control(control);
   if (!c.enabled) return;
   if (c.design->kind == forms::Kind::OptionButton) {
+    if (c.value) return;  // already selected: nothing changes, nothing to report
     for (auto& [name, other] : m_controls) {
       if (other.design->kind == forms::Kind::OptionButton &&
           other.design->container == c.design->container)

@@ -26,14 +26,16 @@ struct DrawOp {
 
 class HeadlessSurface : public forms::Surface {
  public:
-  HeadlessSurface(float width, float height, forms::Rgb back, forms::Rgb fore)
-      : m_width(width), m_height(height), m_back(back), m_fore(fore) {}
+  // width and height in twips; its pixels are twipsPerPixel twips square.
+  HeadlessSurface(float width, float height, int twipsPerPixel, forms::Rgb back, forms::Rgb fore);
   // Measures: every character (UTF-8 code point) kTextCharWidth wide, kTextHeight high.
   static constexpr float kTextCharWidth = 90;
   static constexpr float kTextHeight = 195;
 
   std::vector<DrawOp> ops;
   forms::Rgb back() const { return m_back; }
+  // The colour of a pixel as Clear and Box left it (text leaves no ink here); black outside.
+  forms::Rgb Pixel(int x, int y) const;
 
   float ScaleWidth() const override { return m_width; }
   float ScaleHeight() const override { return m_height; }
@@ -43,10 +45,15 @@ class HeadlessSurface : public forms::Surface {
   float TextWidth(const std::string& text) override;
   float TextHeight(const std::string& text) override;
   void SetCurrentPos(float x, float y) override;
+  float CurrentX() const override { return m_x; }
+  float CurrentY() const override { return m_y; }
   void Print(const std::string& text) override;
 
  private:
   float m_width, m_height;
+  int m_tpp;
+  int m_columns, m_rows;
+  std::vector<forms::Rgb> m_pixels;
   forms::Rgb m_back, m_fore;
   float m_x = 0, m_y = 0;
 };
@@ -131,6 +138,9 @@ class HeadlessWindow : public forms::NativeWindow {
 
 class HeadlessToolkit : public forms::Toolkit {
  public:
+  // What the headless system's button face looks like; a picture box shows it by default.
+  static constexpr forms::Rgb kButtonFace{240, 240, 240};
+
   HeadlessToolkit();
   ~HeadlessToolkit() override;
 

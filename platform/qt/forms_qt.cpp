@@ -80,6 +80,11 @@ Qt::WindowFlags WindowFlagsFor(const forms::WindowDesign& design) {
     // A dialog without a parent is transient for the desktop, which keeps it out of the
     // taskbar; a tool window is the other kind that has no taskbar button.
     flags = design.border == forms::Border::FixedDialog ? Qt::Dialog : Qt::Tool;
+  } else if (!design.activateOnShow) {
+    // Showing any other kind of window closes the open pop-up menus (Qt 6.4, every platform);
+    // a window that opens by itself must leave the user's menu open. A tool window still has
+    // its taskbar entry on X11.
+    flags = Qt::Tool;
   } else {
     flags = Qt::Window;
   }
@@ -495,6 +500,8 @@ class QtSurface : public QFrame, public forms::Surface {
     m_x = x;
     m_y = y;
   }
+  float CurrentX() const override { return m_x; }
+  float CurrentY() const override { return m_y; }
   void Print(const std::string& text) override {
     QPainter p(&m_image);
     p.setFont(font());

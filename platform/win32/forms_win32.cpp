@@ -272,6 +272,8 @@ class PictureSurface : public forms::Surface {
     m_x = x;
     m_y = y;
   }
+  float CurrentX() const override { return m_x; }
+  float CurrentY() const override { return m_y; }
   void Print(const std::string& text) override {
     const std::wstring wide = Widen(text);
     SetTextColor(m_dc, m_fore);

@@ -66,7 +66,9 @@ TEST_P(Dialogs, OkStoresTheEntryTextsThenSetsTheTargetAndOpensTheCountdown) {
   EXPECT_TRUE(Open("TimerFrm"));
   EXPECT_FALSE(Open(m.window));
   ASSERT_EQ(kit.boxes.size(), past ? 1u : 0u);
-  if (past) EXPECT_EQ(kit.boxes[0].text, kTargetPassed);
+  if (past) {
+    EXPECT_EQ(kit.boxes[0].text, kTargetPassed);
+  }
 
   // The next opening shows what the store reads back.
   WithDialog(m, [&](headless::HeadlessWindow& d) {
