@@ -135,15 +135,23 @@ step "キャンセル in 確認: both windows close and no request follows"
 open_menu 516 down down down right >/dev/null
 t menu 3000 down down down down down down return >/dev/null
 timer=$(t find VaskorForm "00:0" 5000) || fail "no countdown window"
-# Two minutes off once fewer than 2:30 remain leaves under 30 seconds: 確認 opens.
+# Two minutes off once fewer than 2:40 remain leaves under 40 seconds: 確認 opens within
+# ten, by itself, while the tray menu is open; the menu keeps the activation and stays.
 for _ in $(seq 120); do
   caption=$(t info "$timer" | sed -E 's/.*caption=//')
-  [[ $caption < "00:02:29" ]] && break
+  [[ $caption < "00:02:40" ]] && break
   sleep 0.5
 done
 t click "$timer" "▼"
 t click "$timer" "▼"
-check=$(t find VaskorForm "確認" 5000) || fail "確認 did not open"
+t post "$MENU" 519 1 516 >/dev/null
+t menu 5000 >/dev/null || fail "no pop-up menu"
+check=$(t find VaskorForm "確認" 15000) || fail "確認 did not open"
+sleep 1
+t menu 0 >/dev/null || fail "the tray menu closed when 確認 opened"
+[[ $(t info "$check") == *"visible=1"* ]] || fail "確認 is not shown"
+t menu 0 escape >/dev/null
+t gone '#32768' '' 3000 || fail "the menu did not close"
 t press "$check" "キャンセル" || fail "no キャンセル button"
 t answer Vaskor no 5000 || fail "no stop question"
 t gone VaskorForm "確認" 5000 || fail "確認 stayed open"
