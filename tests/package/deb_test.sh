@@ -28,13 +28,14 @@ cpack --config "$config" -B "$dir/out" >"$dir/cpack.log" 2>&1 || {
   echo "FAIL: cpack" >&2
   exit 1
 }
-deb="$dir/out/vaskor_${version}_amd64.deb"
+arch=$(dpkg --print-architecture)
+deb="$dir/out/vaskor_${version}_$arch.deb"
 [ -f "$deb" ] || {
   echo "FAIL: no $(basename "$deb"); cpack made: $(ls "$dir/out")" >&2
   exit 1
 }
 field() { dpkg-deb -f "$deb" "$1"; }
-for expected in "Package=vaskor" "Version=$version" "Architecture=amd64" "Section=utils"; do
+for expected in "Package=vaskor" "Version=$version" "Architecture=$arch" "Section=utils"; do
   [ "$(field "${expected%%=*}")" = "${expected#*=}" ] ||
     fail "control field ${expected%%=*} is '$(field "${expected%%=*}")'"
 done
