@@ -3,12 +3,19 @@
 # the tray host, its shutdown requests observed at a logind stand-in (python3-dbusmock) on a
 # private system bus. Driven with xdotool as a user would: clicks on the tray icon, keys in the
 # pop-up menus, clicks on the countdown's arrow, Enter on the question.
-#   1. start-up: the tray icon embedded in the tray, the corner button flush top right;
+#   1. start-up: the tray icon embedded in the tray, the corner button flush top right and
+#      left out of taskbars;
 #   2. left click on the icon, "強制終了": the forced shutdown reaches logind;
 #   3. right click, "時間後の終了" > "３分後": the countdown opens minimized; restored it stands
-#      flush right above the bottom; "▼" twice, then "確認" opens with no request yet; "▼"
-#      once more and the ordinary shutdown reaches logind;
-#   4. right click, "常駐終了": the countdown's question, Enter (Yes), and the process ends.
+#      flush right above the bottom; "▼" twice, then "確認" opens with no request yet, and a
+#      tray menu open meanwhile stays open; "▼" once more and the ordinary shutdown reaches
+#      logind; the countdown is closed (its question, Yes);
+#   4. logind refuses: left click, "通常終了" shows one warning box; a countdown that expires
+#      shows one box and sends one request, however many seconds pass;
+#   5. right click, "常駐終了": the countdown's question, Enter (Yes), and the process ends;
+#   6. a second start with no tray host and the corner button hidden in VSK.INI: a box says
+#      so and the corner button comes all the same; a tray host started then takes the icon;
+#      a right click on the corner button opens the main menu, whose "常駐終了" ends the process.
 #   e2e_test.sh path/to/vaskor
 set -euo pipefail
 vaskor=$1
@@ -50,10 +57,14 @@ export DISPLAY=":$(tr -dc 0-9 <"$dir/display")"
 openbox >/dev/null 2>&1 &
 pids+=($!)
 # Bottom left, away from the corner button's top-right corner.
-trayer --edge bottom --align left --widthtype pixel --width 48 --heighttype pixel --height 24 \
-  --SetDockType true --transparent false >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 xdotool search --class '^trayer$' >/dev/null || fail "trayer did not start"
+start_trayer() {
+  trayer --edge bottom --align left --widthtype pixel --width 48 --heighttype pixel \
+    --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
+  trayer_pid=$!
+  pids+=("$trayer_pid")
+  wait_for 10 xdotool search --class '^trayer$' >/dev/null || fail "trayer did not start"
+}
+start_trayer
 
 # --- a private system bus with the logind stand-in ------------------------------------------
 dbus-daemon --session --fork --print-address=1 --print-pid=1 \
@@ -73,6 +84,14 @@ for method in PowerOffWithFlags RebootWithFlags; do
   mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: string:
 done
 calls() { grep -c "$1\$" "$dir/logind.log" || true; }
+# For polling: the count is read again on every try.
+calls_at_least() { [ "$(calls "$1")" -ge "$2" ]; }
+refuse() { # how polkit's refusal looks to the program
+  for method in PowerOffWithFlags RebootWithFlags; do
+    mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: \
+      "string:raise dbus.exceptions.DBusException('Access denied', name='org.freedesktop.DBus.Error.AccessDenied')"
+  done
+}
 
 # --- the program, in a folder of its own (its VSK.INI goes beside it) -----------------------
 mkdir -p "$dir/app" "$dir/runtime"
@@ -103,6 +122,12 @@ corner=$(windows_named Form1)
 [ -n "$corner" ] || fail "no corner button"
 eval "$(geometry "$corner")"
 [ "$X,$Y,$WIDTH,$HEIGHT" = "1008,0,16,14" ] || fail "corner button at $X,$Y ${WIDTH}x$HEIGHT"
+# No taskbar entry: what taskbars and pagers read, on the window the window manager manages.
+skips_taskbar() {
+  xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR &&
+    xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_PAGER
+}
+skips_taskbar "$corner" || fail "the corner button is listed: $(xprop -id "$corner" _NET_WM_STATE)"
 
 menu=""
 open_menu() { # button
@@ -118,7 +143,7 @@ menu_closed() { [ -z "$(windows_named Vaskor | grep -vx "$icon")" ]; }
 # 2. Left click: the three immediate items; the second is the forced shutdown.
 open_menu 1
 xdotool key Down Down Return
-wait_for 10 test "$(calls 'PowerOffWithFlags 16')" -ge 1 || fail "no forced shutdown at logind"
+wait_for 10 calls_at_least 'PowerOffWithFlags 16' 1 || fail "no forced shutdown at logind"
 wait_for 10 menu_closed || fail "the menu stayed"
 [ "$(calls 'PowerOffWithFlags 1')" -eq 0 ] || fail "an ordinary shutdown was asked for"
 
@@ -159,16 +184,78 @@ down
 wait_for 5 eval '[[ "$(caption)" =~ ^00:01: ]]' || fail "first ▼: '$(caption)'"
 down
 wait_for 5 eval '[[ "$(caption)" =~ ^00:00: ]]' || fail "second ▼: '$(caption)'"
+skips_taskbar "$countdown" && fail "the countdown has no taskbar entry"
+# A tray menu opened a few seconds before "確認" opens by itself stays open through it.
+wait_for 45 eval '[[ "$(caption)" =~ ^00:00:3[2-4] ]]' || fail "caption '$(caption)'"
+open_menu 3
 confirm() { [ -n "$(windows_named 確認)" ]; }
 wait_for 45 confirm || fail "no confirmation window in the last 30 seconds"
+sleep 1
+[ -n "$(windows_named Vaskor | grep -vx "$icon")" ] || fail "the confirmation closed the tray menu"
+xdotool key Escape
+wait_for 10 menu_closed || fail "the menu stayed after Esc"
 [ "$(calls 'PowerOffWithFlags 1')" -eq 0 ] || fail "a shutdown before the target"
 down
-wait_for 10 test "$(calls 'PowerOffWithFlags 1')" -ge 1 || fail "no shutdown after the target"
+wait_for 10 calls_at_least 'PowerOffWithFlags 1' 1 || fail "no shutdown after the target"
 
-# 4. Exit: the last item of the main menu; the countdown asks once; Enter is its Yes.
+# The countdown goes: its window's close, the question, Enter (Yes).
+xdotool windowactivate --sync "$countdown" key alt+F4
+box=""
+question() {
+  box=$(windows_named Vaskor | grep -vx "$icon" | head -1)
+  [ -n "$box" ]
+}
+wait_for 10 question || fail "no question when the countdown was closed"
+xdotool windowactivate --sync "$box" key Return
+countdown_gone() { [ -z "$(xdotool search --name ' - 残り時間 - $' 2>/dev/null)" ]; }
+wait_for 10 countdown_gone || fail "the countdown stayed"
+
+# 4. logind refuses from now on. The menu's ordinary shutdown: one request, one box.
+refuse
+boxes() { windows_named Vaskor | grep -vx "$icon" | wc -l; }
+boxes_at_least() { [ "$(boxes)" -ge "$1" ]; }
+no_boxes() { [ "$(boxes)" -eq 0 ]; }
+before=$(calls 'PowerOffWithFlags 1')
+open_menu 1
+xdotool key Down Return
+wait_for 10 calls_at_least 'PowerOffWithFlags 1' $((before + 1)) ||
+  fail "the refused request did not reach logind once"
+wait_for 10 boxes_at_least 1 || fail "no box for the refused shutdown"
+sleep 2
+[ "$(boxes)" -eq 1 ] || fail "$(boxes) windows for one refusal"
+[ "$(calls 'PowerOffWithFlags 1')" -eq $((before + 1)) ] || fail "the refused request was repeated"
+box=$(windows_named Vaskor | grep -vx "$icon")
+xdotool windowactivate --sync "$box" key Return
+wait_for 10 no_boxes || fail "the box stayed"
+
+# An expired countdown: one request and one box, not one a second.
+before=$(calls 'PowerOffWithFlags 1')
+open_menu 3
+xdotool key Down Down Down Right Down Down Down Down Down Down Return
+wait_for 10 find_countdown || fail "no second countdown window"
+xdotool windowactivate --sync "$countdown"
+wait_for 10 viewable || fail "the second countdown could not be restored"
+# "▼" until the target has passed (a click may land before the restored window takes it).
+for _ in $(seq 8); do
+  boxes_at_least 1 && break
+  down
+  sleep 0.5
+done
+wait_for 10 boxes_at_least 1 || fail "no box for the refused countdown: '$(caption)'"
+sleep 4
+[ "$(boxes)" -eq 1 ] || fail "$(boxes) boxes for the refused countdown"
+[ "$(calls 'PowerOffWithFlags 1')" -eq $((before + 1)) ] ||
+  fail "$(($(calls 'PowerOffWithFlags 1') - before)) requests for the refused countdown"
+box=$(windows_named Vaskor | grep -vx "$icon")
+xdotool windowactivate --sync "$box" key Return
+wait_for 10 no_boxes || fail "the countdown's box stayed"
+sleep 2
+[ "$(boxes)" -eq 0 ] || fail "the refused countdown showed its box again"
+[ "$(calls 'PowerOffWithFlags 1')" -eq $((before + 1)) ] || fail "the refused countdown asked again"
+
+# 5. Exit: the last item of the main menu; the countdown asks once; Enter is its Yes.
 open_menu 3
 xdotool key Up Return
-box=""
 question() {
   box=$(windows_named Vaskor | grep -vx "$icon" | head -1)
   [ -n "$box" ] && [ "$box" != "$menu" ]
@@ -181,4 +268,41 @@ status=0
 wait "$program" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 
-echo "linux e2e: 4 passed, 0 failed"
+# 6. No tray host, and the corner button hidden by the settings.
+kill "$trayer_pid"
+wait "$trayer_pid" 2>/dev/null || true
+wait_for 10 eval '[ -z "$(xdotool search --class "^trayer\$" 2>/dev/null)" ]' ||
+  fail "trayer did not end"
+mkdir -p "$dir/app2"
+cp "$vaskor" "$dir/app2/vaskor"
+printf '[ExitButton]\r\nVisible=0\r\n' >"$dir/app2/VSK.INI"
+XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb "$dir/app2/vaskor" >>"$dir/vaskor.log" 2>&1 &
+program=$!
+pids+=("$program")
+no_tray_box() {
+  box=$(windows_named Vaskor | head -1)
+  [ -n "$box" ]
+}
+wait_for 20 no_tray_box || fail "no box about the missing tray"
+[ "$(windows_named Vaskor | wc -l)" -eq 1 ] || fail "more than the one box about the tray"
+xdotool windowactivate --sync "$box" key Return
+wait_for 10 eval '[ -n "$(windows_named Form1)" ]' || fail "no corner button without a tray"
+corner=$(windows_named Form1)
+eval "$(geometry "$corner")"
+[ "$X,$Y,$WIDTH,$HEIGHT" = "1008,0,16,14" ] || fail "corner button at $X,$Y ${WIDTH}x$HEIGHT"
+skips_taskbar "$corner" || fail "the corner button is listed"
+
+start_trayer
+icon=""
+wait_for 20 find_icon || fail "the icon did not come to the tray that started later"
+
+# The corner button's right click: the whole main menu; its last item ends the program.
+xdotool mousemove --window "$corner" 8 7 click 3
+wait_for 10 find_menu || fail "no menu from the corner button"
+xdotool key Up Return
+wait_for 15 ended || fail "the program did not end from the corner button's menu"
+status=0
+wait "$program" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+echo "linux e2e: 6 passed, 0 failed"

@@ -82,6 +82,17 @@ TEST(QtRules, WindowFlagsFollowBorderBoxesAndTaskbar) {
   EXPECT_TRUE(dialog.testFlag(Qt::WindowCloseButtonHint));
   EXPECT_FALSE(dialog.testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_FALSE(dialog.testFlag(Qt::WindowMaximizeButtonHint));
+
+  // The confirmation opens by itself: a kind of window whose showing leaves an open menu
+  // open, framed, with its title and close box.
+  forms::WindowDesign confirmation;
+  confirmation.border = forms::Border::FixedDialog;
+  confirmation.activateOnShow = false;
+  const Qt::WindowFlags byItself = WindowFlagsFor(confirmation);
+  EXPECT_EQ(byItself & Qt::WindowType_Mask, Qt::Tool);
+  EXPECT_TRUE(byItself.testFlag(Qt::WindowTitleHint));
+  EXPECT_TRUE(byItself.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(byItself.testFlag(Qt::FramelessWindowHint));
 }
 
 TEST(QtRules, MessageBoxStylesMapToButtonsDefaultAndIcon) {
