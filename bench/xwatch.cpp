@@ -1,0 +1,128 @@
+// The benchmark's stopwatch for start-up, seen from the X server as a user would see it:
+// starts a program and reports, in milliseconds from just before its exec, when a new window
+// is mapped inside the tray host's window (the icon docked) and, if asked, when a 16x14
+// window is mapped flush in the top-right corner of the screen (Vaskor's corner button).
+//   bench_xwatch TRAY-WINDOW CORNER(0|1) TIMEOUT-MS -- PROGRAM [ARGUMENTS...]
+// Prints "pid N", "dock_ms X WINDOW" and "corner_ms Y", then exits and leaves the program
+// running (the caller ends it by its pid). The X server is polled about every millisecond.
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+xcb_connection_t* g_x = nullptr;
+
+std::vector<xcb_window_t> Children(xcb_window_t w) {
+  std::vector<xcb_window_t> out;
+  xcb_query_tree_reply_t* r = xcb_query_tree_reply(g_x, xcb_query_tree(g_x, w), nullptr);
+  if (!r) return out;
+  xcb_window_t* c = xcb_query_tree_children(r);
+  out.assign(c, c + xcb_query_tree_children_length(r));
+  std::free(r);
+  return out;
+}
+
+void Descendants(xcb_window_t w, std::set<xcb_window_t>& out) {
+  for (xcb_window_t c : Children(w)) {
+    out.insert(c);
+    Descendants(c, out);
+  }
+}
+
+bool Viewable(xcb_window_t w) {
+  xcb_get_window_attributes_reply_t* a =
+      xcb_get_window_attributes_reply(g_x, xcb_get_window_attributes(g_x, w), nullptr);
+  const bool v = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(a);
+  return v;
+}
+
+// A viewable 16x14 window whose top-right corner is the screen's, at most two levels below
+// a top-level window that was not there before the start.
+bool CornerIn(xcb_window_t w, xcb_window_t root, int screenWidth, int depth) {
+  if (!Viewable(w)) return false;
+  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(g_x, xcb_get_geometry(g_x, w), nullptr);
+  if (!g) return false;
+  const int width = g->width, height = g->height;
+  std::free(g);
+  if (width == 16 && height == 14) {
+    xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+        g_x, xcb_translate_coordinates(g_x, w, root, 0, 0), nullptr);
+    const bool at = t && t->dst_x == screenWidth - 16 && t->dst_y == 0;
+    std::free(t);
+    if (at) return true;
+  }
+  if (depth == 0) return false;
+  for (xcb_window_t c : Children(w))
+    if (CornerIn(c, root, screenWidth, depth - 1)) return true;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6 || std::string_view(argv[4]) != "--") {
+    std::fprintf(stderr, "usage: bench_xwatch TRAY-WINDOW CORNER TIMEOUT-MS -- PROGRAM...\n");
+    return 2;
+  }
+  const auto tray = static_cast<xcb_window_t>(std::strtoul(argv[1], nullptr, 0));
+  const bool wantCorner = std::atoi(argv[2]) != 0;
+  const long timeoutMs = std::atol(argv[3]);
+  g_x = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(g_x)) return 1;
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(g_x)).data;
+  const xcb_window_t root = screen->root;
+
+  std::set<xcb_window_t> before;
+  Descendants(tray, before);
+  const std::vector<xcb_window_t> topBefore = Children(root);
+  const std::set<xcb_window_t> topSet(topBefore.begin(), topBefore.end());
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execvp(argv[5], argv + 5);
+    _exit(127);
+  }
+  std::printf("pid %d\n", static_cast<int>(pid));
+  std::fflush(stdout);
+  auto elapsed = [&] {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+
+  bool docked = false, cornered = !wantCorner;
+  while (!(docked && cornered) && elapsed() < timeoutMs) {
+    if (!docked) {
+      std::set<xcb_window_t> now;
+      Descendants(tray, now);
+      for (xcb_window_t w : now) {
+        if (before.count(w) || !Viewable(w)) continue;
+        std::printf("dock_ms %.1f 0x%x\n", elapsed(), w);
+        std::fflush(stdout);
+        docked = true;
+        break;
+      }
+    }
+    if (!cornered) {
+      for (xcb_window_t w : Children(root)) {
+        if (topSet.count(w) || !CornerIn(w, root, screen->width_in_pixels, 2)) continue;
+        std::printf("corner_ms %.1f\n", elapsed());
+        std::fflush(stdout);
+        cornered = true;
+        break;
+      }
+    }
+    usleep(1000);
+  }
+  xcb_disconnect(g_x);
+  return docked && cornered ? 0 : 1;
+}
