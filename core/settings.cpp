@@ -7,13 +7,13 @@
 namespace vaskor {
 namespace {
 
-std::string SettingsPath() { return AppDirectory() + kSettingsFileName; }
-
 }  // namespace
+
+std::string SettingsPath() { return AppDirectory() + kSettingsFileName; }
 
 std::string AppDirectory() {
   platform::System& sys = platform::Sys();
-  std::string dir = sys.ExecutableDirectory();
+  std::string dir = sys.SettingsDirectory();
   const char separator = sys.PathSeparator();
   // A drive root ("C:\") is reported with its separator already; it keeps just that one.
   if (dir.empty() || dir.back() != separator) dir += separator;

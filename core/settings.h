@@ -11,8 +11,11 @@ inline constexpr const char* kSettingsFileName = "VSK.INI";
 // The profile function is given a buffer of this many bytes, one of them for the NUL.
 inline constexpr std::size_t kSettingBufferSize = 255;
 
-// The program's directory with exactly one trailing separator.
+// The settings file's folder (the program's own, unless the system chose another) with
+// exactly one trailing separator.
 std::string AppDirectory();
+// The settings file.
+std::string SettingsPath();
 // The stored text (at most 254 bytes), or the empty text when anything is missing.
 std::string ReadSetting(const std::string& section, const std::string& key);
 // Nonzero on success, zero on failure (the file then keeps its previous content).

@@ -63,6 +63,10 @@ class System {
   // The folder that holds the program's executable, as the system reports it: no trailing
   // separator, except at the root of a drive ("C:\").
   virtual std::string ExecutableDirectory() = 0;
+  // The folder of the settings file, as ExecutableDirectory reports a folder: the program's
+  // own. A system whose installed programs live where their users cannot write may choose the
+  // user's configuration folder instead; that folder is made by the first write.
+  virtual std::string SettingsDirectory() { return ExecutableDirectory(); }
   virtual char PathSeparator() const = 0;
 
   // The profile-string pair (GetPrivateProfileStringA / WritePrivateProfileStringA): the

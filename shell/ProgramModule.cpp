@@ -53,7 +53,7 @@ ExitRefusalHandler RefusalReporter(forms::Form& asking) {
 }
 
 void ReportSettingsWriteFailure(forms::Form& asking) {
-  asking.MsgBox(std::string(kSettingsWriteFailed) + "\n\n" + AppDirectory() + kSettingsFileName,
+  asking.MsgBox(std::string(kSettingsWriteFailed) + "\n\n" + SettingsPath(),
                 kAppTitle, forms::kMbOk | forms::kMbIconWarning);
 }
 

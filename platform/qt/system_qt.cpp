@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "core/ini_file.h"
+#include "platform/qt/settings_folder_qt.h"
 
 namespace vaskor::qt {
 namespace {
@@ -303,6 +304,10 @@ std::string LinuxSystem::GetProfileString(const std::string& section, const std:
 
 std::int32_t LinuxSystem::WriteProfileString(const std::string& section, const std::string& key,
                                              const std::string& value, const std::string& path) {
+  // The user's configuration folder is made by the first write to it.
+  if (path.rfind(SettingsDirectory() + "/", 0) == 0 && SettingsDirectory() != ExecutableDirectory()) {
+    MakeFolderOf(path);
+  }
   return ini::WriteProfileString(section, key, value, path);
 }
 

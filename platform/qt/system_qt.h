@@ -80,6 +80,9 @@ class LinuxSystem : public platform::System {
 
   platform::LocalTime Now() override;
   std::string ExecutableDirectory() override;
+  // Beside the executable when that is possible, else the user's configuration folder
+  // (settings_folder_qt.h).
+  std::string SettingsDirectory() override;
   char PathSeparator() const override { return '/'; }
   std::string GetProfileString(const std::string& section, const std::string& key,
                                const std::string& defaultValue, std::size_t bufferSize,

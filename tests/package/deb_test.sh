@@ -8,7 +8,8 @@
 #      and its icon; lintian reports no error;
 #   4. the unpacked vaskor, started under Xvfb from its installed place on a desktop that
 #      says it is Wayland with X11 beside it, goes to X11 without trying Wayland and shows its
-#      icon in the tray.
+#      icon in the tray;
+#   5. started where it may not write, it keeps its settings in ~/.config/vaskor.
 #   deb_test.sh CPackConfig.cmake VERSION SOURCE_DIR
 set -euo pipefail
 config=$1 version=$2 source=$3
@@ -107,9 +108,38 @@ else
   fail "no tray icon of the installed vaskor: $(cat "$dir/vaskor.log")"
 fi
 
-# --- settings in the XDG folder ---------------------------------------------------------------
-# (to come: where the installed program keeps VSK.INI; $dir/home is its HOME, and the program
-#  is still running here, as PID $program)
+# 5. -----------------------------------------------------------------------------------------
+# Installed where its user may not write, the program keeps its settings in the user's
+# configuration folder. Root may write anywhere: here it runs without its capabilities, from a
+# program folder without write permission, and "設定" > "OK" writes the settings.
+kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
+chmod 555 "$root/usr/bin"
+env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" \
+  setpriv --bounding-set=-all "$root/usr/bin/vaskor" >"$dir/vaskor2.log" 2>&1 &
+program=$!
+session_pids+=("$program")
+settings_window() { xdotool search --onlyvisible --name '^Vaskor  -Propaty-$' >/dev/null 2>&1; }
+settings_file="$dir/home/.config/vaskor/VSK.INI"
+if icon=$(wait_for 20 tray_icon_of vaskor && tray_icon_of vaskor); then
+  # The whole menu from a right press; from its top, Up twice reaches "設定".
+  xdotool mousemove --window "$icon" 8 8 click 3
+  sleep 0.5
+  xdotool key Up Up Return
+  if wait_for 10 settings_window; then
+    xdotool key Return  # "OK"
+    wait_for 10 test -s "$settings_file" || fail "no $settings_file after OK"
+    grep -q '^Visible=1' "$settings_file" 2>/dev/null || fail "settings file: $(cat "$settings_file" 2>&1)"
+    [ "$(stat -c %a "$dir/home/.config/vaskor" 2>/dev/null)" = 700 ] ||
+      fail "the settings folder is not the user's alone"
+    [ ! -e "$root/usr/bin/VSK.INI" ] || fail "VSK.INI was written beside the installed program"
+  else
+    fail "no settings window from the tray menu"
+  fi
+else
+  fail "no tray icon of the installed vaskor without write access: $(cat "$dir/vaskor2.log")"
+fi
+chmod 755 "$root/usr/bin"
 
 kill "$program" 2>/dev/null || true
 [ "$failures" -eq 0 ] || exit 1
