@@ -10,9 +10,6 @@
 
 namespace vaskor {
 
-inline constexpr int kVersionMajor = 0;
-inline constexpr int kVersionMinor = 1;
-inline constexpr int kVersionRevision = 10;
 inline constexpr const char* kSysInfoUnavailable = "現時点ではｼｽﾃﾑ情報を使用できません";
 
 class frmAbout : public forms::Form {
