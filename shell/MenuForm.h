@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/form.h"
+#include "platform/forms_rules.h"
 #include "platform/tray.h"
 #include "shell/Program.h"
 
@@ -13,9 +14,11 @@ namespace vaskor {
 // The tray record: filled once by Main, passed unchanged to the add and the delete call.
 extern TrayIconRecord TrayIconData;
 
-inline constexpr std::uint32_t kTrayCallbackMessage = 519;
-inline constexpr int kTrayLeftDown = 513;
-inline constexpr int kTrayRightDown = 516;
+// The callback arrives as a middle-button press on the hidden window, carrying the mouse message
+// over the icon.
+inline constexpr std::uint32_t kTrayCallbackMessage = forms::kWmMButtonDown;
+inline constexpr int kTrayLeftDown = forms::kWmLButtonDown;
+inline constexpr int kTrayRightDown = forms::kWmRButtonDown;
 
 class MenuForm : public forms::Form {
  public:
