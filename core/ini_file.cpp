@@ -91,7 +91,11 @@ bool Utf8ToUtf16(std::string_view text, bool bigEndian, std::string& out) {
   };
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
-    const int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    const int length = b < 0x80         ? 1
+                       : (b >> 5) == 6  ? 2
+                       : (b >> 4) == 14 ? 3
+                       : (b >> 3) == 30 ? 4
+                                        : 0;
     if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) return false;
     std::uint32_t c = length == 1 ? b : b & (0x7F >> length);
     for (int k = 1; k < length; ++k) {
@@ -149,7 +153,8 @@ std::vector<Line> SplitLines(std::string_view content) {
       break;
     }
     const std::size_t endLength = content.substr(at, 2) == "\r\n" ? 2 : 1;
-    lines.push_back({std::string(content.substr(0, at)), std::string(content.substr(at, endLength))});
+    lines.push_back(
+        {std::string(content.substr(0, at)), std::string(content.substr(at, endLength))});
     content.remove_prefix(at + endLength);
   }
   return lines;

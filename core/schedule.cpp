@@ -200,8 +200,9 @@ Decimal Neighbour(const Decimal& d, int delta) {
 
 Decimal Shortest(double v) {
   // The C library's formatting is correctly rounded: "%.*e" gives the nearest decimal of each
-  // length (the reading back does not trust its strtod). That one fails to read back only next to a power of two, where the gap to
-  // the double below is half the gap above; a neighbour of the same length may then still do.
+  // length (the reading back does not trust its strtod). That one fails to read back only next to a
+  // power of two, where the gap to the double below is half the gap above; a neighbour of the same
+  // length may then still do.
   char buffer[40];
   for (int precision = 0;; ++precision) {
     std::snprintf(buffer, sizeof buffer, "%.*e", precision, v);

@@ -5,9 +5,7 @@
 #include "platform/system.h"
 
 namespace vaskor {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::string SettingsPath() { return AppDirectory() + kSettingsFileName; }
 

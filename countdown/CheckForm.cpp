@@ -12,6 +12,8 @@ namespace {
 constexpr forms::Rgb kBlue{0, 0, 255};
 constexpr forms::Rgb kBlack{0, 0, 0};
 
+// The design table stands as the designer laid it out.
+// clang-format off
 const forms::WindowDesign kDesign{
     .name = "CheckForm",
     .caption = "確認",
@@ -49,6 +51,7 @@ const forms::WindowDesign kDesign{
         },
     .timers = {{.name = "TimerRepaint", .intervalMs = 100, .enabled = false}},
 };
+// clang-format on
 
 }  // namespace
 
@@ -78,8 +81,8 @@ void CheckForm::TimerRepaint_Timer() {
   bar.Box(0, 0, BarWidth(bar.ScaleWidth(), s), static_cast<float>(Design().clientHeight));
   bar.SetForeColor(kBlack);
   const std::string number = NumberText(s);
-  const TextPoint at = NumberPosition(bar.ScaleWidth(), bar.ScaleHeight(),
-                                      bar.TextWidth(number), bar.TextHeight(number));
+  const TextPoint at = NumberPosition(bar.ScaleWidth(), bar.ScaleHeight(), bar.TextWidth(number),
+                                      bar.TextHeight(number));
   bar.SetCurrentPos(at.x, at.y);
   bar.Print(number);
 }

@@ -19,6 +19,8 @@ struct Layout {
   int minuteBoxLeft;
 };
 
+// The design table stands as the designer laid it out.
+// clang-format off
 forms::WindowDesign EntryDesign(const char* name, const Layout& l) {
   using forms::Kind;
   return forms::WindowDesign{
@@ -47,6 +49,7 @@ forms::WindowDesign EntryDesign(const char* name, const Layout& l) {
           },
   };
 }
+// clang-format on
 
 const TimeEntryDialog::Member kTimeInput{
     EntryDesign("TimeInput", {"時", 1080, "分", 2040, 360, 1320}), "TimeH", "TimeM",

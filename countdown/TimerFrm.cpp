@@ -14,6 +14,8 @@ namespace {
 
 const forms::Font kArrowFont{"ＭＳ ゴシック", 12, forms::kShiftJisCharset};
 
+// The design table stands as the designer laid it out.
+// clang-format off
 const forms::WindowDesign kDesign{
     .name = "TimerFrm",
     .caption = "残り時間",
@@ -50,6 +52,7 @@ const forms::WindowDesign kDesign{
     .timers = {{.name = "TimerRepaint", .intervalMs = 1000, .enabled = false,
                 .secondAligned = true}},
 };
+// clang-format on
 
 // The restored window stands this far above the bottom of the screen.
 constexpr int kBottomGap = 400;
@@ -91,8 +94,7 @@ void TimerFrm::TimerRepaint_Timer() {
 void TimerFrm::RequestShutdown() {
   if (m_noRepeat == m_expiry) return;
   const unsigned expiry = m_expiry;
-  ShutdownByMode("Timer",
-                 [this, expiry](const ExitRefusal& refusal) { Refused(expiry, refusal); });
+  ShutdownByMode("Timer", [this, expiry](const ExitRefusal& refusal) { Refused(expiry, refusal); });
 }
 
 void TimerFrm::Refused(unsigned expiry, const ExitRefusal& refusal) {

@@ -34,8 +34,8 @@ class TimerFrm : public forms::Form {
   // asking again would bother them (an authorization prompt) it is not asked again.
   unsigned m_expiry = 0;
   bool m_wasExpired = false;
-  unsigned m_reported = 0;   // the last expiry whose refusal the user was told of
-  unsigned m_noRepeat = 0;   // the last expiry whose refusal must not be asked again
+  unsigned m_reported = 0;  // the last expiry whose refusal the user was told of
+  unsigned m_noRepeat = 0;  // the last expiry whose refusal must not be asked again
 };
 
 }  // namespace vaskor

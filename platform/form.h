@@ -41,7 +41,7 @@ class Form : private WindowEvents {
 
   // Creates the window if it is not open, without showing it.
   void Load();
-  void Show();       // modeless
+  void Show();  // modeless
   // Runs the window as a modal dialog and returns true when it has closed. A window that is
   // open already is only brought to the front, and false says that this call ran nothing: only
   // the caller whose show ran the dialog may read its outcome.

@@ -64,24 +64,24 @@ enum class WindowIcon { None, Program, Tray };
 struct ControlDesign {
   std::string name;
   Kind kind = Kind::Label;
-  std::string text;             // caption or design text; "&" marks an access key
-  Rect rect;                    // in the container's client area; a Line: x1, y1, x2, y2
-  std::string container;        // "" for the window, else the name of a frame
-  int tabIndex = -1;            // -1: takes no part in the tab order
+  std::string text;       // caption or design text; "&" marks an access key
+  Rect rect;              // in the container's client area; a Line: x1, y1, x2, y2
+  std::string container;  // "" for the window, else the name of a frame
+  int tabIndex = -1;      // -1: takes no part in the tab order
   Align align = Align::Left;
-  bool transparent = false;     // label drawn over the window's back colour
-  std::optional<Font> font;     // none: the system's dialog font
+  bool transparent = false;  // label drawn over the window's back colour
+  std::optional<Font> font;  // none: the system's dialog font
   std::optional<Rgb> foreColor;
   std::optional<Rgb> backColor;
   std::optional<Rgb> fillColor;
-  bool wrap = false;            // label text wrapped at its width
-  bool isDefault = false;       // Enter presses it (unless another button has the focus)
-  bool isCancel = false;        // Esc presses it
+  bool wrap = false;       // label text wrapped at its width
+  bool isDefault = false;  // Enter presses it (unless another button has the focus)
+  bool isCancel = false;   // Esc presses it
   bool enabled = true;
-  bool value = false;           // check box checked / option button selected, as designed
-  int lineWidth = 1;            // pixels
+  bool value = false;               // check box checked / option button selected, as designed
+  int lineWidth = 1;                // pixels
   Picture picture = Picture::None;  // picture box showing a picture: sized to it
-  bool sunkenBorder = false;    // picture box with the 3-D border
+  bool sunkenBorder = false;        // picture box with the 3-D border
 };
 
 struct TimerDesign {
@@ -105,14 +105,14 @@ struct WindowDesign {
   bool maxButton = false;
   bool showInTaskbar = true;
   bool startMinimized = false;
-  bool neverShown = false;          // the hidden main window
+  bool neverShown = false;  // the hidden main window
   // False: Show makes the window visible on top without taking activation, so that an open
   // menu or the window the user types in keeps it (the confirmation opens by itself).
   bool activateOnShow = true;
   int clientWidth = 0, clientHeight = 0;  // twips
   std::optional<Rgb> backColor;
   WindowIcon icon = WindowIcon::Program;
-  std::optional<Point> clientPosition;    // screen twips of the client area's top-left corner
+  std::optional<Point> clientPosition;  // screen twips of the client area's top-left corner
   std::vector<ControlDesign> controls;
   std::vector<TimerDesign> timers;
 };

@@ -9,6 +9,8 @@
 namespace vaskor {
 namespace {
 
+// The design table stands as the designer laid it out.
+// clang-format off
 const forms::WindowDesign kDesign{
     .name = "EForm",
     .caption = "Form1",
@@ -24,6 +26,7 @@ const forms::WindowDesign kDesign{
              .picture = forms::Picture::CornerButton},
         },
 };
+// clang-format on
 
 }  // namespace
 

@@ -21,6 +21,8 @@ TrayIconRecord TrayIconData{};
 
 namespace {
 
+// The design table stands as the designer laid it out.
+// clang-format off
 const forms::WindowDesign kDesign{
     .name = "MenuForm",
     .caption = "Menu",
@@ -31,6 +33,7 @@ const forms::WindowDesign kDesign{
     .clientHeight = 1020,
     .icon = forms::WindowIcon::Tray,
 };
+// clang-format on
 
 // The main menu and the command of each item, in one table: the pop-up is made from it and a
 // chosen item's name finds its command in it.
@@ -42,6 +45,8 @@ struct Entry {
 };
 
 using M = MenuForm;
+// The design table stands as the designer laid it out.
+// clang-format off
 const Entry kMenu{
     "MainMenu",
     "MainMenu",
@@ -94,6 +99,7 @@ forms::MenuItem MenuOf(const Entry& entry) {
   for (const Entry& child : entry.items) item.items.push_back(MenuOf(child));
   return item;
 }
+// clang-format on
 
 const Entry* FindEntry(const Entry& entry, const std::string& name) {
   if (entry.command != nullptr && name == entry.name) return &entry;

@@ -18,8 +18,14 @@ namespace vaskor {
 
 struct Program::Owned {
   explicit Owned(Program& p)
-      : menuForm(p), eForm(p), timerFrm(p), checkForm(p), timeInput(p), timerInput(p),
-        propatyForm(p), about(p) {}
+      : menuForm(p),
+        eForm(p),
+        timerFrm(p),
+        checkForm(p),
+        timeInput(p),
+        timerInput(p),
+        propatyForm(p),
+        about(p) {}
   MenuForm menuForm;
   EForm eForm;
   TimerFrm timerFrm;
@@ -53,8 +59,8 @@ ExitRefusalHandler RefusalReporter(forms::Form& asking) {
 }
 
 void ReportSettingsWriteFailure(forms::Form& asking) {
-  asking.MsgBox(std::string(kSettingsWriteFailed) + "\n\n" + SettingsPath(),
-                kAppTitle, forms::kMbOk | forms::kMbIconWarning);
+  asking.MsgBox(std::string(kSettingsWriteFailed) + "\n\n" + SettingsPath(), kAppTitle,
+                forms::kMbOk | forms::kMbIconWarning);
 }
 
 void Main(Program& program) {

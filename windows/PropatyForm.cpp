@@ -11,6 +11,8 @@ namespace {
 using forms::Kind;
 constexpr forms::Rgb kRed{255, 0, 0};
 
+// The design table stands as the designer laid it out.
+// clang-format off
 const forms::WindowDesign kDesign{
     .name = "PropatyForm",
     .caption = "Vaskor  -Propaty-",
@@ -50,6 +52,7 @@ const forms::WindowDesign kDesign{
              .foreColor = kRed},
         },
 };
+// clang-format on
 
 }  // namespace
 

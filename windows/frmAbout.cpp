@@ -14,6 +14,8 @@ namespace {
 using forms::Kind;
 constexpr forms::Rgb kBlack{0, 0, 0};
 
+// The design table stands as the designer laid it out.
+// clang-format off
 const forms::WindowDesign kDesign{
     .name = "frmAbout",
     .caption = "",
@@ -54,6 +56,7 @@ const forms::WindowDesign kDesign{
              .rect = {480, 2160, 4815, 375}, .tabIndex = 8},
         },
 };
+// clang-format on
 
 constexpr std::uint32_t kBufferSize = 1024;
 
@@ -87,8 +90,8 @@ void frmAbout::StartSysInfo() {
   bool found = GetKeyValue(platform::kHkeyLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO",
                            "PATH", path, broken);
   if (!found && !broken) {
-    found = GetKeyValue(platform::kHkeyLocalMachine,
-                        "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", path, broken);
+    found = GetKeyValue(platform::kHkeyLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location",
+                        "MSINFO", path, broken);
     if (found) {
       const std::string file = path + "\\MSINFO32.EXE";
       const platform::FileInfo info = sys.QueryFile(file);
@@ -125,7 +128,8 @@ bool frmAbout::GetKeyValue(std::uint32_t keyRoot, const std::string& keyName,
     keyVal = text;
   } else if (type == platform::kRegDword) {
     std::uint32_t value = 0;
-    for (std::uint32_t i = std::min<std::uint32_t>(size, 4); i-- > 0;) value = value << 8 | buffer[i];
+    for (std::uint32_t i = std::min<std::uint32_t>(size, 4); i-- > 0;)
+      value = value << 8 | buffer[i];
     keyVal = std::to_string(value);
   }
   sys.RegCloseKey(key);

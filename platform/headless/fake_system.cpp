@@ -25,9 +25,12 @@ platform::LocalTime FromSeconds(Seconds s) {
   const sys_days date = floor<days>(s);
   const year_month_day ymd{date};
   const hh_mm_ss<seconds> time{s - date};
-  return {static_cast<int>(ymd.year()),         static_cast<int>(unsigned(ymd.month())),
-          static_cast<int>(unsigned(ymd.day())), static_cast<int>(time.hours().count()),
-          static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count())};
+  return {static_cast<int>(ymd.year()),
+          static_cast<int>(unsigned(ymd.month())),
+          static_cast<int>(unsigned(ymd.day())),
+          static_cast<int>(time.hours().count()),
+          static_cast<int>(time.minutes().count()),
+          static_cast<int>(time.seconds().count())};
 }
 
 }  // namespace
@@ -60,8 +63,8 @@ void FakeSystem::AddRegistryKey(std::uint32_t root, const std::string& key) {
 }
 
 std::string FakeSystem::GetProfileString(const std::string& section, const std::string& key,
-                                         const std::string& defaultValue,
-                                         std::size_t bufferSize, const std::string& path) {
+                                         const std::string& defaultValue, std::size_t bufferSize,
+                                         const std::string& path) {
   return ini::GetProfileString(section, key, defaultValue, bufferSize, path);
 }
 
@@ -98,8 +101,8 @@ int FakeSystem::AnswerExits() {
   return static_cast<int>(waiting.size());
 }
 
-std::int32_t FakeSystem::RegOpenKey(std::uint32_t root, const std::string& subKey,
-                                    std::uint32_t, std::uint32_t, std::uintptr_t* key) {
+std::int32_t FakeSystem::RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t,
+                                    std::uint32_t, std::uintptr_t* key) {
   auto it = m_registry.find(std::to_string(root) + "\\" + Fold(subKey));
   if (it == m_registry.end()) return platform::kErrorFileNotFound;
   *key = m_nextHandle++;

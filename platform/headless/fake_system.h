@@ -73,7 +73,7 @@ class FakeSystem : public platform::System {
   std::vector<ProfileWrite> profileWrites;
   std::vector<ShellCall> shellCalls;
   std::vector<StartCall> startCalls;
-  int openKeys = 0;  // keys opened and not yet closed
+  int openKeys = 0;                        // keys opened and not yet closed
   std::vector<std::string> registryReads;  // value names queried
 
   // platform::System
@@ -89,13 +89,11 @@ class FakeSystem : public platform::System {
                            const platform::ExitRefusalHandler& refused) override;
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
                           std::uint32_t access, std::uintptr_t* key) override;
-  std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName,
-                             std::uint32_t* type, std::uint8_t* data,
-                             std::uint32_t* size) override;
+  std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,
+                             std::uint8_t* data, std::uint32_t* size) override;
   std::int32_t RegCloseKey(std::uintptr_t key) override;
   void ShellExecute(const std::string& operation, const std::string& file,
-                    const std::string& parameters, const std::string& directory,
-                    int show) override;
+                    const std::string& parameters, const std::string& directory, int show) override;
   bool StartProgram(const std::string& path, int show) override;
   platform::FileInfo QueryFile(const std::string& path) override;
   std::string CurrentDirectory() override { return m_exeDir; }

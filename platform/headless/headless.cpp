@@ -16,8 +16,9 @@ namespace {
 }
 
 std::size_t CodePoints(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 // Frame sizes in twips of the headless windows: a border on every side and a title bar.
@@ -275,7 +276,8 @@ void HeadlessWindow::SetTimerEnabled(const std::string& timer, bool enabled) {
 }
 
 std::uint32_t HeadlessWindow::IconHandle() const {
-  return m_design.icon == forms::WindowIcon::None ? 0 : 0x7700u + static_cast<unsigned>(m_design.icon);
+  return m_design.icon == forms::WindowIcon::None ? 0
+                                                  : 0x7700u + static_cast<unsigned>(m_design.icon);
 }
 
 // --- toolkit -------------------------------------------------------------------------------

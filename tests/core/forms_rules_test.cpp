@@ -19,9 +19,9 @@ TEST(FormsRules, TwipsPerPixelIsTheWholePartOf1440OverTheDpi) {
 TEST(FormsRules, PositionsRoundDownSizesToTheNearestPixel) {
   const struct {
     int twips, tpp, position, size;
-  } cases[] = {{0, 15, 0, 0},      {14, 15, 0, 1},    {15, 15, 1, 1},     {1678, 15, 111, 112},
-               {-1, 15, -1, 0},    {-15, 15, -1, -1}, {-16, 15, -2, -1},  {7, 15, 0, 0},
-               {8, 15, 0, 1},      {4215, 8, 526, 527}};
+  } cases[] = {{0, 15, 0, 0},   {14, 15, 0, 1},     {15, 15, 1, 1},    {1678, 15, 111, 112},
+               {-1, 15, -1, 0}, {-15, 15, -1, -1},  {-16, 15, -2, -1}, {7, 15, 0, 0},
+               {8, 15, 0, 1},   {4215, 8, 526, 527}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.twips);
     EXPECT_EQ(TwipsToPixelPosition(c.twips, c.tpp), c.position);

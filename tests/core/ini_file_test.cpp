@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Doing", ""},
         ReadCase{"EntryOfTheNextSectionIsNotTaken", "[Timer]\r\n[ExitButton]\r\nDoing=False\r\n",
                  "Timer", "Doing", ""},
-        ReadCase{"LoneCarriageReturnEndsTheLine", "[Timer]\rDoing=False\rTimeH=1", "Timer",
-                 "Doing", "False"},
+        ReadCase{"LoneCarriageReturnEndsTheLine", "[Timer]\rDoing=False\rTimeH=1", "Timer", "Doing",
+                 "False"},
         ReadCase{"CarriageReturnBeforeTheKeyEndsTheHeader", "[Timer]\r\r\nDoing=False", "Timer",
                  "Doing", "False"}),
     [](const auto& info) { return std::string(info.param.name); });

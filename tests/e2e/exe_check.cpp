@@ -49,7 +49,8 @@ std::set<std::string> ImportedDlls(const std::vector<char>& file, WORD& machine,
     }
     return 0;
   };
-  const DWORD imports = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+  const DWORD imports =
+      nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
   for (std::size_t at = fileOffset(imports); at != 0; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
     const auto d = At<IMAGE_IMPORT_DESCRIPTOR>(file, at);
     if (d.Name == 0) break;
@@ -95,9 +96,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::set<std::string> dlls = ImportedDlls(file, machine, subsystem);
   Check(machine == IMAGE_FILE_MACHINE_I386, "PE32 for i386");
   Check(subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI, "GUI subsystem");
-  const std::set<std::string> system{"ADVAPI32.DLL", "COMCTL32.DLL", "GDI32.DLL",
-                                     "KERNEL32.DLL", "MSVCRT.DLL",   "SHELL32.DLL",
-                                     "USER32.DLL"};
+  const std::set<std::string> system{"ADVAPI32.DLL", "COMCTL32.DLL", "GDI32.DLL", "KERNEL32.DLL",
+                                     "MSVCRT.DLL",   "SHELL32.DLL",  "USER32.DLL"};
   Check(!dlls.empty(), "an import table");
   for (const auto& dll : dlls) {
     if (!system.count(dll)) std::printf("FAIL: imports %s, not a system DLL\n", dll.c_str());
@@ -115,7 +115,8 @@ int wmain(int argc, wchar_t** argv) {
   HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON);
   Check(group != nullptr, "icon group 1");
   if (group != nullptr) {
-    const auto* header = static_cast<const GroupIconHeader*>(LockResource(LoadResource(module, group)));
+    const auto* header =
+        static_cast<const GroupIconHeader*>(LockResource(LoadResource(module, group)));
     const auto* entries = reinterpret_cast<const GroupIconEntry*>(header + 1);
     bool large = false, small = false;
     for (WORD i = 0; i < header->count; ++i) {

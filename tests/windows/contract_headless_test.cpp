@@ -12,8 +12,7 @@ class HeadlessDriver : public Driver {
     static_cast<headless::HeadlessWindow&>(window).ClickOn(control);
   }
   void Settle() override {}
-  forms::Rgb Pixel(forms::NativeWindow& window, const std::string& control, int x,
-                   int y) override {
+  forms::Rgb Pixel(forms::NativeWindow& window, const std::string& control, int x, int y) override {
     return static_cast<headless::HeadlessWindow&>(window).SurfaceOf(control).Pixel(x, y);
   }
   forms::Rgb ButtonFace() override { return headless::HeadlessToolkit::kButtonFace; }

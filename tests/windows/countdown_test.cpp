@@ -255,15 +255,14 @@ TEST_P(ConfirmationDrawing, EachRefreshClearsAndDrawsBarAndNumber) {
   const float tw = headless::HeadlessSurface::kTextCharWidth *
                    static_cast<float>(std::string(GetParam().number).size());
   EXPECT_FLOAT_EQ(ops[5].x1, W / 2 - tw / 2);
-  EXPECT_FLOAT_EQ(ops[5].y1, surface.ScaleHeight() / 2 - headless::HeadlessSurface::kTextHeight / 2);
+  EXPECT_FLOAT_EQ(ops[5].y1,
+                  surface.ScaleHeight() / 2 - headless::HeadlessSurface::kTextHeight / 2);
   EXPECT_EQ(ops[5].color, (forms::Rgb{0, 0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ConfirmationDrawing,
-                         ::testing::Values(DrawCase{29, " 1", 1.0f / 30},
-                                           DrawCase{15, " 15", 0.5f},
-                                           DrawCase{1, " 29", 29.0f / 30},
-                                           DrawCase{0, " 30", 1.0f},
+                         ::testing::Values(DrawCase{29, " 1", 1.0f / 30}, DrawCase{15, " 15", 0.5f},
+                                           DrawCase{1, " 29", 29.0f / 30}, DrawCase{0, " 30", 1.0f},
                                            DrawCase{80, " 10", 1.0f / 3}));
 
 TEST_F(Confirmation, NothingIsDrawnAtLoadAndThePictureBoxHasTheFocusOrder) {
@@ -277,8 +276,8 @@ TEST_F(Confirmation, NothingIsDrawnAtLoadAndThePictureBoxHasTheFocusOrder) {
   const auto& controls = w.design().controls;
   auto pic = std::find_if(controls.begin(), controls.end(),
                           [](const auto& c) { return c.name == "PictureBar"; });
-  auto ng = std::find_if(controls.begin(), controls.end(),
-                         [](const auto& c) { return c.name == "NG"; });
+  auto ng =
+      std::find_if(controls.begin(), controls.end(), [](const auto& c) { return c.name == "NG"; });
   EXPECT_EQ(pic->tabIndex, 0);
   EXPECT_FALSE(ng->isDefault || ng->isCancel);
 }

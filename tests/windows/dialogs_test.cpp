@@ -25,7 +25,7 @@ struct EntryCase {
   const char* storedHour;
   const char* storedMinute;
   int h, m;
-  const char* readBackHour;  // what the box shows at the next opening
+  const char* readBackHour;      // what the box shows at the next opening
   bool pastClock, pastDuration;  // at 9:30 the target is not later than now: asked first
 };
 
@@ -54,7 +54,8 @@ TEST_P(Dialogs, OkStoresTheEntryTextsThenSetsTheTargetAndOpensTheCountdown) {
     d.Type("TextM", c.minute);
     d.PressEnter();
   });
-  EXPECT_EQ(ReadSetting("Timer", m.hourKey), std::string(c.storedHour).substr(c.storedHour[0] == ' '));
+  EXPECT_EQ(ReadSetting("Timer", m.hourKey),
+            std::string(c.storedHour).substr(c.storedHour[0] == ' '));
   ASSERT_EQ(sys.profileWrites.size(), 2u);
   EXPECT_EQ(sys.profileWrites[0].key, m.hourKey);
   EXPECT_EQ(sys.profileWrites[0].value, c.storedHour);
@@ -92,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                           EntryCase{"25", "0", " 25", " 0", 25, 0, "25", false, false},
                           EntryCase{"-3", "1 5", "-3", " 15", -3, 15, "-3", true, true},
                           EntryCase{"0", "-1", " 0", "-1", 0, -1, "0", true, true},
-                          EntryCase{"32767", "-32768", " 32767", "-32768", 32767, -32768,
-                                    "32767", false, false})));
+                          EntryCase{"32767", "-32768", " 32767", "-32768", 32767, -32768, "32767",
+                                    false, false})));
 
 class DialogCancel : public DialogTest {};
 

@@ -58,8 +58,9 @@ class ProgramTest : public ::testing::Test {
 
   // The shell's callback for a mouse message over the tray icon.
   void Tray(int mouseMessage) {
-    kit.Get("MenuForm").PressMouse("", forms::kMiddleButton,
-                                   static_cast<float>(mouseMessage * kit.TwipsPerPixelX()), 0);
+    kit.Get("MenuForm")
+        .PressMouse("", forms::kMiddleButton,
+                    static_cast<float>(mouseMessage * kit.TwipsPerPixelX()), 0);
   }
   // A right press on the tray icon and a choice from the main menu.
   void Menu(const std::string& item) {

@@ -49,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, SettingsReads,
     ::testing::Values(
         // Both pairs select 強制終了 exactly for "False", as the requests decide.
-        ReadCase{"", true, false, false},
-        ReadCase{"[Timer]\r\nDoing=True\r\n", true, false, false},
+        ReadCase{"", true, false, false}, ReadCase{"[Timer]\r\nDoing=True\r\n", true, false, false},
         ReadCase{"[Timer]\r\nDoing=False\r\n", true, false, true},
         ReadCase{"[Timer]\r\nDoing=false\r\n", true, false, false},
         ReadCase{"[Timer]\r\nDoing=\r\n", true, false, false},
@@ -101,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"[ExitButton]\r\nDoing=False\r\n", {"ExitButton_Vi"}, {"0", "False", "True"}},
         // A greyed option takes no click.
         WriteCase{"[ExitButton]\r\nVisible=0\r\n", {"ExitButton_Do2"}, {"0", "True", "True"}},
-        WriteCase{"[ExitButton]\r\nVisible=0\r\n", {"ExitButton_Vi", "ExitButton_Do2"},
+        WriteCase{"[ExitButton]\r\nVisible=0\r\n",
+                  {"ExitButton_Vi", "ExitButton_Do2"},
                   {"1", "False", "True"}}));
 
 TEST_F(SettingsWindow, TheCheckBoxGreysAndRestoresTheLeftPairWithoutChangingIt) {

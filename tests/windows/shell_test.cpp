@@ -84,9 +84,8 @@ TEST_P(TrayCallback, LeftPressShowsTheImmediateItemsRightPressTheWholeMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Messages, TrayCallback,
                          ::testing::Values(TrayCase{513, "MnuWinExit"}, TrayCase{516, "MainMenu"},
-                                           TrayCase{512, ""}, TrayCase{514, ""},
-                                           TrayCase{515, ""}, TrayCase{517, ""},
-                                           TrayCase{518, ""}, TrayCase{519, ""},
+                                           TrayCase{512, ""}, TrayCase{514, ""}, TrayCase{515, ""},
+                                           TrayCase{517, ""}, TrayCase{518, ""}, TrayCase{519, ""},
                                            TrayCase{520, ""}));
 
 TEST_F(TrayCallback, OnlyAMiddleButtonEventCarriesTheCallback) {
@@ -120,8 +119,7 @@ TEST_F(TrayCallback, TheWholeMenuHasItsTreeInDisplayOrder) {
   EXPECT_EQ(clock, (std::vector<std::string>{"７時５５分", "９時", "１２時", "１３時", "１７時",
                                              "２３時", "２４時", "-", "指定時に"}));
   EXPECT_EQ(after, (std::vector<std::string>{"３時間後", "１時間後", "４５分後", "３０分後",
-                                             "１５分後", "１０分後", "３分後", "-",
-                                             "指定時間後"}));
+                                             "１５分後", "１０分後", "３分後", "-", "指定時間後"}));
 }
 
 // --- menu commands -------------------------------------------------------------------------
@@ -279,8 +277,8 @@ TEST_F(Exit, ClosesEveryOpenWindowInOrderAskingTheStopQuestionOnce) {
     std::vector<std::string> destroyed;
     for (const auto& line : kit.log)
       if (line.rfind("destroy ", 0) == 0) destroyed.push_back(line.substr(8));
-    EXPECT_EQ(destroyed, (std::vector<std::string>{"TimerFrm", "EForm", "CheckForm", "frmAbout",
-                                                   "MenuForm"}));
+    EXPECT_EQ(destroyed,
+              (std::vector<std::string>{"TimerFrm", "EForm", "CheckForm", "frmAbout", "MenuForm"}));
     EXPECT_TRUE(TimerStopped);
     Second(60);
     EXPECT_TRUE(sys.exitCalls.empty());
@@ -305,9 +303,9 @@ TEST_F(Exit, FromInsideEachModalWindowClosesItWithoutWriting) {
     SCOPED_TRACE(item);
     Start();
     std::string dialog;
-    const std::string name = std::string(item) == "MnuPropaty"   ? "PropatyForm"
+    const std::string name = std::string(item) == "MnuPropaty"       ? "PropatyForm"
                              : std::string(item) == "MnuMinExit_Get" ? "TimeInput"
-                                                                      : "TimerInput";
+                                                                     : "TimerInput";
     kit.WhenModal(name, [&](headless::HeadlessWindow& d) {
       if (name != "PropatyForm") d.Type("TextH", "3");
       Menu("MnuExit");
