@@ -4,7 +4,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "core/file_replace.h"
+#include "platform/file_replace.h"
 
 namespace vaskor::ini {
 

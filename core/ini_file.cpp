@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/file_replace.h"
+#include "platform/file_replace.h"
 
 namespace vaskor::ini {
 namespace {

@@ -1,22 +1,13 @@
 // The all-or-nothing file replacement on Windows: a temporary file in the target's folder,
 // written, FlushFileBuffers, then MoveFileExW with replace and write-through.
-#include <windows.h>
-
 #include <string>
 
-#include "core/file_replace.h"
+#include "platform/file_replace.h"
+#include "platform/win32/text_win32.h"
+#include "platform/win32/windows_api.h"
 
 namespace vaskor::ini {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
-}
 
 std::wstring FolderOf(const std::wstring& path) {
   const auto sep = path.find_last_of(L"\\/");
@@ -39,7 +30,7 @@ bool WriteAll(HANDLE file, std::string_view content) {
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
-  const std::wstring target = Wide(path);
+  const std::wstring target = win32::Widen(path);
   if (target.empty()) return false;
   const DWORD oldAttributes = GetFileAttributesW(target.c_str());
   const bool existed = oldAttributes != INVALID_FILE_ATTRIBUTES;

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/file_replace.h"
+#include "platform/file_replace.h"
 
 namespace vaskor::ini {
 namespace {

@@ -1,6 +1,7 @@
 // Whole-file reading and the all-or-nothing replacement of a file, the two file operations the
 // INI engine needs. The replacement has one implementation per operating system
-// (file_replace_posix.cpp, file_replace_win32.cpp); the build compiles the one that fits.
+// (platform/posix/file_replace_posix.cpp, platform/win32/file_replace_win32.cpp); the build
+// compiles the one that fits.
 #pragma once
 
 #include <string>
