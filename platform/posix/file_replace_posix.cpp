@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/file_replace.h"
@@ -34,11 +35,10 @@ bool WriteAll(int fd, std::string_view content) {
   return true;
 }
 
+// The root stays "/"; a bare file name is in the current folder.
 std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
 }
 
 constexpr char kTempPrefix[] = ".vsk-";

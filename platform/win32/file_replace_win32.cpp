@@ -1,5 +1,6 @@
 // The all-or-nothing file replacement on Windows: a temporary file in the target's folder,
 // written, FlushFileBuffers, then MoveFileExW with replace and write-through.
+#include <filesystem>
 #include <string>
 
 #include "platform/file_replace.h"
@@ -9,11 +10,10 @@
 namespace vaskor::ini {
 namespace {
 
+// A drive's root keeps its separator ("C:\\"); a bare file name is in the current folder.
 std::wstring FolderOf(const std::wstring& path) {
-  const auto sep = path.find_last_of(L"\\/");
-  if (sep == std::wstring::npos) return L".";
-  if (sep == 0 || (sep == 2 && path[1] == L':')) return path.substr(0, sep + 1);  // a root
-  return path.substr(0, sep);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? L"." : folder.wstring();
 }
 
 bool WriteAll(HANDLE file, std::string_view content) {
