@@ -1,11 +1,14 @@
 // The Qt 6 Widgets forms toolkit: top-level widgets and child controls made from window designs,
 // modal loops, message boxes, pop-up menus and the tray icon (QSystemTrayIcon, its activations
-// delivered to the record's window the way the shell's callback message would be). Also the pure
-// geometry, timing and mapping rules the backend is built on, which its tests check on their own.
+// delivered to the record's window the way the shell's callback message would be), and the
+// backend's own mapping rules, which its tests check on their own. The files: window_qt.cpp
+// (the window and its events), controls_qt.cpp (one maker per control kind), surface_qt.cpp,
+// boxes_menus_qt.cpp, tray_qt.cpp, toolkit_qt.cpp (the toolkit and its modal loops).
 // Texts cross the boundary as UTF-8 (QString::fromUtf8 / toUtf8). A QApplication must exist
 // before the toolkit is made.
 #pragma once
 
+#include <QFont>
 #include <QMargins>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/forms_rules.h"
 
 class QWidget;
 class QTimer;
@@ -26,38 +30,18 @@ class QEventLoop;
 
 namespace vaskor::qt {
 
-// --- pure rules ------------------------------------------------------------------------------
-
-// The factor for a screen's logical dots per inch: 1440 / dpi, rounded (15 at 96, 12 at 120,
-// 10 at 144); never below 1.
-int TwipsPerPixelForDpi(double dpi);
-// Twips to pixels: positions are truncated towards minus infinity (a control at 1678 twips
-// stands on pixel row 111 at 15 twips per pixel), sizes rounded to the nearest pixel.
-int TwipsToPixelPosition(double twips, int twipsPerPixel);
-int TwipsToPixelSize(double twips, int twipsPerPixel);
-
-// How long a second-aligned timer waits, from the milliseconds of the current wall-clock
-// second, so that it fires a few milliseconds after the next second boundary.
-inline constexpr int kSecondAlignedSlackMs = 10;
-int SecondAlignedDelayMs(int millisecondsIntoSecond);
-// A tick that fires this late into a second came before the boundary it waited for (timers
-// may fire a little early): it waits for the boundary instead of showing the old second again.
-inline constexpr int kEarlyTickMs = 900;
-bool SecondAlignedTickIsEarly(int millisecondsIntoSecond);
+// --- rules of this backend (the shared arithmetic is platform/forms_rules.h) -----------------
 
 // Qt window flags for a design's border, boxes and taskbar presence.
 Qt::WindowFlags WindowFlagsFor(const forms::WindowDesign& design);
 
-// Message boxes: the buttons, the default button and the icon of a Win32 style word, and the
-// Win32 answer for the button that closed the box.
-struct MessageBoxLayout {
-  QMessageBox::StandardButtons buttons;
-  QMessageBox::StandardButton defaultButton;
-  QMessageBox::Icon icon;
-  bool stayOnTop;  // system-modal
-};
-MessageBoxLayout MessageBoxLayoutFor(unsigned style);
+// Message boxes: Qt's button for a Win32 answer (kIdYes: Yes, ...), the text it carries as the
+// Japanese Windows box's button does ("はい(&Y)", "いいえ(&N)", "OK", ...), the Win32 answer for
+// the button that closed the box, and Qt's icon for the style's icon.
+QMessageBox::StandardButton StandardButtonFor(int answer);
+QString BoxButtonText(int answer);
 int MessageBoxAnswer(QMessageBox::StandardButton button);
+QMessageBox::Icon BoxIconFor(forms::BoxIcon icon);
 
 // The mouse message that the shell's tray callback carries for an activation of the icon
 // (WM_LBUTTONDOWN 513 for a left press, WM_RBUTTONDOWN 516 for a right one, ...); 0 for none.
@@ -66,8 +50,15 @@ int TrayMouseMessage(QSystemTrayIcon::ActivationReason reason);
 // Mouse buttons as MouseDown reports them (1 left, 2 right, 4 middle; 0 for any other).
 int MouseButtonValue(Qt::MouseButton button);
 
+// The font a design asks for. A face that the system does not have resolves to the nearest
+// sans-serif face it has, as the Windows font mapper gives a sans face for a missing one,
+// not fontconfig's serif fallback.
+QFont FontFor(const forms::Font& font);
+
 class QtToolkit;
 class QtSurface;
+struct ControlEntry;
+struct TimerEntry;
 
 // One top-level window made from a design.
 class QtWindow : public forms::NativeWindow {
@@ -117,20 +108,18 @@ class QtWindow : public forms::NativeWindow {
   forms::WindowEvents& events() { return m_events; }
 
  private:
-  struct Control;
-  struct TimerState;
-  Control& Find(const std::string& name);
-  const Control& Find(const std::string& name) const;
+  ControlEntry& Find(const std::string& name);
+  const ControlEntry& Find(const std::string& name) const;
   void Build();
   QWidget* MakeControl(const forms::ControlDesign& c, QWidget* parent);
   void ApplyTabOrder();
   void FocusFirst();
-  void ArmAligned(TimerState& t);
-  void OnTimeout(TimerState& t);
+  void ArmAligned(TimerEntry& t);
+  void OnTimeout(TimerEntry& t);
   QMargins FrameMargins() const;
   std::optional<QMargins> RealFrameMargins() const;
-  int Px(double twips) const;
-  int PxSize(double twips) const;
+  int Px(int twips) const;
+  int PxSize(int twips) const;
 
   QtToolkit& m_kit;
   const forms::WindowDesign& m_design;
@@ -140,9 +129,9 @@ class QtWindow : public forms::NativeWindow {
   // object disconnects them all, while the widgets themselves are deleted later by Qt.
   std::unique_ptr<QObject> m_receiver;
   QWidget* m_widget = nullptr;
-  std::map<std::string, std::unique_ptr<Control>> m_controls;
+  std::map<std::string, std::unique_ptr<ControlEntry>> m_controls;
   std::map<std::string, QButtonGroup*> m_groups;  // one per container of option buttons
-  std::map<std::string, std::unique_ptr<TimerState>> m_timers;
+  std::map<std::string, std::unique_ptr<TimerEntry>> m_timers;
   std::string m_pressed;  // the control a left press went down on
   bool m_alive = true;
   bool m_shown = false;

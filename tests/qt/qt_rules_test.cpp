@@ -1,6 +1,6 @@
-// The Qt backend's pure rules: twips and pixels, second-aligned timing, window flags, message
-// box styles and answers, tray activations, mouse buttons; and the Linux services' shutdown
-// plans for logind.
+// The Qt backend's own rules: window flags, message box buttons and their texts, tray
+// activations, mouse buttons (the shared arithmetic is tests/core/forms_rules_test.cpp); and
+// the Linux services' shutdown plans for logind.
 #include <gtest/gtest.h>
 
 #include "platform/qt/forms_qt.h"
@@ -8,49 +8,6 @@
 
 namespace vaskor::qt {
 namespace {
-
-TEST(QtRules, TwipsPerPixelFollowsTheLogicalDpi) {
-  EXPECT_EQ(TwipsPerPixelForDpi(96), 15);
-  EXPECT_EQ(TwipsPerPixelForDpi(120), 12);
-  EXPECT_EQ(TwipsPerPixelForDpi(144), 10);
-  EXPECT_EQ(TwipsPerPixelForDpi(72), 20);
-  EXPECT_EQ(TwipsPerPixelForDpi(97.5), 15);  // rounded, not truncated
-  EXPECT_EQ(TwipsPerPixelForDpi(0), 15);     // a screen that reports nothing
-  EXPECT_EQ(TwipsPerPixelForDpi(5000), 1);
-}
-
-TEST(QtRules, PositionsTruncateAndSizesRound) {
-  EXPECT_EQ(TwipsToPixelPosition(1678, 15), 111);
-  EXPECT_EQ(TwipsToPixelPosition(1680, 15), 112);
-  EXPECT_EQ(TwipsToPixelPosition(-1, 15), -1);  // towards minus infinity
-  EXPECT_EQ(TwipsToPixelSize(4215, 15), 281);
-  EXPECT_EQ(TwipsToPixelSize(255, 15), 17);
-  EXPECT_EQ(TwipsToPixelSize(1937, 15), 129);  // 129.13
-  EXPECT_EQ(TwipsToPixelSize(1943, 15), 130);  // 129.53
-}
-
-TEST(QtRules, SecondAlignedTimerFiresJustAfterTheNextBoundary) {
-  struct Case {
-    int msIntoSecond, delay;
-    bool early;
-  };
-  const Case cases[] = {
-      {0, 1000 + kSecondAlignedSlackMs, false},
-      {kSecondAlignedSlackMs, 1000, false},  // the usual tick re-arms for a full second
-      {500, 500 + kSecondAlignedSlackMs, false},
-      {kEarlyTickMs - 1, 1000 - kEarlyTickMs + 1 + kSecondAlignedSlackMs, false},
-      {kEarlyTickMs, 1000 - kEarlyTickMs + kSecondAlignedSlackMs, true},
-      {999, 1 + kSecondAlignedSlackMs, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.msIntoSecond);
-    const int delay = SecondAlignedDelayMs(c.msIntoSecond);
-    EXPECT_EQ(delay, c.delay);
-    // Wherever it was armed, it fires slack milliseconds into a second.
-    EXPECT_EQ((c.msIntoSecond + delay) % 1000, kSecondAlignedSlackMs);
-    EXPECT_EQ(SecondAlignedTickIsEarly(c.msIntoSecond), c.early);
-  }
-}
 
 TEST(QtRules, WindowFlagsFollowBorderBoxesAndTaskbar) {
   auto flags = [](forms::Border border, bool min, bool taskbar) {
@@ -95,39 +52,44 @@ TEST(QtRules, WindowFlagsFollowBorderBoxesAndTaskbar) {
   EXPECT_FALSE(byItself.testFlag(Qt::FramelessWindowHint));
 }
 
-TEST(QtRules, MessageBoxStylesMapToButtonsDefaultAndIcon) {
-  using B = QMessageBox::StandardButton;
-  struct Case {
-    unsigned style;
-    QMessageBox::StandardButtons buttons;
-    B defaultButton;
-    QMessageBox::Icon icon;
-    bool onTop;
+TEST(QtRules, EveryAnswerHasItsButtonAndTheJapaneseWindowsText) {
+  const struct {
+    int answer;
+    QMessageBox::StandardButton button;
+    const char* text;
+  } cases[] = {
+      {forms::kIdYes, QMessageBox::Yes, "はい(&Y)"},
+      {forms::kIdNo, QMessageBox::No, "いいえ(&N)"},
+      {forms::kIdOk, QMessageBox::Ok, "OK"},
+      {forms::kIdCancel, QMessageBox::Cancel, "キャンセル"},
+      {3, QMessageBox::Abort, "中止(&A)"},
+      {4, QMessageBox::Retry, "再試行(&R)"},
+      {5, QMessageBox::Ignore, "無視(&I)"},
   };
-  const Case cases[] = {
-      // The stop question: MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL.
-      {0x1024, B::Yes | B::No, B::Yes, QMessageBox::Question, true},
-      // The About failure: MB_OK, no icon.
-      {forms::kMbOk, B::Ok, B::Ok, QMessageBox::NoIcon, false},
-      {forms::kMbYesNo | forms::kMbIconWarning, B::Yes | B::No, B::Yes, QMessageBox::Warning,
-       false},
-      {forms::kMbYesNo | 0x100, B::Yes | B::No, B::No, QMessageBox::NoIcon, false},
-      {0x1, B::Ok | B::Cancel, B::Ok, QMessageBox::NoIcon, false},
-      {0x3 | 0x200, B::Yes | B::No | B::Cancel, B::Cancel, QMessageBox::NoIcon, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
-    const MessageBoxLayout layout = MessageBoxLayoutFor(c.style);
-    EXPECT_EQ(layout.buttons, c.buttons);
-    EXPECT_EQ(layout.defaultButton, c.defaultButton);
-    EXPECT_EQ(layout.icon, c.icon);
-    EXPECT_EQ(layout.stayOnTop, c.onTop);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    EXPECT_EQ(StandardButtonFor(c.answer), c.button);
+    EXPECT_EQ(MessageBoxAnswer(c.button), c.answer);
+    EXPECT_EQ(BoxButtonText(c.answer), QString::fromUtf8(c.text));
   }
-  EXPECT_EQ(MessageBoxAnswer(QMessageBox::Yes), forms::kIdYes);
-  EXPECT_EQ(MessageBoxAnswer(QMessageBox::No), forms::kIdNo);
-  EXPECT_EQ(MessageBoxAnswer(QMessageBox::Ok), forms::kIdOk);
-  EXPECT_EQ(MessageBoxAnswer(QMessageBox::Cancel), forms::kIdCancel);
+  // A box closed without one of its buttons.
   EXPECT_EQ(MessageBoxAnswer(QMessageBox::NoButton), forms::kIdCancel);
+  EXPECT_EQ(StandardButtonFor(0), QMessageBox::NoButton);
+}
+
+TEST(QtRules, EveryStylesButtonsAreQtButtons) {
+  // Each style word the shared rule reads gives buttons that Qt has, with a default among them.
+  for (unsigned style : {0x0u, 0x1u, 0x2u, 0x3u, 0x4u, 0x5u, 0x1024u, 0x104u, 0x203u}) {
+    SCOPED_TRACE(style);
+    const forms::BoxSpec spec = forms::BoxSpecFor(style);
+    for (int answer : spec.answers) EXPECT_NE(StandardButtonFor(answer), QMessageBox::NoButton);
+    EXPECT_NE(StandardButtonFor(spec.defaultAnswer), QMessageBox::NoButton);
+  }
+  EXPECT_EQ(BoxIconFor(forms::BoxIcon::Question), QMessageBox::Question);
+  EXPECT_EQ(BoxIconFor(forms::BoxIcon::Warning), QMessageBox::Warning);
+  EXPECT_EQ(BoxIconFor(forms::BoxIcon::Error), QMessageBox::Critical);
+  EXPECT_EQ(BoxIconFor(forms::BoxIcon::Information), QMessageBox::Information);
+  EXPECT_EQ(BoxIconFor(forms::BoxIcon::None), QMessageBox::NoIcon);
 }
 
 TEST(QtRules, TrayActivationsAreTheShellsMouseMessages) {

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <cmath>
 
 #include "tests/qt/qt_fixture.h"
 
@@ -139,7 +140,8 @@ class QtWindowTest : public QtTest {
 
 TEST_F(QtWindowTest, ClientAreaAndControlsStandWhereTheDesignPutsThem) {
   QScreen* screen = QGuiApplication::primaryScreen();
-  ASSERT_EQ(Tpp(), qt::TwipsPerPixelForDpi(screen->logicalDotsPerInchX()));
+  ASSERT_EQ(Tpp(), forms::TwipsPerPixelForDpi(
+                       static_cast<int>(std::lround(screen->logicalDotsPerInchX()))));
   EXPECT_EQ(kit.ScreenWidth(), screen->geometry().width() * Tpp());
 
   dialog.Load();
@@ -323,13 +325,14 @@ TEST_F(QtWindowTest, SurfaceDrawsTheBarOverItsBackColour) {
   const int w = 1500 / Tpp(), h = 300 / Tpp();
   ASSERT_EQ(image.size(), QSize(w, h));
   EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(0, 0, 255));
-  EXPECT_EQ(QColor(image.pixel(750 / Tpp(), h - 1)), QColor(0, 0, 255));  // both corners in
-  EXPECT_EQ(QColor(image.pixel(750 / Tpp() + 1, 0)), QColor(255, 255, 255));
+  // The larger corner's column is left out; the bottom edge is past the surface.
+  EXPECT_EQ(QColor(image.pixel(750 / Tpp() - 1, h - 1)), QColor(0, 0, 255));
+  EXPECT_EQ(QColor(image.pixel(750 / Tpp(), 0)), QColor(255, 255, 255));
   EXPECT_EQ(QColor(image.pixel(1000 / Tpp(), h / 2)), QColor(255, 255, 255));
   // The printed text is dark, right of the bar and nowhere else in the white part.
   int dark = 0, darkLeftOfText = 0;
   for (int y = 0; y < h; ++y) {
-    for (int x = 750 / Tpp() + 1; x < w; ++x) {
+    for (int x = 750 / Tpp(); x < w; ++x) {
       if (qGray(image.pixel(x, y)) < 128) (x < 1100 / Tpp() ? darkLeftOfText : dark)++;
     }
   }

@@ -1,0 +1,128 @@
+// A Qt window's controls once made: found by name, their texts, values, enabled state and
+// rectangles, the drawing surfaces, and the tab order and first focus of the design.
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <algorithm>
+#include <vector>
+
+#include "platform/qt/forms_qt.h"
+#include "platform/qt/qt_common.h"
+#include "platform/qt/window_parts_qt.h"
+
+namespace vaskor::qt {
+
+void QtWindow::ApplyTabOrder() {
+  std::vector<const ControlEntry*> order;
+  for (const auto& [name, c] : m_controls) {
+    if (c->design->tabIndex >= 0 && c->widget && c->widget->focusPolicy() != Qt::NoFocus)
+      order.push_back(c.get());
+  }
+  std::sort(order.begin(), order.end(), [](const ControlEntry* a, const ControlEntry* b) {
+    return a->design->tabIndex < b->design->tabIndex;
+  });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QWidget::setTabOrder(order[i - 1]->widget, order[i]->widget);
+  }
+}
+
+void QtWindow::FocusFirst() {
+  const ControlEntry* first = nullptr;
+  for (const auto& [name, c] : m_controls) {
+    if (c->design->tabIndex < 0 || !c->widget || c->widget->focusPolicy() == Qt::NoFocus ||
+        !c->widget->isEnabled())
+      continue;
+    if (!first || c->design->tabIndex < first->design->tabIndex) first = c.get();
+  }
+  if (first) first->widget->setFocus(Qt::OtherFocusReason);
+}
+
+ControlEntry& QtWindow::Find(const std::string& name) {
+  auto it = m_controls.find(name);
+  if (it == m_controls.end()) Fail("window " + m_design.name + " has no control " + name);
+  return *it->second;
+}
+
+const ControlEntry& QtWindow::Find(const std::string& name) const {
+  return const_cast<QtWindow*>(this)->Find(name);
+}
+
+QWidget* QtWindow::control(const std::string& name) const {
+  auto it = m_controls.find(name);
+  if (!m_alive || it == m_controls.end()) return nullptr;
+  return it->second->widget;
+}
+
+void QtWindow::SetText(const std::string& control, const std::string& text) {
+  QWidget* w = Find(control).widget;
+  if (!w) return;
+  const QString t = Utf8(text);
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    l->setText(t);
+  } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setText(t);
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    b->setText(t);
+  } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    g->setTitle(t);
+  }
+}
+
+std::string QtWindow::Text(const std::string& control) const {
+  QWidget* w = Find(control).widget;
+  if (!w) return {};
+  if (auto* l = qobject_cast<QLabel*>(w)) return Utf8(l->text());
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return Utf8(e->text());
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return Utf8(b->text());
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return Utf8(g->title());
+  return {};
+}
+
+void QtWindow::SetValue(const std::string& control, bool value) {
+  auto* button = qobject_cast<QAbstractButton*>(Find(control).widget.data());
+  if (!button || !button->isCheckable()) return;
+  QButtonGroup* group = button->group();
+  if (!value && group && group->exclusive()) {
+    // An exclusive group keeps its selected button selected; clear it outside the group's rule.
+    group->setExclusive(false);
+    button->setChecked(false);
+    group->setExclusive(true);
+    return;
+  }
+  button->setChecked(value);
+}
+
+bool QtWindow::Value(const std::string& control) const {
+  auto* button = qobject_cast<QAbstractButton*>(Find(control).widget.data());
+  return button && button->isChecked();
+}
+
+void QtWindow::SetEnabled(const std::string& control, bool enabled) {
+  if (QWidget* w = Find(control).widget) w->setEnabled(enabled);
+}
+
+bool QtWindow::Enabled(const std::string& control) const {
+  QWidget* w = Find(control).widget;
+  return w && w->isEnabled();
+}
+
+forms::Rect QtWindow::ControlRect(const std::string& control) const {
+  const ControlEntry& c = Find(control);
+  if (c.design->kind == forms::Kind::PictureBox && c.design->picture != forms::Picture::None &&
+      c.widget) {
+    const int tx = m_kit.TwipsPerPixelX(), ty = m_kit.TwipsPerPixelY();
+    return {c.design->rect.left, c.design->rect.top, c.widget->width() * tx,
+            c.widget->height() * ty};
+  }
+  return c.design->rect;
+}
+
+forms::Surface& QtWindow::Drawing(const std::string& control) {
+  ControlEntry& c = Find(control);
+  if (!c.surface) Fail(control + " is not a drawing surface");
+  return *c.surface;
+}
+
+}  // namespace vaskor::qt

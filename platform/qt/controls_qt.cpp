@@ -1,0 +1,286 @@
+// The controls of a Qt window: one maker per control kind, found through a table by the
+// design's kind, and the font a design asks for. Their texts and values: control_values_qt.cpp.
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+
+#include "platform/forms_rules.h"
+#include "platform/qt/forms_qt.h"
+#include "platform/qt/qt_common.h"
+#include "platform/qt/window_parts_qt.h"
+
+namespace vaskor::qt {
+namespace {
+
+// A line between two points of its parent, drawn by a widget that covers their bounding box.
+// It covers the pixels the system's pen does: the end point is left out, and a pen of width w
+// covers w rows (or columns) from (w - 1) / 2 before the line, so that the 2-pixel light line of
+// an etched separator lies below its dark one, not over it.
+class LineWidget : public QWidget {
+ public:
+  LineWidget(QWidget* parent, QPoint a, QPoint b, QColor color, int width)
+      : QWidget(parent), m_color(color), m_width(std::max(1, width)) {
+    const int pad = m_width;
+    const QRect box = QRect(a, b).normalized().adjusted(-pad, -pad, pad, pad);
+    setGeometry(box);
+    m_a = a - box.topLeft();
+    m_b = b - box.topLeft();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const int before = (m_width - 1) / 2;
+    if (m_a.y() == m_b.y()) {
+      const int l = std::min(m_a.x(), m_b.x()), r = std::max(m_a.x(), m_b.x());
+      p.fillRect(QRect(l, m_a.y() - before, r - l, m_width), m_color);
+    } else if (m_a.x() == m_b.x()) {
+      const int t = std::min(m_a.y(), m_b.y()), b = std::max(m_a.y(), m_b.y());
+      p.fillRect(QRect(m_a.x() - before, t, m_width, b - t), m_color);
+    } else {
+      p.setPen(QPen(m_color, m_width, Qt::SolidLine, Qt::FlatCap));
+      p.drawLine(m_a, m_b);
+    }
+  }
+
+ private:
+  QPoint m_a, m_b;
+  QColor m_color;
+  int m_width;
+};
+
+// A check box or option button is at least as large as its text and mark need, grown about
+// its designed middle: the system draws them whole in a smaller rectangle, Qt would cut them.
+void FitToHint(QWidget* w, const QRect& rect) {
+  const QSize hint = w->sizeHint();
+  const int width = std::max(rect.width(), hint.width());
+  const int height = std::max(rect.height(), hint.height());
+  w->setGeometry(rect.left(), rect.top() + (rect.height() - height) / 2, width, height);
+}
+
+// Every click of a push button or check box is the control's Click.
+void ReportClicks(QAbstractButton* button, const MakeContext& c) {
+  QtWindow* window = &c.window;
+  const std::string name = c.design.name;
+  QObject::connect(button, &QAbstractButton::clicked, c.receiver, [window, name] {
+    if (window->alive()) window->events().Click(name);
+  });
+}
+
+QWidget* MakeLabel(const MakeContext& c) {
+  auto* label = new QLabel(Utf8(c.design.text), c.parent);
+  label->setTextFormat(Qt::PlainText);
+  Qt::Alignment align = Qt::AlignLeft;
+  if (c.design.align == forms::Align::Center) align = Qt::AlignHCenter;
+  if (c.design.align == forms::Align::Right) align = Qt::AlignRight;
+  label->setAlignment(align | Qt::AlignTop);
+  // As the system's static text does, a label breaks its text at its width (the Japanese one
+  // between any two characters), whether or not the design asks for more lines.
+  label->setWordWrap(true);
+  label->installEventFilter(c.receiver);
+  label->setGeometry(c.rect);
+  return label;
+}
+
+QWidget* MakeTextBox(const MakeContext& c) {
+  auto* edit = new QLineEdit(Utf8(c.design.text), c.parent);
+  edit->setGeometry(c.rect);
+  return edit;
+}
+
+QWidget* MakeCommandButton(const MakeContext& c) {
+  auto* button = new QPushButton(Utf8(c.design.text), c.parent);
+  button->setAutoDefault(true);
+  button->setDefault(c.design.isDefault);
+  ReportClicks(button, c);
+  button->setGeometry(c.rect);
+  return button;
+}
+
+QWidget* MakeOptionButton(const MakeContext& c) {
+  auto* radio = new QRadioButton(Utf8(c.design.text), c.parent);
+  radio->setAutoFillBackground(true);
+  QButtonGroup*& group = c.groups[c.design.container];
+  if (group == nullptr) {
+    group = new QButtonGroup(c.receiver);
+    group->setExclusive(true);
+  }
+  group->addButton(radio);
+  radio->setChecked(c.design.value);
+  QtWindow* window = &c.window;
+  ControlEntry* entry = &c.entry;
+  const std::string name = c.design.name;
+  QObject::connect(radio, &QRadioButton::pressed, c.receiver,
+                   [entry, radio] { entry->wasChecked = radio->isChecked(); });
+  QObject::connect(radio, &QRadioButton::clicked, c.receiver, [window, entry, name](bool on) {
+    // Only a change of the selection is a click of an option button.
+    if (window->alive() && on && !entry->wasChecked) window->events().Click(name);
+  });
+  FitToHint(radio, c.rect);
+  return radio;
+}
+
+QWidget* MakeCheckBox(const MakeContext& c) {
+  auto* box = new QCheckBox(Utf8(c.design.text), c.parent);
+  // Opaque, so that a box standing on a frame's edge hides the edge behind its caption.
+  box->setAutoFillBackground(true);
+  box->setChecked(c.design.value);
+  ReportClicks(box, c);
+  FitToHint(box, c.rect);
+  return box;
+}
+
+QWidget* MakeFrame(const MakeContext& c) {
+  auto* frame = new QGroupBox(Utf8(c.design.text), c.parent);
+  frame->setGeometry(c.rect);
+  return frame;
+}
+
+QWidget* MakeLine(const MakeContext& c) {
+  const forms::Rect& r = c.design.rect;
+  const int tpp = c.twipsPerPixel;
+  const QPoint a(forms::TwipsToPixelPosition(r.left, tpp), forms::TwipsToPixelPosition(r.top, tpp));
+  const QPoint b(forms::TwipsToPixelPosition(r.width, tpp),
+                 forms::TwipsToPixelPosition(r.height, tpp));
+  return new LineWidget(c.parent, a, b, ColorOf(c.design.foreColor.value_or(forms::Rgb{})),
+                        c.design.lineWidth);
+}
+
+QWidget* MakePictureBox(const MakeContext& c) {
+  QWidget* w = nullptr;
+  const QImage image = PictureImage(c.design.picture);
+  if (image.isNull()) {
+    // Without a designed back colour a box shows the button face, as the system's does.
+    const QColor back = c.design.backColor ? ColorOf(*c.design.backColor)
+                                           : c.parent->palette().color(QPalette::Button);
+    auto* surface =
+        new QtSurface(c.parent, c.twipsPerPixel, back,
+                      ColorOf(c.design.foreColor.value_or(forms::Rgb{})), c.design.sunkenBorder);
+    surface->setGeometry(c.rect);
+    surface->Ready();
+    c.entry.surface = surface;
+    w = surface;
+  } else {
+    auto* picture = new QLabel(c.parent);
+    picture->setPixmap(QPixmap::fromImage(image));
+    int border = 0;
+    if (c.design.sunkenBorder) {
+      picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      picture->setLineWidth(QtSurface::kSunkenBorderPx);
+      border = QtSurface::kSunkenBorderPx;
+    }
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Sized to its picture.
+    picture->setGeometry(c.rect.left(), c.rect.top(), image.width() + 2 * border,
+                         image.height() + 2 * border);
+    w = picture;
+  }
+  w->setFocusPolicy(Qt::StrongFocus);
+  w->installEventFilter(c.receiver);
+  return w;
+}
+
+struct Maker {
+  forms::Kind kind;
+  QWidget* (*make)(const MakeContext&);
+  QPalette::ColorRole foreRole;  // the palette role a designed fore colour goes to
+};
+
+constexpr Maker kMakers[] = {
+    {forms::Kind::Label, MakeLabel, QPalette::WindowText},
+    {forms::Kind::TextBox, MakeTextBox, QPalette::Text},
+    {forms::Kind::CommandButton, MakeCommandButton, QPalette::ButtonText},
+    {forms::Kind::OptionButton, MakeOptionButton, QPalette::WindowText},
+    {forms::Kind::CheckBox, MakeCheckBox, QPalette::WindowText},
+    {forms::Kind::Frame, MakeFrame, QPalette::WindowText},
+    {forms::Kind::Line, MakeLine, QPalette::NoRole},
+    {forms::Kind::PictureBox, MakePictureBox, QPalette::WindowText},
+};
+
+const Maker& MakerFor(forms::Kind kind) {
+  for (const Maker& m : kMakers) {
+    if (m.kind == kind) return m;
+  }
+  Fail("no maker for a control kind");
+}
+
+}  // namespace
+
+QFont FontFor(const forms::Font& design) {
+  QFont font(Utf8(design.face));
+  font.setPointSize(design.points);
+  // families() lists the faces that are there; fontconfig would otherwise stand in any face for
+  // a missing one, for "Symbol" a serif one.
+  if (!QFontDatabase::families().contains(font.family(), Qt::CaseInsensitive)) {
+    QFont sans(QStringLiteral("sans-serif"));
+    sans.setStyleHint(QFont::SansSerif);
+    font.setFamilies({QFontInfo(sans).family()});
+    font.setStyleHint(QFont::SansSerif);
+  }
+  return font;
+}
+
+bool Receiver::eventFilter(QObject* o, QEvent* e) {
+  // Taken here, so that the press belongs to the control (a label would pass it on to the
+  // window) and its release comes back to the same control.
+  if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+    auto* me = static_cast<QMouseEvent*>(e);
+    QPointF pos = me->position();
+    // A bordered box measures from the inside of its border.
+    if (auto* frame = qobject_cast<QFrame*>(o)) pos -= frame->contentsRect().topLeft();
+    m_owner->OnMousePress(ControlName(o), me->button(), pos);
+    return true;
+  }
+  if (e->type() == QEvent::MouseButtonRelease) {
+    auto* me = static_cast<QMouseEvent*>(e);
+    auto* w = static_cast<QWidget*>(o);
+    m_owner->OnMouseRelease(ControlName(o), me->button(),
+                            w->rect().contains(me->position().toPoint()));
+    return true;
+  }
+  return false;
+}
+
+QWidget* MakeControlWidget(const MakeContext& context) {
+  return MakerFor(context.design.kind).make(context);
+}
+
+QWidget* QtWindow::MakeControl(const forms::ControlDesign& c, QWidget* parent) {
+  auto entry = std::make_unique<ControlEntry>();
+  entry->design = &c;
+  const QRect rect(Px(c.rect.left), Px(c.rect.top), PxSize(c.rect.width), PxSize(c.rect.height));
+  QWidget* w = MakeControlWidget(
+      {*this, m_receiver.get(), parent, c, rect, m_kit.TwipsPerPixelX(), *entry, m_groups});
+  w->setProperty(kControlProperty, Utf8(c.name));
+  if (c.font) w->setFont(FontFor(*c.font));
+  const QPalette::ColorRole foreRole = MakerFor(c.kind).foreRole;
+  if (c.foreColor && foreRole != QPalette::NoRole) {
+    QPalette palette = w->palette();
+    palette.setColor(foreRole, ColorOf(*c.foreColor));
+    w->setPalette(palette);
+  }
+  if (c.backColor && !c.transparent && c.kind == forms::Kind::Label) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, ColorOf(*c.backColor));
+    w->setPalette(palette);
+    w->setAutoFillBackground(true);
+  }
+  w->setEnabled(c.enabled);
+  entry->widget = w;
+  m_controls[c.name] = std::move(entry);
+  return w;
+}
+
+}  // namespace vaskor::qt
