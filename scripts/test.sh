@@ -5,9 +5,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install.sh
 jobs=$(nproc)
 
-cmake --preset linux >/dev/null
+# Warnings in the project's own code fail the build here.
+cmake --preset linux -DVASKOR_WERROR=ON >/dev/null
 cmake --build --preset linux -j "$jobs"
-cmake --preset win32 >/dev/null
+cmake --preset win32 -DVASKOR_WERROR=ON >/dev/null
 cmake --build --preset win32 -j "$jobs"
 
 status=0
