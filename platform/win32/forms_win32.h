@@ -1,7 +1,9 @@
 // The Win32 forms toolkit: plain user32/gdi32 windows and controls made from window designs,
 // one message loop for the resident loop and every modal one, pop-up menus, message boxes and
-// the tray call. Also the pure geometry and timing helpers the backend is built on, which the
-// backend's tests check on their own.
+// the tray call. The toolkit owns what its windows share (the hidden owner, the dialog font,
+// the program's icons) and the list of tray icons to bring back with a new taskbar. Its
+// arithmetic is the seam's (platform/forms_rules.h). Where it lives: toolkit_win32.cpp,
+// loop_win32.cpp, dialogs_win32.cpp, tray_win32.cpp; its windows in window_win32.h.
 #pragma once
 
 #include <cstdint>
@@ -11,25 +13,10 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/win32/handles_win32.h"
+#include "platform/win32/windows_api.h"
 
 namespace vaskor::win32 {
-
-// Twips to pixels at a twips-per-pixel factor, and back: positions are truncated (a control
-// at 1678 twips stands on pixel row 111 at 15 twips per pixel, as the form designer placed it)
-// and sizes rounded to the nearest pixel.
-int TwipsToPixelPosition(int twips, int twipsPerPixel);
-int TwipsToPixelSize(int twips, int twipsPerPixel);
-
-// The factor for a screen's dots per inch: 1440 / dpi (15 at 96, 12 at 120, 10 at 144).
-int TwipsPerPixelForDpi(int dpi);
-
-// How long a second-aligned timer waits, from the milliseconds of the current wall-clock
-// second, so that it fires a few milliseconds after the next second boundary.
-int SecondAlignedDelayMs(int millisecondsIntoSecond);
-// A tick that finds itself this close before a boundary came early: it waits for the
-// boundary instead of showing the old second once more.
-inline constexpr int kEarlyTickMs = 950;
-inline constexpr int kSecondAlignedSlackMs = 5;
 
 // The window styles a design asks for.
 struct WindowStyles {
@@ -71,13 +58,13 @@ class Win32Toolkit : public forms::Toolkit {
   // Internal to the backend: bookkeeping of its windows and shared resources.
   void Register(Win32Window* window);
   void Unregister(Win32Window* window);
-  Win32Window* Find(void* hwnd) const;
+  Win32Window* Find(HWND hwnd) const;
   const std::vector<Win32Window*>& Windows() const { return m_windows; }
-  void* Owner() const { return m_owner; }
-  void* DialogFont() const { return m_dialogFont; }
-  void* ProgramIconLarge() const { return m_iconLarge; }
-  void* ProgramIconSmall() const { return m_iconSmall; }
-  void* TrayIcon() const { return m_trayIcon; }
+  HWND Owner() const { return m_owner.get(); }
+  HFONT DialogFont() const { return m_ownDialogFont ? m_ownDialogFont.get() : m_stockDialogFont; }
+  HICON ProgramIconLarge() const { return m_iconLarge.get(); }
+  HICON ProgramIconSmall() const { return m_iconSmall.get(); }
+  HICON TrayIcon() const { return m_trayIcon.get(); }
   // The session is ending: every window of the program is asked to close (origin 2), each
   // once, before this returns; the process may be ended as soon as WM_ENDSESSION returns.
   void CloseForSessionEnd();
@@ -95,18 +82,17 @@ class Win32Toolkit : public forms::Toolkit {
   // Processes messages until done() holds or the quit message arrives (which is put back for
   // the outer loop); returns false on the quit message.
   bool Pump(const std::function<bool()>& done);
-  void Dispatch(void* msg);
+  void Dispatch(MSG& msg);
   // Disables the program's enabled top-level windows except `except`; returns them.
-  std::vector<void*> DisableOthers(void* except);
-  void Reenable(const std::vector<void*>& windows);
+  std::vector<HWND> DisableOthers(HWND except);
+  void Reenable(const std::vector<HWND>& windows);
   std::int32_t CallShell(std::uint32_t message, const TrayIconRecord& record);
 
   int m_tppX = 15, m_tppY = 15;
-  void* m_owner = nullptr;
-  void* m_dialogFont = nullptr;
-  void* m_iconLarge = nullptr;
-  void* m_iconSmall = nullptr;
-  void* m_trayIcon = nullptr;
+  UniqueWindow m_owner;
+  UniqueFont m_ownDialogFont;
+  HFONT m_stockDialogFont = nullptr;  // when the system tells no message font
+  UniqueIcon m_iconLarge, m_iconSmall, m_trayIcon;
   std::vector<Win32Window*> m_windows;
   unsigned m_taskbarCreated = 0;
   std::vector<TrayIconRecord> m_trayIcons;  // added and not deleted

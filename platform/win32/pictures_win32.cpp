@@ -27,28 +27,26 @@ std::vector<std::uint32_t> ImagePixels(const pixels::Image& image) {
   return out;
 }
 
-HICON CreateIconFromImage(const pixels::Image& image) {
+UniqueIcon CreateIconFromImage(const pixels::Image& image) {
   BITMAPINFO info = TopDown32(image.width, image.height);
   void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP color = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
-  if (!color) return nullptr;
+  UniqueBitmap color(
+      CreateDIBSection(WindowDc(nullptr).get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!color) return UniqueIcon();
   // Alpha 0 everywhere: the icon is drawn through its mask, which is all opaque.
   const std::vector<std::uint32_t> pixels = ImagePixels(image);
   std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));
   GdiFlush();
   const int maskStride = ((image.width + 15) / 16) * 2;
   std::vector<std::uint8_t> maskBits(static_cast<std::size_t>(maskStride * image.height), 0);
-  HBITMAP mask = CreateBitmap(image.width, image.height, 1, 1, maskBits.data());
+  UniqueBitmap mask(CreateBitmap(image.width, image.height, 1, 1, maskBits.data()));
+  if (!mask) return UniqueIcon();
   ICONINFO iconInfo{};
   iconInfo.fIcon = TRUE;
-  iconInfo.hbmMask = mask;
-  iconInfo.hbmColor = color;
-  HICON icon = mask ? CreateIconIndirect(&iconInfo) : nullptr;
-  if (mask) DeleteObject(mask);
-  DeleteObject(color);
-  return icon;
+  iconInfo.hbmMask = mask.get();
+  iconInfo.hbmColor = color.get();
+  // The icon holds copies of both bitmaps.
+  return UniqueIcon(CreateIconIndirect(&iconInfo));
 }
 
 void DrawImage(HDC dc, int x, int y, const pixels::Image& image) {

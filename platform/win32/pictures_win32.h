@@ -2,17 +2,16 @@
 // drawing of a picture into a device context.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "platform/pixels.h"
+#include "platform/win32/handles_win32.h"
 
 namespace vaskor::win32 {
 
-// A fully opaque icon of the image's pixels; the caller destroys it (DestroyIcon).
-HICON CreateIconFromImage(const pixels::Image& image);
+// A fully opaque icon of the image's pixels.
+UniqueIcon CreateIconFromImage(const pixels::Image& image);
 
 // The image as 32-bit top-down pixels (0x00RRGGBB), as SetDIBitsToDevice takes them.
 std::vector<std::uint32_t> ImagePixels(const pixels::Image& image);

@@ -1,6 +1,8 @@
 // One window of the Win32 forms toolkit: a top-level window of the toolkit's dialog-managed
 // class with its controls, lines, picture boxes, drawing surfaces and timers, made from a
-// design. Its message handling turns Win32 messages into the window's events.
+// design. Its message handling turns Win32 messages into the window's events. The window and
+// its placing live in window_win32.cpp, its messages in messages_win32.cpp, its controls in
+// controls_win32.cpp, its timers in timers_win32.cpp.
 #pragma once
 
 #include <memory>
@@ -9,20 +11,20 @@
 
 #include "platform/forms.h"
 #include "platform/win32/forms_win32.h"
+#include "platform/win32/handles_win32.h"
+#include "platform/win32/surface_win32.h"
 #include "platform/win32/windows_api.h"
 
 namespace vaskor::win32 {
-
-class PictureSurface;
 
 struct Win32Control {
   forms::ControlDesign design;
   HWND hwnd = nullptr;  // none for a line, which the window paints itself
   int id = 0;
   int offsetX = 0, offsetY = 0;             // the container frame's position, pixels
-  HFONT font = nullptr;                     // owned when the design names a font
-  HBRUSH backBrush = nullptr;               // owned when the design gives a back colour
-  std::unique_ptr<PictureSurface> surface;  // picture box without a picture
+  UniqueFont font;                          // when the design names a font
+  UniqueBrush backBrush;                    // when the design gives a back colour
+  std::unique_ptr<PictureSurface> surface;  // picture box without a picture; goes first
   bool pressed = false;                     // picture box: left button down on it
   class Win32Window* window = nullptr;
 };
@@ -80,6 +82,8 @@ class Win32Window : public forms::NativeWindow {
  private:
   void CreateControls();
   void CreateControl(Win32Control& control, bool groupStart);
+  void SetUpControl(Win32Control& control);
+  void SetIcons();
   Win32Control* FindControl(const std::string& name) const;
   Win32Control& Control(const std::string& name) const;  // aborts on an unknown name
   Win32Control* FindControl(HWND hwnd) const;
@@ -104,7 +108,7 @@ class Win32Window : public forms::NativeWindow {
   HWND m_hwnd = nullptr;
   std::vector<std::unique_ptr<Win32Control>> m_controls;  // in tab order
   std::vector<Win32Timer> m_timers;
-  HBRUSH m_backBrush = nullptr;  // owned when the design gives a back colour
+  UniqueBrush m_backBrush;  // when the design gives a back colour
   bool m_sentToBottom = false;
   bool m_sessionCloseAsked = false;
   // Expires when the object goes; handlers hold a weak copy across an event, after which the

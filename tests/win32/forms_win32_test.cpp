@@ -12,9 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/forms_rules.h"
 #include "platform/pixels.h"
 #include "platform/win32/forms_win32.h"
 #include "platform/win32/text_win32.h"
+#include "platform/win32/tray_win32.h"
 #include "platform/win32/windows_api.h"
 #include "platform/win32/window_win32.h"
 
@@ -144,34 +146,6 @@ class Win32Forms : public testing::Test {
   std::vector<std::unique_ptr<forms::WindowDesign>> designs;
 };
 
-// Pure geometry and timing ------------------------------------------------------------------
-
-TEST(Win32Geometry, TwipsToPixelsAtTheScreensFactor) {
-  struct Case {
-    int dpi, tpp, twips, position, size;
-  };
-  const Case cases[] = {
-      {96, 15, 2160, 144, 144}, {120, 12, 2160, 180, 180}, {144, 10, 2160, 216, 216},
-      {96, 15, 1678, 111, 112}, {96, 15, 1672, 111, 111},  {120, 12, 1935, 161, 161},
-      {96, 15, 7, 0, 0},        {96, 15, 8, 0, 1},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(TwipsPerPixelForDpi(c.dpi), c.tpp);
-    EXPECT_EQ(TwipsToPixelPosition(c.twips, c.tpp), c.position) << c.twips << " at " << c.tpp;
-    EXPECT_EQ(TwipsToPixelSize(c.twips, c.tpp), c.size) << c.twips << " at " << c.tpp;
-  }
-  EXPECT_EQ(TwipsToPixelPosition(-15, 15), -1);
-  EXPECT_EQ(TwipsToPixelPosition(-1, 15), -1);
-}
-
-TEST(Win32Geometry, SecondAlignedDelayLandsJustAfterTheNextSecond) {
-  for (int ms : {0, 1, 250, 500, 949, 950, 999}) {
-    const int delay = SecondAlignedDelayMs(ms);
-    EXPECT_EQ(ms + delay, 1000 + kSecondAlignedSlackMs) << ms;
-  }
-  EXPECT_LT(kSecondAlignedSlackMs, 50);  // a request goes out within 50 ms of the second
-}
-
 // Windows -----------------------------------------------------------------------------------
 
 TEST_F(Win32Forms, WindowStylesAndClientSizeFollowTheDesign) {
@@ -210,8 +184,8 @@ TEST_F(Win32Forms, WindowStylesAndClientSizeFollowTheDesign) {
     EXPECT_FALSE(exStyle & WS_EX_TOOLWINDOW);  // keeps the caption of its border kind
     RECT client{};
     GetClientRect(w.hwnd(), &client);
-    EXPECT_EQ(client.right, TwipsToPixelSize(2160, Tpp()));
-    EXPECT_EQ(client.bottom, TwipsToPixelSize(480, kit.TwipsPerPixelY()));
+    EXPECT_EQ(client.right, forms::TwipsToPixelSize(2160, Tpp()));
+    EXPECT_EQ(client.bottom, forms::TwipsToPixelSize(480, kit.TwipsPerPixelY()));
     POINT origin{0, 0};
     ClientToScreen(w.hwnd(), &origin);
     EXPECT_EQ(origin.x, 2340 / Tpp());
@@ -291,7 +265,7 @@ TEST_F(Win32Forms, ControlsAreRealWin32ControlsPlacedInTabOrder) {
     MapWindowPoints(nullptr, w.hwnd(), reinterpret_cast<POINT*>(&r), 2);
     EXPECT_EQ(r.left, (c.frameLeft + d->rect.left) / Tpp());
     EXPECT_EQ(r.top, (c.frameTop + d->rect.top) / kit.TwipsPerPixelY());
-    EXPECT_EQ(r.right - r.left, TwipsToPixelSize(d->rect.width, Tpp()));
+    EXPECT_EQ(r.right - r.left, forms::TwipsToPixelSize(d->rect.width, Tpp()));
     EXPECT_EQ(w.native().ControlRect(c.name).left, r.left * Tpp() - c.frameLeft / Tpp() * Tpp());
   }
   // The Tab order is the design's, frames and labels skipped.
@@ -380,8 +354,8 @@ TEST_F(Win32Forms, MouseAndTrayCallbackArriveInTwips) {
   SendMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(3, 4));
   SendMessageW(w.hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 20));
   // The tray's callback: message 519 with the mouse message in the low word of lParam.
-  SendMessageW(w.hwnd(), 519, 1, 516);
-  SendMessageW(w.hwnd(), 519, 1, 513);
+  SendMessageW(w.hwnd(), forms::kWmMButtonDown, 1, forms::kWmRButtonDown);
+  SendMessageW(w.hwnd(), forms::kWmMButtonDown, 1, forms::kWmLButtonDown);
   HWND pic = w.native().ControlHandle("Pic");
   SendMessageW(pic, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
   SendMessageW(pic, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
@@ -394,7 +368,8 @@ TEST_F(Win32Forms, MouseAndTrayCallbackArriveInTwips) {
   };
   EXPECT_EQ(w.events->mouse,
             (std::vector<std::string>{at("Hint", 1, 3 * t, 4 * ty), at("", 2, 10 * t, 20 * ty),
-                                      at("", 4, 516 * t, 0), at("", 4, 513 * t, 0),
+                                      at("", 4, forms::kWmRButtonDown * t, 0),
+                                      at("", 4, forms::kWmLButtonDown * t, 0),
                                       at("Pic", 1, 2 * t, 2 * ty), at("Pic", 2, t, ty),
                                       at("Pic", 1, 2 * t, 2 * ty)}));
   EXPECT_EQ(w.events->clicks, (std::vector<std::string>{"Hint", "Pic"}));
@@ -474,7 +449,7 @@ TEST_F(Win32Forms, LoopsEndWhenTheirWindowGoesInsideASentMessage) {
     bool watchdogFired = false;
     std::thread shell([&] {
       Sleep(100);  // the loop is waiting by then
-      SendNotifyMessageW(hwnd, 519, 1, 517);
+      SendNotifyMessageW(hwnd, forms::kWmMButtonDown, 1, WM_RBUTTONUP);
       // Only so that a loop that never wakes cannot hang the run; the verdict is below.
       if (WaitForSingleObject(ended, 10000) == WAIT_TIMEOUT) {
         watchdogFired = true;
@@ -535,8 +510,8 @@ TEST_F(Win32Forms, SecondAlignedTimerRearmsFromTheClockAtEveryTick) {
     GetLocalTime(&after);
     const int delay = w.native().ArmedDelayMs("Second");
     if (before.wSecond == after.wSecond) {
-      EXPECT_GE(delay, SecondAlignedDelayMs(after.wMilliseconds));
-      EXPECT_LE(delay, SecondAlignedDelayMs(before.wMilliseconds));
+      EXPECT_GE(delay, forms::SecondAlignedDelayMs(after.wMilliseconds));
+      EXPECT_LE(delay, forms::SecondAlignedDelayMs(before.wMilliseconds));
     }
     return Readings{before.wMilliseconds, after.wMilliseconds};
   };
@@ -546,10 +521,10 @@ TEST_F(Win32Forms, SecondAlignedTimerRearmsFromTheClockAtEveryTick) {
     const Readings r = arm([&] { SendMessageW(w.hwnd(), WM_TIMER, 1, 0); });
     // A tick delivers the second; one that comes just before a boundary holds it back until
     // the boundary, so that the old second is not shown twice.
-    if (r.before < kEarlyTickMs && r.after < kEarlyTickMs) {
+    if (r.before < forms::kEarlyTickMs && r.after < forms::kEarlyTickMs) {
       EXPECT_EQ(w.events->ticks, ticks + 1);
     }
-    if (r.before >= kEarlyTickMs && r.after >= kEarlyTickMs) {
+    if (r.before >= forms::kEarlyTickMs && r.after >= forms::kEarlyTickMs) {
       EXPECT_EQ(w.events->ticks, ticks);
     }
   }
@@ -648,7 +623,7 @@ TEST_F(Win32Forms, TrayCallPassesTheRecordUnchanged) {
   record.hWnd = owner.window->Handle();
   record.uID = 1;
   record.uFlags = kNifMessage | kNifIcon | kNifTip;
-  record.uCallbackMessage = 519;
+  record.uCallbackMessage = forms::kWmMButtonDown;
   record.hIcon = owner.window->IconHandle();
   std::memset(record.szTip, ' ', sizeof record.szTip);
   std::memcpy(record.szTip, "Vaskie", 7);
@@ -665,6 +640,31 @@ TEST_F(Win32Forms, TrayCallPassesTheRecordUnchanged) {
   EXPECT_EQ(kit.ShellNotifyIcon(kNimDelete, wrongWindow), 0);
 }
 
+TEST(Win32Tray, TheRecordIsCopiedIntoTheShellsLayoutFieldByField) {
+  TrayIconRecord record{};
+  record.cbSize = sizeof record;
+  record.hWnd = 0x00012345;
+  record.uID = 7;
+  record.uFlags = kNifMessage | kNifTip;
+  record.uCallbackMessage = forms::kWmMButtonDown;
+  record.hIcon = 0x00ABCDEF;
+  for (std::size_t i = 0; i < sizeof record.szTip; ++i) record.szTip[i] = static_cast<char>(i + 1);
+  const NOTIFYICONDATAA data = ToNotifyIconData(record);
+  EXPECT_EQ(data.cbSize, 88u);
+  EXPECT_EQ(data.hWnd, reinterpret_cast<HWND>(std::uintptr_t{0x00012345}));
+  EXPECT_EQ(data.uID, 7u);
+  EXPECT_EQ(data.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_TIP));
+  EXPECT_EQ(data.uCallbackMessage, static_cast<UINT>(WM_MBUTTONDOWN));
+  EXPECT_EQ(data.hIcon, reinterpret_cast<HICON>(std::uintptr_t{0x00ABCDEF}));
+  // The first 88 bytes are the record's, byte for byte.
+  EXPECT_EQ(std::memcmp(&data, &record, sizeof record), 0);
+  // What lies beyond the first layout is empty.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&data);
+  EXPECT_TRUE(std::all_of(bytes + sizeof record, bytes + sizeof data, [](unsigned char b) {
+    return b == 0;
+  }));
+}
+
 TEST_F(Win32Forms, TaskbarCreatedAddsTheKeptIconsAgain) {
   Open owner = Make(forms::WindowDesign{
       .name = "Menu", .caption = "Menu", .neverShown = true, .icon = forms::WindowIcon::Tray});
@@ -676,13 +676,13 @@ TEST_F(Win32Forms, TaskbarCreatedAddsTheKeptIconsAgain) {
   record.hWnd = owner.window->Handle();
   record.uID = 1;
   record.uFlags = kNifMessage | kNifIcon | kNifTip;
-  record.uCallbackMessage = 519;
+  record.uCallbackMessage = forms::kWmMButtonDown;
   record.hIcon = owner.window->IconHandle();
   std::memcpy(record.szTip, "Vaskor", 7);
   auto present = [&] {
     // A modify succeeds only for an icon the notification area holds.
-    TrayIconRecord probe = record;
-    return Shell_NotifyIconA(NIM_MODIFY, reinterpret_cast<NOTIFYICONDATAA*>(&probe)) != FALSE;
+    NOTIFYICONDATAA probe = ToNotifyIconData(record);
+    return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
   };
   auto shellRestarted = [&] {
     calls.clear();
@@ -695,7 +695,8 @@ TEST_F(Win32Forms, TaskbarCreatedAddsTheKeptIconsAgain) {
   ASSERT_NE(kit.TaskbarCreatedMessage(), 0u);
   ASSERT_NE(kit.ShellNotifyIcon(kNimAdd, record), 0);
   // The icon vanishes with the shell that held it.
-  ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, reinterpret_cast<NOTIFYICONDATAA*>(&record)));
+  NOTIFYICONDATAA gone = ToNotifyIconData(record);
+  ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &gone));
   ASSERT_FALSE(present());
   shellRestarted();
   ASSERT_EQ(calls.size(), 1u) << "once, by the window that owns the icon";

@@ -162,18 +162,17 @@ TEST(Pictures, IconsCarryTheTablePixelsFullyOpaque) {
   for (const PictureCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     const pixels::Image& image = c.image();
-    HICON icon = CreateIconFromImage(image);
-    ASSERT_NE(icon, nullptr);
+    const UniqueIcon icon = CreateIconFromImage(image);
+    ASSERT_TRUE(icon);
     std::vector<std::uint32_t> colors;
     bool anyTransparent = true;
-    ReadIcon(icon, image.width, image.height, colors, anyTransparent);
+    ReadIcon(icon.get(), image.width, image.height, colors, anyTransparent);
     EXPECT_FALSE(anyTransparent);
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) {
         ASSERT_EQ(colors[y * image.width + x] & 0xFFFFFF, image.Rgb(x, y)) << x << "," << y;
       }
     }
-    DestroyIcon(icon);
   }
 }
 

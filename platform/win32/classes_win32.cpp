@@ -1,0 +1,127 @@
+// The window classes and their procedures (see classes_win32.h).
+//
+// Every top-level window is of one private class whose procedure falls back on the dialog
+// manager (DefDlgProc, DLGWINDOWEXTRA): default button, Tab order, access keys, Esc and the
+// focus kept across activation then behave as in any Windows dialog.
+#include "platform/win32/classes_win32.h"
+
+// After windows.h, which classes_win32.h brings.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/win32/window_win32.h"
+
+namespace vaskor::win32 {
+namespace {
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    static_cast<Win32Window*>(create->lpCreateParams)->Attach(hwnd);
+  }
+  auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!window) return DefDlgProcW(hwnd, msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    window->Detach();
+    return DefDlgProcW(hwnd, msg, wParam, lParam);
+  }
+  return window->FormMessage(msg, wParam, lParam);
+}
+
+LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* control = reinterpret_cast<Win32Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (msg == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  if (!control || !control->window || control->hwnd != hwnd) {
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  return control->window->PictureMessage(*control, msg, wParam, lParam);
+}
+
+WNDCLASSEXW ClassOf(const wchar_t* name, WNDPROC procedure) {
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof cls;
+  cls.lpfnWndProc = procedure;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  cls.lpszClassName = name;
+  return cls;
+}
+
+}  // namespace
+
+LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR refData) {
+  auto* control = reinterpret_cast<Win32Control*>(refData);
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    // The second press of a double click is a press as well.
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+      if (control->window && !control->window->ControlMouseDown(*control, msg, lParam)) {
+        return 0;
+      }
+      if (!IsWindow(hwnd)) return 0;
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, ControlSubclassProc, 0);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+void RegisterClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  WNDCLASSEXW form = ClassOf(kFormClass, FormProc);
+  form.style = CS_DBLCLKS;
+  form.cbWndExtra = DLGWINDOWEXTRA;
+  RegisterClassExW(&form);
+  const WNDCLASSEXW picture = ClassOf(kPictureClass, PictureProc);
+  RegisterClassExW(&picture);
+  WNDCLASSEXW owner = ClassOf(kOwnerClass, DefWindowProcW);
+  owner.hCursor = nullptr;
+  RegisterClassExW(&owner);
+}
+
+void Fail(const char* what, const std::string& name) {
+  std::fprintf(stderr, "vaskor: %s %s\n", what, name.c_str());
+  std::abort();
+}
+
+std::wstring WindowText(HWND hwnd) {
+  const int length = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int got = GetWindowTextW(hwnd, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return text;
+}
+
+int MouseButton(UINT msg) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      return forms::kLeftButton;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      return forms::kRightButton;
+    default:
+      return forms::kMiddleButton;
+  }
+}
+
+}  // namespace vaskor::win32

@@ -1,0 +1,338 @@
+// The controls of a Win32 window (see window_win32.h): one small maker per control kind gives
+// the native class and styles, the window creates them in Tab order, stacks and groups them,
+// and reads and sets their texts, values and states by design name.
+#include "platform/win32/windows_api.h"
+// The headers below need windows.h before them.
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "platform/forms_rules.h"
+#include "platform/pixels.h"
+#include "platform/win32/classes_win32.h"
+#include "platform/win32/text_win32.h"
+#include "platform/win32/window_win32.h"
+
+namespace vaskor::win32 {
+namespace {
+
+constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
+
+// The native class of a control kind and the styles its design asks for.
+struct NativeClass {
+  const wchar_t* name;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+};
+
+DWORD TabStop(const forms::ControlDesign& d) { return d.tabIndex >= 0 ? WS_TABSTOP : 0; }
+
+NativeClass Label(const forms::ControlDesign& d) {
+  // A left-aligned label's text breaks at its width rather than being cut off, as the
+  // designer shows it; design fonts may be wider than the designer's.
+  const DWORD align = d.align == forms::Align::Center  ? SS_CENTER
+                      : d.align == forms::Align::Right ? SS_RIGHT
+                                                       : SS_LEFT;
+  return {L"STATIC", SS_NOTIFY | align};
+}
+
+NativeClass TextBox(const forms::ControlDesign& d) {
+  return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL | TabStop(d), WS_EX_CLIENTEDGE};
+}
+
+NativeClass CommandButton(const forms::ControlDesign& d) {
+  return {L"BUTTON", BS_PUSHBUTTON | TabStop(d)};
+}
+
+// Checked by the window itself: a frame's options form one group even where the Tab order
+// interleaves them with other controls, which the automatic kind cannot follow. Their Tab
+// stop follows the selection.
+NativeClass OptionButton(const forms::ControlDesign&) { return {L"BUTTON", BS_RADIOBUTTON}; }
+
+NativeClass CheckBox(const forms::ControlDesign& d) {
+  return {L"BUTTON", BS_AUTOCHECKBOX | TabStop(d)};
+}
+
+NativeClass Frame(const forms::ControlDesign&) { return {L"BUTTON", BS_GROUPBOX}; }
+
+NativeClass PictureBox(const forms::ControlDesign& d) {
+  return {kPictureClass, TabStop(d), d.sunkenBorder ? DWORD{WS_EX_CLIENTEDGE} : DWORD{0}};
+}
+
+// A line has no native window: the window paints it.
+NativeClass ClassFor(const forms::ControlDesign& d) {
+  switch (d.kind) {
+    case forms::Kind::Label:
+      return Label(d);
+    case forms::Kind::TextBox:
+      return TextBox(d);
+    case forms::Kind::CommandButton:
+      return CommandButton(d);
+    case forms::Kind::OptionButton:
+      return OptionButton(d);
+    case forms::Kind::CheckBox:
+      return CheckBox(d);
+    case forms::Kind::Frame:
+      return Frame(d);
+    case forms::Kind::PictureBox:
+      return PictureBox(d);
+    case forms::Kind::Line:
+      break;
+  }
+  return {nullptr};
+}
+
+const pixels::Image* PictureOf(const forms::ControlDesign& d) {
+  if (d.kind != forms::Kind::PictureBox) return nullptr;
+  switch (d.picture) {
+    case forms::Picture::ProgramIcon32:
+      return &pixels::ProgramIcon32();
+    case forms::Picture::CornerButton:
+      return &pixels::CornerButton();
+    case forms::Picture::None:
+      break;
+  }
+  return nullptr;
+}
+
+HFONT CreateDesignFont(const forms::Font& font) {
+  const int height = -MulDiv(font.points, GetDeviceCaps(WindowDc(nullptr).get(), LOGPIXELSY), 72);
+  return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                     static_cast<BYTE>(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Widen(font.face).c_str());
+}
+
+void SetWindowStyleBit(HWND hwnd, DWORD bit, bool on) {
+  const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  SetWindowLongPtrW(hwnd, GWL_STYLE, on ? (style | bit) : (style & ~static_cast<LONG_PTR>(bit)));
+}
+
+void SendToBack(HWND hwnd) {
+  SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void Win32Window::CreateControls() {
+  std::vector<const forms::ControlDesign*> order;
+  for (const auto& c : m_design.controls) order.push_back(&c);
+  // Creation order is the stacking order, which the dialog manager takes as the Tab order.
+  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+    const int ka = a->tabIndex < 0 ? 1 << 30 : a->tabIndex;
+    const int kb = b->tabIndex < 0 ? 1 << 30 : b->tabIndex;
+    return ka < kb;
+  });
+  int nextId = kFirstControlId;
+  for (const auto* d : order) {
+    auto control = std::make_unique<Win32Control>();
+    control->design = *d;
+    control->id = nextId++;
+    control->window = this;
+    m_controls.push_back(std::move(control));
+  }
+  // Frame positions first: their children are placed relative to them.
+  for (auto& c : m_controls) {
+    if (c->design.container.empty()) continue;
+    const Win32Control* frame = FindControl(c->design.container);
+    if (!frame) Fail("no frame named", c->design.container);
+    c->offsetX = forms::TwipsToPixelPosition(frame->design.rect.left, Tpp());
+    c->offsetY = forms::TwipsToPixelPosition(frame->design.rect.top, TppY());
+  }
+  // Each run of option buttons in one container is a group; every other control starts a
+  // group of its own, which ends the run before it.
+  const Win32Control* previous = nullptr;
+  for (auto& c : m_controls) {
+    if (c->design.kind == forms::Kind::Frame || c->design.kind == forms::Kind::Line) continue;
+    const bool option = c->design.kind == forms::Kind::OptionButton;
+    const bool groupStart = !option || !previous ||
+                            previous->design.kind != forms::Kind::OptionButton ||
+                            previous->design.container != c->design.container;
+    CreateControl(*c, groupStart);
+    previous = c.get();
+  }
+  // Labels lie under the other controls, as the form designer draws them (a label may reach
+  // under a text box beside it), and frames under everything: a control may lie over a
+  // frame's edge (a check box serving as its title). Neither takes the focus.
+  for (auto& c : m_controls) {
+    if (c->design.kind == forms::Kind::Label) SendToBack(c->hwnd);
+  }
+  for (auto& c : m_controls) {
+    if (c->design.kind != forms::Kind::Frame) continue;
+    CreateControl(*c, true);
+    SendToBack(c->hwnd);
+  }
+  for (auto& c : m_controls) {
+    if (c->design.kind == forms::Kind::OptionButton) MoveTabStopToSelection(*c);
+  }
+  for (auto& c : m_controls) {
+    if (c->design.kind == forms::Kind::CommandButton && c->design.isDefault) {
+      SendMessageW(m_hwnd, DM_SETDEFID, c->id, 0);
+      break;
+    }
+  }
+}
+
+void Win32Window::CreateControl(Win32Control& c, bool groupStart) {
+  const forms::ControlDesign& d = c.design;
+  NativeClass cls = ClassFor(d);
+  if (!cls.name) return;
+  cls.style |= WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+  if (groupStart) cls.style |= WS_GROUP;
+  if (!d.enabled) cls.style |= WS_DISABLED;
+
+  const int x = c.offsetX + forms::TwipsToPixelPosition(d.rect.left, Tpp());
+  const int y = c.offsetY + forms::TwipsToPixelPosition(d.rect.top, TppY());
+  int w = forms::TwipsToPixelSize(d.rect.width, Tpp());
+  int h = forms::TwipsToPixelSize(d.rect.height, TppY());
+  if (const pixels::Image* picture = PictureOf(d)) {
+    RECT r{0, 0, picture->width, picture->height};
+    AdjustWindowRectEx(&r, cls.style, FALSE, cls.exStyle);
+    w = r.right - r.left;
+    h = r.bottom - r.top;
+  }
+  c.hwnd = CreateWindowExW(cls.exStyle, cls.name, Widen(d.text).c_str(), cls.style, x, y, w, h,
+                           m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+                           GetModuleHandleW(nullptr), &c);
+  if (!c.hwnd) Fail("cannot create control", d.name);
+  SetUpControl(c);
+}
+
+void Win32Window::SetUpControl(Win32Control& c) {
+  const forms::ControlDesign& d = c.design;
+  if (d.font) c.font.reset(CreateDesignFont(*d.font));
+  HFONT font = c.font ? c.font.get() : m_kit.DialogFont();
+  SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (d.backColor && !d.transparent) c.backBrush.reset(CreateSolidBrush(ToColorRef(*d.backColor)));
+
+  if (d.kind == forms::Kind::PictureBox) {
+    if (!PictureOf(d)) {
+      // Without a designed back colour a picture box shows the button face.
+      RECT inner{};
+      GetClientRect(c.hwnd, &inner);
+      const COLORREF back = d.backColor ? ToColorRef(*d.backColor) : GetSysColor(COLOR_BTNFACE);
+      const COLORREF fore = d.foreColor ? ToColorRef(*d.foreColor) : GetSysColor(COLOR_BTNTEXT);
+      c.surface = std::make_unique<PictureSurface>(c.hwnd, inner.right, inner.bottom, Tpp(), TppY(),
+                                                   font, back, fore);
+    }
+  } else {
+    SetWindowSubclass(c.hwnd, ControlSubclassProc, 0, reinterpret_cast<DWORD_PTR>(&c));
+  }
+  if ((d.kind == forms::Kind::CheckBox || d.kind == forms::Kind::OptionButton) && d.value) {
+    SendMessageW(c.hwnd, BM_SETCHECK, BST_CHECKED, 0);
+  }
+}
+
+Win32Control* Win32Window::FindControl(const std::string& name) const {
+  for (const auto& c : m_controls) {
+    if (c->design.name == name) return c.get();
+  }
+  return nullptr;
+}
+
+Win32Control& Win32Window::Control(const std::string& name) const {
+  Win32Control* c = FindControl(name);
+  if (!c) Fail("no control named", name);
+  return *c;
+}
+
+Win32Control* Win32Window::FindControl(HWND hwnd) const {
+  for (const auto& c : m_controls) {
+    if (c->hwnd && c->hwnd == hwnd) return c.get();
+  }
+  return nullptr;
+}
+
+Win32Control* Win32Window::FindControlById(int id) const {
+  for (const auto& c : m_controls) {
+    if (c->hwnd && c->id == id) return c.get();
+  }
+  return nullptr;
+}
+
+HWND Win32Window::ControlHandle(const std::string& control) const {
+  const Win32Control* c = FindControl(control);
+  return c ? c->hwnd : nullptr;
+}
+
+void Win32Window::SetText(const std::string& control, const std::string& text) {
+  Win32Control& c = Control(control);
+  if (c.hwnd) SetWindowTextW(c.hwnd, Widen(text).c_str());
+}
+
+std::string Win32Window::Text(const std::string& control) const {
+  const Win32Control& c = Control(control);
+  return c.hwnd ? Narrow(WindowText(c.hwnd)) : c.design.text;
+}
+
+void Win32Window::SetValue(const std::string& control, bool value) {
+  Win32Control& c = Control(control);
+  if (!c.hwnd) return;
+  if (c.design.kind != forms::Kind::CheckBox && c.design.kind != forms::Kind::OptionButton) {
+    return;
+  }
+  if (value && c.design.kind == forms::Kind::OptionButton) ClearOtherOptions(c);
+  SendMessageW(c.hwnd, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (c.design.kind == forms::Kind::OptionButton) MoveTabStopToSelection(c);
+}
+
+bool Win32Window::Value(const std::string& control) const {
+  const Win32Control& c = Control(control);
+  return c.hwnd && SendMessageW(c.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32Window::ClearOtherOptions(const Win32Control& option) {
+  for (auto& other : m_controls) {
+    if (other.get() != &option && other->hwnd && other->design.kind == forms::Kind::OptionButton &&
+        other->design.container == option.design.container) {
+      SendMessageW(other->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+  }
+}
+
+// Tab visits one option of a group, the selected one (the first when none is).
+void Win32Window::MoveTabStopToSelection(const Win32Control& option) {
+  std::vector<Win32Control*> group;
+  for (auto& other : m_controls) {
+    if (other->hwnd && other->design.kind == forms::Kind::OptionButton &&
+        other->design.container == option.design.container) {
+      group.push_back(other.get());
+    }
+  }
+  if (group.empty()) return;
+  Win32Control* stop = group.front();
+  for (Win32Control* o : group) {
+    if (SendMessageW(o->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED) stop = o;
+  }
+  for (Win32Control* o : group) {
+    SetWindowStyleBit(o->hwnd, WS_TABSTOP, o == stop && o->design.tabIndex >= 0);
+  }
+}
+
+void Win32Window::SetEnabled(const std::string& control, bool enabled) {
+  Win32Control& c = Control(control);
+  c.design.enabled = enabled;
+  if (c.hwnd) EnableWindow(c.hwnd, enabled ? TRUE : FALSE);
+}
+
+bool Win32Window::Enabled(const std::string& control) const {
+  const Win32Control& c = Control(control);
+  return c.hwnd ? IsWindowEnabled(c.hwnd) != FALSE : c.design.enabled;
+}
+
+forms::Rect Win32Window::ControlRect(const std::string& control) const {
+  const Win32Control& c = Control(control);
+  if (!c.hwnd) return c.design.rect;
+  RECT r{};
+  GetWindowRect(c.hwnd, &r);
+  MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&r), 2);
+  return {(r.left - c.offsetX) * Tpp(), (r.top - c.offsetY) * TppY(), (r.right - r.left) * Tpp(),
+          (r.bottom - r.top) * TppY()};
+}
+
+forms::Surface& Win32Window::Drawing(const std::string& control) {
+  Win32Control& c = Control(control);
+  if (!c.surface) Fail("not a drawing surface:", control);
+  return *c.surface;
+}
+
+}  // namespace vaskor::win32
