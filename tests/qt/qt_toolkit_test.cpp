@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "platform/pixels.h"
 #include "tests/qt/qt_fixture.h"
@@ -59,9 +60,12 @@ struct BoxCase {
   int answer;
   QMessageBox::Icon icon;
   int buttons;
+  const char* texts;  // the buttons' texts from left to right, "|" between them
 };
 
 void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const kYesNo = "はい(&Y)|いいえ(&N)";
 
 class MessageBoxTest : public QtToolkitTest, public ::testing::WithParamInterface<BoxCase> {};
 
@@ -73,6 +77,7 @@ TEST_P(MessageBoxTest, AnswersWhileTimersGoOn) {
   QString text, title;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   int buttons = 0;
+  QStringList texts;
   WhenReady(
       [&] {
         if (!OpenBox()) return false;
@@ -85,6 +90,11 @@ TEST_P(MessageBoxTest, AnswersWhileTimersGoOn) {
         title = box->windowTitle();
         icon = box->icon();
         buttons = static_cast<int>(box->buttons().size());
+        QList<QAbstractButton*> shown = box->buttons();
+        std::sort(shown.begin(), shown.end(), [](QAbstractButton* a, QAbstractButton* b) {
+          return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        for (QAbstractButton* b : shown) texts << b->text();
         QTest::keyClick(box, c.key);
       });
   const int answer =
@@ -94,23 +104,33 @@ TEST_P(MessageBoxTest, AnswersWhileTimersGoOn) {
   EXPECT_EQ(title, "Vaskor");
   EXPECT_EQ(icon, c.icon);
   EXPECT_EQ(buttons, c.buttons);
+  // Qt's own texts would read "Yes" / "No": these are the Japanese Windows box's.
+  EXPECT_EQ(texts.join("|"), QString::fromUtf8(c.texts));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, MessageBoxTest,
     ::testing::Values(
         // Enter takes the default button: Yes.
-        BoxCase{"YesNoEnter", 0x1024, Qt::Key_Return, forms::kIdYes, QMessageBox::Question, 2},
+        BoxCase{"YesNoEnter", 0x1024, Qt::Key_Return, forms::kIdYes, QMessageBox::Question, 2,
+                kYesNo},
         // A Yes/No box has no Cancel: Esc answers No.
-        BoxCase{"YesNoEsc", 0x1024, Qt::Key_Escape, forms::kIdNo, QMessageBox::Question, 2},
-        BoxCase{"YesNoKeyN", forms::kMbYesNo, Qt::Key_N, forms::kIdNo, QMessageBox::NoIcon, 2},
-        BoxCase{"OkEnter", forms::kMbOk, Qt::Key_Return, forms::kIdOk, QMessageBox::NoIcon, 1},
+        BoxCase{"YesNoEsc", 0x1024, Qt::Key_Escape, forms::kIdNo, QMessageBox::Question, 2, kYesNo},
+        BoxCase{"YesNoKeyN", forms::kMbYesNo, Qt::Key_N, forms::kIdNo, QMessageBox::NoIcon, 2,
+                kYesNo},
+        BoxCase{"OkEnter", forms::kMbOk, Qt::Key_Return, forms::kIdOk, QMessageBox::NoIcon, 1,
+                "OK"},
         // The question before a past target: No is the default, so a reflex Enter says No.
         BoxCase{"SecondButtonIsTheDefault",
                 forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2, Qt::Key_Return,
-                forms::kIdNo, QMessageBox::Question, 2},
+                forms::kIdNo, QMessageBox::Question, 2, kYesNo},
         BoxCase{"WarningOk", forms::kMbOk | forms::kMbIconWarning, Qt::Key_Return, forms::kIdOk,
-                QMessageBox::Warning, 1}),
+                QMessageBox::Warning, 1, "OK"},
+        // Y answers Yes by its access key, as on the Windows box.
+        BoxCase{"YesNoKeyY", forms::kMbYesNo | forms::kMbDefButton2, Qt::Key_Y, forms::kIdYes,
+                QMessageBox::NoIcon, 2, kYesNo},
+        BoxCase{"OkCancelEsc", 0x1, Qt::Key_Escape, forms::kIdCancel, QMessageBox::NoIcon, 2,
+                "OK|キャンセル"}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 // The box stands on the window that asks while that window is on the screen; a minimized,
