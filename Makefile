@@ -3,7 +3,8 @@
 # make test         build the Linux and the 32-bit Windows presets and run every test
 # make windows      build build/win32/vaskor.exe
 # make package      build build/vaskor_<version>_amd64.deb and build/vaskor-<version>-win32.zip
-.PHONY: run run-windows test windows linux install package clean
+# make bench        each program against a bare tray program of its toolkit: one table
+.PHONY: run run-windows test windows linux install package bench clean
 
 install:
 	bash scripts/install.sh
@@ -31,6 +32,9 @@ package:
 
 test:
 	bash scripts/test.sh
+
+bench:
+	bash scripts/bench.sh
 
 clean:
 	rm -rf build

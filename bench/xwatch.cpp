@@ -3,10 +3,12 @@
 // is mapped inside the tray host's window (the icon docked) and, if asked, when a 16x14
 // window is mapped flush in the top-right corner of the screen (Vaskor's corner button).
 //   bench_xwatch TRAY-WINDOW CORNER(0|1) TIMEOUT-MS -- PROGRAM [ARGUMENTS...]
-// Prints "pid N", "dock_ms X WINDOW" and "corner_ms Y", then exits and leaves the program
-// running (the caller ends it by its pid). The X server is polled about every millisecond.
+// Prints "pid N", "dock_ms X WINDOW" and "corner_ms Y" (or "timeout"), then stays until the
+// program ends (the caller ends it by its pid) and exits with its status. The X server is
+// polled about every millisecond.
 #include <xcb/xcb.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -123,6 +125,10 @@ int main(int argc, char** argv) {
     }
     usleep(1000);
   }
+  if (!(docked && cornered)) std::printf("timeout\n");
+  std::fflush(stdout);
   xcb_disconnect(g_x);
-  return docked && cornered ? 0 : 1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

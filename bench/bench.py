@@ -1,0 +1,582 @@
+#!/usr/bin/python3
+"""Vaskor's benchmark: each program against its floor (a bare tray program of the same
+toolkit), run alternately under a private Xvfb display with openbox and trayer as the tray
+host; the Linux pair talks to a logind stand-in (python3-dbusmock) on a private system bus,
+the Windows pair runs under Wine in a warm prefix of its own. Prints one markdown table of
+medians, ranges (min-max) and the ratio program / floor. A benchmark, not a test: nothing
+here passes or fails on a figure.
+
+  bench.py LINUX_VASKOR FLOOR_QT XWATCH VASKOR_EXE FLOOR_EXE WITNESS_EXE E2E_TOOL_EXE WORKDIR
+
+Environment: BENCH_RUNS (5), BENCH_IDLE_S (60), BENCH_COUNTDOWN_S (180; 60 or 120 take
+one or two minutes off the three-minute countdown with its "down" arrow),
+BENCH_PLATFORMS ("linux win32").
+"""
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+RUNS = int(os.environ.get("BENCH_RUNS", "5"))
+IDLE_S = float(os.environ.get("BENCH_IDLE_S", "60"))
+COUNTDOWN_S = int(os.environ.get("BENCH_COUNTDOWN_S", "180"))
+PLATFORMS = os.environ.get("BENCH_PLATFORMS", "linux win32").split()
+MEMORY_AT_S = 10.0
+SAMPLE_S = 0.05
+TICK = os.sysconf("SC_CLK_TCK")
+CAPTION = re.compile(r"^(\d\d):(\d\d):(\d\d) - 残り時間 - $")
+
+(LINUX_VASKOR, FLOOR_QT, XWATCH, VASKOR_EXE, FLOOR_EXE, WITNESS_EXE, E2E_TOOL,
+ WORK) = map(os.path.abspath, sys.argv[1:9])
+os.makedirs(WORK, exist_ok=True)
+started = []  # (pid, how to end it) of what this script started, ended last first
+
+
+def log(*a):
+    print(*a, file=sys.stderr, flush=True)
+
+
+def start(args, **kw):
+    p = subprocess.Popen(args, stdout=kw.pop("stdout", subprocess.DEVNULL),
+                         stderr=kw.pop("stderr", subprocess.DEVNULL), **kw)
+    started.append(p)
+    return p
+
+
+def cleanup():
+    for p in reversed(started):
+        if p.poll() is None:
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+
+def wait_for(pred, limit, step=0.05):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        v = pred()
+        if v:
+            return v
+        time.sleep(step)
+    return None
+
+
+def out(args, **kw):
+    r = subprocess.run(args, capture_output=True, text=True, **kw)
+    return r.stdout.strip() if r.returncode == 0 else ""
+
+
+# --- the process as the kernel sees it --------------------------------------------------
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def cpu_s(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK  # utime + stime, all threads
+
+
+def switches(pid):
+    """Voluntary context switches summed over the process's threads, and the main thread's."""
+    total = main = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                n = int(re.search(r"^voluntary_ctxt_switches:\s*(\d+)", f.read(), re.M)[1])
+        except (OSError, TypeError):
+            continue
+        total += n
+        if tid == str(pid):
+            main = n
+    return total, main
+
+
+def memory_mib(pid):
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        text = f.read()
+    kb = lambda key: int(re.search(rf"^{key}:\s*(\d+) kB", text, re.M)[1])
+    return kb("Pss") / 1024, kb("Private_Dirty") / 1024
+
+
+def boot_to_epoch():
+    return time.time() - time.clock_gettime(time.CLOCK_BOOTTIME)
+
+
+def started_at(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return int(f.read().rsplit(")", 1)[1].split()[19]) / TICK + boot_to_epoch()
+
+
+# --- X ------------------------------------------------------------------------------------
+def xwindows(*query):
+    return out(["xdotool", "search", *query]).split()
+
+
+def window_name(w):
+    r = subprocess.run(["xdotool", "getwindowname", w], capture_output=True, text=True)
+    return r.stdout.rstrip("\n")
+
+
+def seconds_left(caption):
+    mt = CAPTION.match(caption)
+    return int(mt[1]) * 3600 + int(mt[2]) * 60 + int(mt[3]) if mt else 1 << 30
+
+
+def launch(args, cwd, corner, env=None):
+    """Starts a program through the stopwatch; returns the stopwatch, the pid and the times."""
+    tray = xwindows("--onlyvisible", "--class", "^trayer$")[0]
+    w = start([XWATCH, tray, "1" if corner else "0", "30000", "--", *args], cwd=cwd,
+              stdout=subprocess.PIPE, text=True, env=env)
+    got = {}
+    for line in w.stdout:
+        key, *rest = line.split()
+        got[key] = rest
+        if key == "timeout" or ("dock_ms" in got and (not corner or "corner_ms" in got)):
+            break
+    pid = int(got["pid"][0])
+    return w, pid, got
+
+
+def settle(t0, at):
+    delay = t0 + at - time.monotonic()
+    if delay > 0:
+        time.sleep(delay)
+
+
+# --- one run -------------------------------------------------------------------------------
+def measure(pid, t0, m):
+    """Memory at 10 s, then the idle window."""
+    settle(t0, MEMORY_AT_S)
+    m["pss"], m["dirty"] = memory_mib(pid)
+    c0, (s0, s0_main), w0 = cpu_s(pid), switches(pid), time.monotonic()
+    time.sleep(IDLE_S)
+    c1, (s1, s1_main), w1 = cpu_s(pid), switches(pid), time.monotonic()
+    per_min = 60 / (w1 - w0)
+    m["idle_cs"] = (s1 - s0) * per_min
+    m["idle_cs_main"] = (s1_main - s0_main) * per_min
+    m["idle_cpu"] = (c1 - c0) * 1000 * per_min
+
+
+def countdown(pid, m, find_window, request_seen, shorten):
+    """Samples the countdown's caption every 50 ms until the request; fills the countdown rows."""
+    cd = wait_for(find_window, 10)
+    if not cd:
+        log("  no countdown window")
+        return None
+    shorten(cd)
+    samples, cpu_at = [], {}
+    limit = time.monotonic() + COUNTDOWN_S + 20
+    request = None
+    while time.monotonic() < limit:
+        tick = time.monotonic()
+        name = window_name(cd)
+        now = time.time()
+        left = seconds_left(name)
+        if left != 1 << 30:
+            if not samples:
+                limit = time.monotonic() + left + 20
+            samples.append((now, left))
+            for mark in (29, 1):
+                if left <= mark and mark not in cpu_at:
+                    cpu_at[mark] = (cpu_s(pid), time.monotonic())
+        request = request_seen()
+        if request:
+            break
+        time.sleep(max(0, SAMPLE_S - (time.monotonic() - tick)))
+    if not samples:
+        log("  no caption seen")
+        return None
+    log(f"  caption from {samples[0][1]} s left, {len(samples)} samples")
+    # Runs of one shown value: skipped values, values shown twice or for two seconds; up to
+    # the first 00:00:00 (what the caption reads after the target is not the countdown).
+    stretches = []
+    for now, left in samples:
+        if stretches and stretches[-1][0] == 0 and left != 0:
+            break
+        if stretches and stretches[-1][0] == left:
+            stretches[-1][2] = now
+        else:
+            stretches.append([left, now, now])
+    values = [s[0] for s in stretches]
+    for a, b in zip(stretches, stretches[1:]):
+        if b[0] != a[0] - 1:
+            log(f"  caption went from {a[0]} to {b[0]}")
+    for s in stretches[1:-1]:
+        if s[2] - s[1] > 1.5:
+            log(f"  caption {s[0]} stayed {s[2] - s[1]:.2f} s")
+    skipped = sum(max(0, a - b - 1) for a, b in zip(values, values[1:]))
+    repeated = len(values) - len(set(values))
+    repeated += sum(1 for s in stretches[1:-1] if s[2] - s[1] > 1.5)
+    m["cd_shown"] = len(set(values))
+    m["cd_skipped"] = skipped
+    m["cd_repeated"] = repeated
+    # The target: the second at which the caption would read 00:00:00. A sample taken in
+    # the moment between a whole second and the caption's update counts one more; the mode
+    # is the target.
+    votes = {}
+    for now, left in samples:
+        votes[int(now) + left] = votes.get(int(now) + left, 0) + 1
+    target = max(votes, key=votes.get)
+    if request:
+        for key, when in request.items():
+            m[key] = when - target
+    if 29 in cpu_at and 1 in cpu_at:
+        (ca, wa), (cb, wb) = cpu_at[29], cpu_at[1]
+        m["confirm_cpu"] = (cb - ca) / (wb - wa) * 100
+    return True
+
+
+def linux_run(kind, n, bus):
+    program = LINUX_VASKOR if kind == "program" else FLOOR_QT
+    app = os.path.join(WORK, f"linux-{kind}-{n}")
+    shutil.rmtree(app, ignore_errors=True)
+    os.makedirs(app)
+    # Named as installed: Qt takes the window class from it.
+    exe = os.path.join(app, "vaskor" if kind == "program" else "floor_qt")
+    shutil.copy(program, exe)
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=bus["runtime"])
+    t0 = time.monotonic()
+    w, pid, got = launch([exe], app, kind == "program", env)
+    m = {}
+    if "dock_ms" in got:
+        m["dock"] = float(got["dock_ms"][0])
+    if "corner_ms" in got:
+        m["corner"] = float(got["corner_ms"][0])
+    measure(pid, t0, m)
+    if kind == "program" and "dock_ms" in got:
+        icon = got["dock_ms"][1]
+        ours = lambda: set(xwindows("--onlyvisible", "--classname", "^vaskor$"))
+        before = ours()
+        subprocess.run(["xdotool", "mousemove", "--window", icon, "8", "8", "click", "3"])
+        if wait_for(lambda: ours() - before, 10):
+            subprocess.run(["xdotool", "key", "Down", "Down", "Down", "Right", *["Down"] * 6,
+                            "Return"])
+        with open(bus["log"]) as f:
+            seen = len(f.read().splitlines())
+
+        def request_seen():
+            with open(bus["log"]) as f:
+                for line in f.read().splitlines()[seen:]:
+                    if "PowerOffWithFlags" in line:
+                        return {"cd_request": float(line.split()[0])}
+            return None
+
+        def shorten(cd):
+            clicks = max(0, (180 - COUNTDOWN_S) // 60)
+            if not clicks:
+                return
+            subprocess.run(["xdotool", "windowactivate", "--sync", cd])
+            wait_for(lambda: "IsViewable" in out(["xwininfo", "-id", cd]), 5)
+            for _ in range(clicks):
+                before = seconds_left(window_name(cd))
+                subprocess.run(["xdotool", "mousemove", "--window", cd, "8", "24", "click", "1"])
+                if not wait_for(lambda: seconds_left(window_name(cd)) < before - 30, 3):
+                    log(f"  the down arrow did nothing at {before} s left")
+                time.sleep(0.8)  # apart, so that two clicks are not one double click
+            subprocess.run(["xdotool", "windowminimize", cd])
+
+        countdown(pid, m, lambda: (xwindows("--name", " - 残り時間 - $") or [None])[0],
+                  request_seen, shorten)
+    os.kill(pid, signal.SIGTERM)
+    try:
+        w.wait(10)
+    except subprocess.TimeoutExpired:
+        os.kill(pid, signal.SIGKILL)
+        w.wait(10)
+    return m
+
+
+def winpath(p):
+    return "Z:" + p.replace("/", "\\")
+
+
+def wine_env():
+    return dict(os.environ)
+
+
+def tool(*args, timeout=30):
+    return out(["wine", E2E_TOOL, *args], timeout=timeout).replace("\r", "")
+
+
+def wineserver_up():
+    # Persistent, so that the prefix stays warm between runs; again after a session ended.
+    subprocess.run(["wineserver", "-p"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def unix_pid_of(wine_pid, exe_name):
+    """The Unix process that runs the exe: the one the stopwatch started, as wine and its
+    preloader exec in place; checked by its name."""
+    def find():
+        try:
+            with open(f"/proc/{wine_pid}/comm") as f:
+                if f.read().strip() == exe_name[:15]:
+                    return wine_pid
+        except OSError:
+            pass
+        for p in os.listdir("/proc"):
+            if p.isdigit():
+                try:
+                    with open(f"/proc/{p}/comm") as f:
+                        if f.read().strip() == exe_name[:15]:
+                            return int(p)
+                except OSError:
+                    pass
+        return None
+    return wait_for(find, 10, 0.01)
+
+
+def new_wineboot(seen):
+    """A wineboot started since the last look: ExitWindowsEx's --end-session."""
+    for p in os.listdir("/proc"):
+        if not p.isdigit() or p in seen:
+            continue
+        seen.add(p)
+        try:
+            with open(f"/proc/{p}/cmdline", "rb") as f:
+                cmd = f.read()
+            if b"wineboot" in cmd and b"end-session" in cmd:
+                return int(p)
+        except OSError:
+            pass
+    return None
+
+
+def wine_run(kind, n):
+    src = VASKOR_EXE if kind == "program" else FLOOR_EXE
+    app = os.path.join(WORK, f"wine-{kind}-{n}")
+    shutil.rmtree(app, ignore_errors=True)
+    os.makedirs(app)
+    name = "vaskor.exe" if kind == "program" else "floor_win32.exe"
+    shutil.copy(src, os.path.join(app, name))
+    wineserver_up()
+    witness_log = os.path.join(app, "witness.log")
+    # The witness first, in every run alike: the session's desktop is up before the start.
+    witness = start(["wine", WITNESS_EXE, winpath(witness_log)])
+    wait_for(lambda: os.path.exists(witness_log), 20)
+    time.sleep(0.5)
+    t0 = time.monotonic()
+    w, wine_pid, got = launch(["wine", name], app, kind == "program")
+    pid = unix_pid_of(wine_pid, name)
+    m = {}
+    if "dock_ms" in got:
+        m["dock"] = float(got["dock_ms"][0])
+    if "corner_ms" in got:
+        m["corner"] = float(got["corner_ms"][0])
+    measure(pid, t0, m)
+    if kind == "program":
+        menu = tool("find", "VaskorForm", "Menu", "15000")
+        tool("post", menu, "519", "1", "516")
+        tool("menu", "5000", "down", "down", "down", "right")
+        tool("menu", "3000", *["down"] * 6, "return")
+        seen = set(p for p in os.listdir("/proc") if p.isdigit())
+        offset = boot_to_epoch()
+
+        def request_seen():
+            found = new_wineboot(seen)
+            if not found:
+                return None
+            r = {"cd_request": started_at(found)}
+            # The witness hears of it about a tenth of a second later.
+            def query():
+                with open(witness_log) as f:
+                    q = [l for l in f.read().split("\n") if l.startswith("query")]
+                return q[0] if q else None
+            q = wait_for(query, 5)
+            if q:
+                r["cd_witness"] = int(q.split()[1]) / 1000
+            return r
+
+        def shorten(cd):
+            clicks = max(0, (180 - COUNTDOWN_S) // 60)
+            if clicks:
+                timer = tool("find", "VaskorForm", "00:0", "5000")
+                for _ in range(clicks):
+                    tool("click", timer, "▼")
+                    time.sleep(0.3)
+
+        countdown(pid, m, lambda: (xwindows("--name", " - 残り時間 - $") or [None])[0],
+                  request_seen, shorten)
+        wait_for(lambda: not alive(pid), 20)
+    else:
+        hwnd = tool("find", "FloorTray", "floor", "5000")
+        if hwnd:
+            tool("post", hwnd, "0x10", "0", "0")  # WM_CLOSE: the icon goes with the window
+        wait_for(lambda: not alive(pid), 10)
+    if alive(pid):
+        os.kill(pid, signal.SIGKILL)
+    try:
+        w.wait(20)
+    except subprocess.TimeoutExpired:
+        pass
+    if witness.poll() is None:
+        witness.terminate()
+        witness.wait(10)
+    return m
+
+
+# --- the environment -----------------------------------------------------------------------
+def display():
+    r, wfd = os.pipe()
+    start(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+          pass_fds=(wfd,))
+    os.close(wfd)
+    number = os.read(r, 16).decode().strip()
+    os.close(r)
+    os.environ["DISPLAY"] = f":{number}"
+    start(["openbox"])
+    time.sleep(0.5)
+    # Bottom left, away from the corner button; wide enough for a few icons.
+    start(["trayer", "--edge", "bottom", "--align", "left", "--widthtype", "pixel", "--width",
+           "96", "--heighttype", "pixel", "--height", "24", "--SetDockType", "true",
+           "--expand", "false", "--transparent", "false"])
+    if not wait_for(lambda: xwindows("--onlyvisible", "--class", "^trayer$"), 10):
+        sys.exit("bench: trayer did not start")
+
+
+def logind():
+    d = os.path.join(WORK, "bus")
+    os.makedirs(d, exist_ok=True)
+    os.chmod(d, 0o700)
+    sock = os.path.join(d, "system.sock")
+    if os.path.exists(sock):
+        os.unlink(sock)
+    address = f"unix:path={sock}"
+    start(["dbus-daemon", "--session", "--nofork", f"--address={address}"])
+    wait_for(lambda: os.path.exists(sock), 10)
+    os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = address
+    # No session bus: the tray is the X11 one, not a desktop's status notifier.
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={d}/no-session-bus"
+    logfile = os.path.join(d, "logind.log")
+    open(logfile, "w").close()
+    start(["/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind", "-l",
+           logfile])
+
+    def mock(*a):
+        return subprocess.run(["dbus-send", f"--bus={address}", "--print-reply",
+                               "--dest=org.freedesktop.login1", "/org/freedesktop/login1",
+                               f"org.freedesktop.DBus.Mock.{a[0]}", *a[1:]],
+                              capture_output=True).returncode == 0
+    if not wait_for(lambda: mock("ClearCalls"), 20, 0.2):
+        sys.exit("bench: the logind stand-in did not start")
+    for method in ("PowerOffWithFlags", "RebootWithFlags"):
+        mock("AddMethod", "string:org.freedesktop.login1.Manager", f"string:{method}",
+             "string:t", "string:", "string:")
+    runtime = os.path.join(d, "runtime")
+    os.makedirs(runtime, exist_ok=True)
+    os.chmod(runtime, 0o700)
+    return {"log": logfile, "runtime": runtime}
+
+
+def wine_prefix():
+    prefix = os.path.join(WORK, "prefix")
+    os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all", LC_ALL="ja_JP.UTF-8",
+                      LANG="ja_JP.UTF-8",
+                      WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    if not os.path.exists(os.path.join(prefix, "system.reg")):
+        log("bench: making the Wine prefix (once)")
+        subprocess.run(["wineboot", "-i"], capture_output=True)
+        subprocess.run(["wineserver", "-w"])
+    wineserver_up()
+    subprocess.run(["wineboot"], capture_output=True)
+
+
+# --- the table -----------------------------------------------------------------------------
+ROWS = [
+    ("dock", "start to tray icon docked (ms)", "{:.1f}"),
+    ("corner", "start to corner button shown (ms)", "{:.1f}"),
+    ("pss", "Pss 10 s after start (MiB)", "{:.2f}"),
+    ("dirty", "private dirty 10 s after start (MiB)", "{:.2f}"),
+    ("idle_cs", "idle: voluntary context switches / min, all threads", "{:.1f}"),
+    ("idle_cs_main", "idle: voluntary context switches / min, main thread", "{:.1f}"),
+    ("idle_cpu", "idle: CPU time (ms / min)", "{:.1f}"),
+    ("cd_shown", "countdown: distinct seconds shown in the caption", "{:.0f}"),
+    ("cd_skipped", "countdown: seconds skipped", "{:.0f}"),
+    ("cd_repeated", "countdown: seconds repeated", "{:.0f}"),
+    ("cd_request", "countdown: target to shutdown request (s)", "{:.3f}"),
+    ("cd_witness", "countdown: target to WM_QUERYENDSESSION at the witness (s)", "{:.3f}"),
+    ("confirm_cpu", "confirmation redrawing: CPU (% of one core)", "{:.2f}"),
+]
+
+
+def cell(values, fmt):
+    if not values:
+        return "—"
+    med = statistics.median(values)
+    if len(values) == 1 or min(values) == max(values):
+        return fmt.format(med) + (f" (n={len(values)})" if len(values) < RUNS else "")
+    return f"{fmt.format(med)} ({fmt.format(min(values))}–{fmt.format(max(values))})"
+
+
+def ratio(a, b):
+    if not a or not b:
+        return "—"
+    mb = statistics.median(b)
+    return f"{statistics.median(a) / mb:.2f}" if mb else "—"
+
+
+def stripped_size(path, strip):
+    tmp = os.path.join(WORK, "stripped-" + os.path.basename(path))
+    shutil.copy(path, tmp)
+    subprocess.run([strip, tmp], capture_output=True)
+    return os.path.getsize(tmp)
+
+
+def main():
+    results = {p: {"program": [], "floor": []} for p in PLATFORMS}
+    try:
+        display()
+        bus = logind() if "linux" in PLATFORMS else None
+        if "win32" in PLATFORMS:
+            wine_prefix()
+        for platform in PLATFORMS:
+            for n in range(RUNS):
+                order = ("program", "floor") if n % 2 == 0 else ("floor", "program")
+                for kind in order:
+                    log(f"bench: {platform} {kind} run {n + 1}/{RUNS}")
+                    m = linux_run(kind, n, bus) if platform == "linux" else wine_run(kind, n)
+                    log("  " + " ".join(f"{k}={v:.3f}" for k, v in m.items()))
+                    results[platform][kind].append(m)
+        if "win32" in PLATFORMS:
+            subprocess.run(["wineserver", "-k"], capture_output=True)
+    finally:
+        cleanup()
+
+    head = ["measure"]
+    names = {"linux": ("vaskor (Qt)", "Qt floor"), "win32": ("vaskor.exe (Wine)", "Win32 floor")}
+    for p in PLATFORMS:
+        head += [names[p][0], names[p][1], "ratio"]
+    lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    for key, label, fmt in ROWS:
+        row = [label]
+        for p in PLATFORMS:
+            a = [m[key] for m in results[p]["program"] if key in m]
+            b = [m[key] for m in results[p]["floor"] if key in m]
+            row += [cell(a, fmt), cell(b, fmt),
+                    ratio(a, b) if key in ("dock", "pss", "dirty", "idle_cpu") else "—"]
+        lines.append("| " + " | ".join(row) + " |")
+    sizes = {"linux": (stripped_size(LINUX_VASKOR, "strip"), stripped_size(FLOOR_QT, "strip")),
+             "win32": (stripped_size(VASKOR_EXE, "i686-w64-mingw32-strip"),
+                       stripped_size(FLOOR_EXE, "i686-w64-mingw32-strip"))}
+    row = ["stripped size (bytes)"]
+    for p in PLATFORMS:
+        a, b = sizes[p]
+        row += [f"{a:,}", f"{b:,}", f"{a / b:.2f}"]
+    lines.append("| " + " | ".join(row) + " |")
+    print(f"Runs: {RUNS} of each, alternately; idle window {IDLE_S:g} s; countdown "
+          f"{COUNTDOWN_S} s; median (min–max).\n")
+    print("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()

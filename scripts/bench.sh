@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The benchmark (make bench): builds the two programs through the presets, the two floor
+# programs and the benchmark's helpers into build/bench/, then runs each program against its
+# floor and prints one table (also written to build/bench/table.md). Not a test: it asserts
+# no figure. BENCH_RUNS, BENCH_IDLE_S, BENCH_COUNTDOWN_S and BENCH_PLATFORMS change what it
+# runs (see bench/bench.py); the defaults take about 55 minutes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install.sh
+jobs=$(nproc)
+
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$jobs" --target vaskor
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs" --target vaskor e2e_tool
+cmake -S bench -B build/bench/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/bench/linux -j "$jobs"
+cmake -S bench -B build/bench/win32 -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" >/dev/null
+cmake --build build/bench/win32 -j "$jobs"
+
+# The programs as built now, so that a rebuild during the run changes nothing measured.
+b=build/bench
+mkdir -p "$b/programs"
+cp build/linux/vaskor "$b/programs/vaskor"
+cp build/win32/vaskor.exe "$b/programs/vaskor.exe"
+cp build/win32/tests/e2e/e2e_tool.exe "$b/programs/e2e_tool.exe"
+
+/usr/bin/python3 bench/bench.py "$b/programs/vaskor" "$b/linux/floor_qt" "$b/linux/bench_xwatch" \
+  "$b/programs/vaskor.exe" "$b/win32/floor_win32.exe" "$b/win32/bench_witness.exe" \
+  "$b/programs/e2e_tool.exe" "$b/run" | tee "$b/table.md"
