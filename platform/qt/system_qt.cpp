@@ -16,20 +16,21 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 #include "core/ini_file.h"
+#include "core/shutdown.h"
 #include "platform/qt/settings_folder_qt.h"
 
 namespace vaskor::qt {
 namespace {
 
-constexpr std::uint32_t kEwxShutdown = 0x1;
-constexpr std::uint32_t kEwxReboot = 0x2;
-constexpr std::uint32_t kEwxForce = 0x4;
+// Flag words that another caller of the exit-windows call may give; the program's own are
+// core/shutdown.h's.
 constexpr std::uint32_t kEwxPowerOff = 0x8;
 constexpr std::uint32_t kEwxForceIfHung = 0x10;
 
@@ -270,10 +271,7 @@ LinuxSystem::LinuxSystem(std::string busAddress)
 LinuxSystem::~LinuxSystem() = default;
 
 std::string DirectoryOfPath(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  return std::filesystem::path(path).parent_path().string();
 }
 
 platform::LocalTime LinuxSystem::Now() {
@@ -305,7 +303,8 @@ std::string LinuxSystem::GetProfileString(const std::string& section, const std:
 std::int32_t LinuxSystem::WriteProfileString(const std::string& section, const std::string& key,
                                              const std::string& value, const std::string& path) {
   // The user's configuration folder is made by the first write to it.
-  if (path.rfind(SettingsDirectory() + "/", 0) == 0 && SettingsDirectory() != ExecutableDirectory()) {
+  if (path.rfind(SettingsDirectory() + "/", 0) == 0 &&
+      SettingsDirectory() != ExecutableDirectory()) {
     MakeFolderOf(path);
   }
   return ini::WriteProfileString(section, key, value, path);
