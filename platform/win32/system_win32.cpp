@@ -4,10 +4,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/shutdown.h"
+#include "platform/win32/handles_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/windows_api.h"
 
 namespace vaskor::win32 {
+
+// The shutdown words go to ExitWindowsEx unchanged: they are its own.
+static_assert(kEwxShutdown == EWX_SHUTDOWN && kEwxReboot == EWX_REBOOT && kEwxForce == EWX_FORCE);
+
 namespace {
 
 HKEY AsHkey(std::uint32_t root) {
@@ -52,8 +58,8 @@ platform::ExitRefusal ExitRefusalFor(std::uint32_t error) {
 }
 
 bool EnableShutdownPrivilege() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+  UniqueKernelHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put())) {
     return false;
   }
   TOKEN_PRIVILEGES privileges{};
@@ -63,10 +69,9 @@ bool EnableShutdownPrivilege() {
   if (ok) {
     // AdjustTokenPrivileges succeeds even when it enabled nothing; only the last error tells.
     SetLastError(ERROR_SUCCESS);
-    ok = AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
+    ok = AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr) &&
          GetLastError() != ERROR_NOT_ALL_ASSIGNED;
   }
-  CloseHandle(token);
   return ok;
 }
 
@@ -204,8 +209,8 @@ bool Win32System::StartProgram(const std::string& path, int show) {
                       nullptr, &startup, &process)) {
     return false;
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  // The program is not waited for: its handles are of no use here.
+  const UniqueKernelHandle thread(process.hThread), started(process.hProcess);
   return true;
 }
 

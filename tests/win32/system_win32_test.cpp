@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "core/settings.h"
+#include "platform/win32/handles_win32.h"
 #include "platform/win32/text_win32.h"
 #include "tests/core/settings_rules.h"
 #include "platform/win32/windows_api.h"
@@ -37,14 +38,14 @@ const bool kReportedAsChild = [] {
 
 // Whether SE_SHUTDOWN_NAME is enabled in this process's token now.
 bool ShutdownPrivilegeEnabled() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  UniqueKernelHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
   DWORD size = 0;
-  GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+  GetTokenInformation(token.get(), TokenPrivileges, nullptr, 0, &size);
   std::vector<BYTE> buffer(size);
   bool enabled = false;
   LUID shutdown{};
-  if (GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size) &&
+  if (GetTokenInformation(token.get(), TokenPrivileges, buffer.data(), size, &size) &&
       LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &shutdown)) {
     const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
     for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
@@ -54,19 +55,17 @@ bool ShutdownPrivilegeEnabled() {
       }
     }
   }
-  CloseHandle(token);
   return enabled;
 }
 
 void DisableShutdownPrivilege() {
-  HANDLE token = nullptr;
-  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token));
+  UniqueKernelHandle token;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, token.put()));
   TOKEN_PRIVILEGES privileges{};
   privileges.PrivilegeCount = 1;
   privileges.Privileges[0].Attributes = 0;
   ASSERT_TRUE(LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid));
-  ASSERT_TRUE(AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr));
-  CloseHandle(token);
+  ASSERT_TRUE(AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr));
 }
 
 TEST(ShutdownPrivilege, IsEnabledInTheProcessToken) {
@@ -186,16 +185,16 @@ TEST_F(Win32SystemTest, RegistryTextSizeIsHeldAgainstTheStoredCodePageBytes) {
   const std::wstring value = L"日本語テキスト";
   const std::string utf8 = Narrow(value);
   ASSERT_EQ(utf8.size(), 21u);
-  HKEY created = nullptr;
+  UniqueKey created;
   const std::wstring path =
       L"Software\\VaskorTest-" + std::to_wstring(GetCurrentProcessId());
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &created, nullptr),
+                            nullptr, created.put(), nullptr),
             ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(created, L"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+  ASSERT_EQ(RegSetValueExW(created.get(), L"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
             ERROR_SUCCESS);
-  RegCloseKey(created);
+  created.reset();
 
   std::uintptr_t key = 0;
   ASSERT_EQ(sys.RegOpenKey(kHkeyCurrentUser, Narrow(path), 0, platform::kKeyRead, &key),
