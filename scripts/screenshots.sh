@@ -4,9 +4,15 @@
 # time-entry dialogs, the settings window, the About window and the corner button. Runs on a
 # private Xvfb display with openbox (scripts/with-display.sh), in a prefix of its own
 # (build/screenshots-prefix), driving the program with the end-to-end test's tool.
+# `screenshots.sh linux` renders the Linux program's windows (docs/linux-*.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# The Linux program's windows instead: scripts/screenshots-linux.sh [path/to/vaskor].
+if [ "${1:-}" = linux ]; then
+  shift
+  exec scripts/screenshots-linux.sh "$@"
+fi
 if [ -z "${VASKOR_SCREENSHOTS_DISPLAY:-}" ]; then
   export VASKOR_SCREENSHOTS_DISPLAY=1
   exec env -u DISPLAY scripts/with-display.sh bash "$0" "$@"

@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# Renders every window of the Linux vaskor (Qt) and saves each as docs/linux-<name>.png, beside
+# the Windows ones: the tray menu, the countdown window restored, the confirmation window, both
+# time-entry dialogs, the settings window, the About window and the corner button. Runs the
+# real program on a private Xvfb display with openbox and trayer as the tray host, in the
+# Japanese locale with Debian's IPA fonts, driven with xdotool as a user would. Its system bus
+# leads nowhere, so no request can reach a real logind.
+#   screenshots-linux.sh [path/to/vaskor]   (default build/linux/vaskor)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+vaskor=${1:-build/linux/vaskor}
+[ -x "$vaskor" ] || { echo "screenshots-linux.sh: $vaskor is not built; run 'make run'" >&2; exit 1; }
+for tool in Xvfb openbox trayer xdotool xprop xwininfo import convert; do
+  command -v "$tool" >/dev/null || { echo "screenshots-linux.sh: $tool is missing (scripts/install.sh)" >&2; exit 1; }
+done
+fc-list | grep -qi 'IPAGothic\|IPAPGothic' ||
+  { echo "screenshots-linux.sh: install fonts-ipafont-gothic for the Japanese texts" >&2; exit 1; }
+
+dir=$(mktemp -d)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() {
+  echo "screenshots-linux.sh: $*" >&2
+  exit 1
+}
+wait_for() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+pids+=($!)
+wait_for 10 test -s "$dir/display" || fail "Xvfb did not start"
+export DISPLAY=":$(tr -dc 0-9 <"$dir/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+trayer --edge bottom --align left --widthtype pixel --width 48 --heighttype pixel \
+  --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
+pids+=($!)
+wait_for 10 xdotool search --class '^trayer$' >/dev/null || fail "trayer did not start"
+
+mkdir -p "$dir/app" "$dir/runtime" docs
+chmod 700 "$dir/runtime"
+cp "$vaskor" "$dir/app/vaskor"
+export LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-system-bus"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus"
+XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb "$dir/app/vaskor" >"$dir/vaskor.log" 2>&1 &
+pids+=($!)
+
+windows_named() {  # the program's visible windows titled exactly so
+  local w
+  for w in $(xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w")" = "$1" ] && echo "$w"
+  done
+  return 0
+}
+# shot NAME WINDOW [SCALE]: the window with its frame, cut out of the whole screen.
+shot() {
+  local name=$1 win=$2 scale=${3:-1} info x y w h left=0 right=0 top=0 bottom=0
+  sleep 0.7
+  info=$(xwininfo -id "$win")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/.*Width: *//p' <<<"$info")
+  h=$(sed -n 's/.*Height: *//p' <<<"$info")
+  if xprop -id "$win" _NET_FRAME_EXTENTS | grep -q '='; then
+    read -r left right top bottom <<<"$(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+  fi
+  import -window root "$dir/screen.png"
+  convert "$dir/screen.png" -crop "$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))" \
+    +repage -scale "$((scale * 100))%" "docs/linux-$name.png"
+  echo "docs/linux-$name.png"
+}
+
+icon=""
+find_icon() {
+  icon=$(windows_named Vaskor | head -1)
+  [ -n "$icon" ] && eval "$(xdotool getwindowgeometry --shell "$icon")" && [ "$Y" -ge 700 ]
+}
+wait_for 20 find_icon || fail "no tray icon"
+menu=""
+open_menu() {  # the whole main menu from a right press on the icon
+  xdotool mousemove --window "$icon" 8 8 click 3
+  find_menu() {
+    menu=$(windows_named Vaskor | grep -vx "$icon" | head -1)
+    [ -n "$menu" ]
+  }
+  wait_for 10 find_menu || fail "no menu"
+}
+find_window() {  # find_window TITLE: its id once shown
+  local found=""
+  look() {
+    found=$(windows_named "$1" | head -1)
+    [ -n "$found" ]
+  }
+  wait_for 10 look "$1" || fail "no window '$1'"
+  echo "$found"
+}
+
+corner=$(find_window Form1)
+xdotool mousemove 500 400
+shot corner-button "$corner" 4
+
+open_menu
+xdotool key Down Down Down Right
+sleep 0.5
+# The main menu with its third submenu open: both menu windows, the screen cut to hold them.
+submenu=$(windows_named Vaskor | grep -vx "$icon" | grep -vx "$menu" | head -1)
+if [ -n "$submenu" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$menu")"
+  mx=$X my=$Y mw=$WIDTH mh=$HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$submenu")"
+  l=$((mx < X ? mx : X)) t=$((my < Y ? my : Y))
+  r=$((mx + mw > X + WIDTH ? mx + mw : X + WIDTH)) b=$((my + mh > Y + HEIGHT ? my + mh : Y + HEIGHT))
+  sleep 0.5
+  import -window root "$dir/screen.png"
+  convert "$dir/screen.png" -crop "$((r - l))x$((b - t))+$l+$t" +repage docs/linux-tray-menu.png
+  echo docs/linux-tray-menu.png
+else
+  shot tray-menu "$menu"
+fi
+xdotool key Escape Escape
+
+# Time entry: 指定時に (last item of 時間で終了), then 指定時間後 (last of 時間後の終了).
+open_menu
+xdotool key Down Down Right Up Return
+dialog=$(find_window タイマーの時間設定)
+shot time-input "$dialog"
+xdotool key Escape
+wait_for 10 eval '[ -z "$(windows_named タイマーの時間設定)" ]' || fail "TimeInput stayed"
+open_menu
+xdotool key Down Down Down Right Up Return
+dialog=$(find_window タイマーの時間設定)
+shot timer-input "$dialog"
+xdotool key Escape
+wait_for 10 eval '[ -z "$(windows_named タイマーの時間設定)" ]' || fail "TimerInput stayed"
+
+open_menu
+xdotool key Up Up Return
+dialog=$(find_window "Vaskor  -Propaty-")
+shot settings "$dialog"
+xdotool key Escape
+wait_for 10 eval '[ -z "$(windows_named "Vaskor  -Propaty-")" ]' || fail "the settings window stayed"
+
+open_menu
+xdotool key Up Up Up Return
+about=""
+find_about() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null); do
+    [[ "$(xdotool getwindowname "$w")" == Vaskorの* ]] && about=$w && return 0
+  done
+  return 1
+}
+wait_for 10 find_about || fail "no About window"
+shot about "$about"
+xdotool key Escape
+
+# The countdown of ３分後, restored; two ▼ leave under a minute, and 確認 opens at 30 seconds.
+open_menu
+xdotool key Down Down Down Right Down Down Down Down Down Down Return
+countdown=""
+find_countdown() {
+  countdown=$(xdotool search --name ' - 残り時間 - $' 2>/dev/null | head -1)
+  [ -n "$countdown" ]
+}
+wait_for 10 find_countdown || fail "no countdown window"
+sleep 1
+xdotool windowactivate --sync "$countdown"
+wait_for 10 eval 'xwininfo -id "$countdown" | grep -q IsViewable' || fail "the countdown stayed minimized"
+shot countdown "$countdown"
+xdotool mousemove --window "$countdown" 8 24 click 1
+sleep 0.3
+xdotool mousemove --window "$countdown" 8 24 click 1
+confirm=""
+find_confirm() {
+  confirm=$(windows_named 確認 | head -1)
+  [ -n "$confirm" ]
+}
+wait_for 45 find_confirm || fail "確認 did not open"
+sleep 1.5
+shot confirmation "$confirm"
+# Stop it: the confirmation's cancel, Yes to the question; then the program's exit.
+xdotool windowactivate --sync "$confirm" key Escape
+sleep 1
+xdotool key Return
+sleep 1
+open_menu
+xdotool key Up Return
+sleep 1
+xdotool key Return
+echo "screenshots-linux.sh: done"
