@@ -19,6 +19,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
@@ -67,9 +68,20 @@ def wait_for(pred, limit, step=0.05):
     return None
 
 
-def out(args, **kw):
-    r = subprocess.run(args, capture_output=True, text=True, **kw)
-    return r.stdout.strip() if r.returncode == 0 else ""
+def out(args, timeout=60):
+    """A command's output. Through a file, not a pipe: Wine's processes that a command starts
+    and that outlive it would hold a pipe open."""
+    with tempfile.TemporaryFile("w+") as f:
+        try:
+            r = subprocess.run(args, stdout=f, stderr=subprocess.DEVNULL, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return ""
+        f.seek(0)
+        return f.read().strip() if r.returncode == 0 else ""
+
+
+def quiet(args):
+    subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 # --- the process as the kernel sees it --------------------------------------------------
@@ -155,10 +167,11 @@ def settle(t0, at):
 
 
 # --- one run -------------------------------------------------------------------------------
-def measure(pid, t0, m):
-    """Memory at 10 s, then the idle window."""
+def measure(pid, t0, m, keep):
+    """Memory at 10 s (its mappings kept in the run's folder), then the idle window."""
     settle(t0, MEMORY_AT_S)
     m["pss"], m["dirty"] = memory_mib(pid)
+    shutil.copy(f"/proc/{pid}/smaps", os.path.join(keep, "smaps"))
     c0, (s0, s0_main), w0 = cpu_s(pid), switches(pid), time.monotonic()
     time.sleep(IDLE_S)
     c1, (s1, s1_main), w1 = cpu_s(pid), switches(pid), time.monotonic()
@@ -253,7 +266,7 @@ def linux_run(kind, n, bus):
         m["dock"] = float(got["dock_ms"][0])
     if "corner_ms" in got:
         m["corner"] = float(got["corner_ms"][0])
-    measure(pid, t0, m)
+    measure(pid, t0, m, app)
     if kind == "program" and "dock_ms" in got:
         icon = got["dock_ms"][1]
         ours = lambda: set(xwindows("--onlyvisible", "--classname", "^vaskor$"))
@@ -373,7 +386,7 @@ def wine_run(kind, n):
         m["dock"] = float(got["dock_ms"][0])
     if "corner_ms" in got:
         m["corner"] = float(got["corner_ms"][0])
-    measure(pid, t0, m)
+    measure(pid, t0, m, app)
     if kind == "program":
         menu = tool("find", "VaskorForm", "Menu", "15000")
         tool("post", menu, "519", "1", "516")
@@ -485,10 +498,10 @@ def wine_prefix():
                       WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     if not os.path.exists(os.path.join(prefix, "system.reg")):
         log("bench: making the Wine prefix (once)")
-        subprocess.run(["wineboot", "-i"], capture_output=True)
-        subprocess.run(["wineserver", "-w"])
+        quiet(["wineboot", "-i"])
+        quiet(["wineserver", "-w"])
     wineserver_up()
-    subprocess.run(["wineboot"], capture_output=True)
+    quiet(["wineboot"])
 
 
 # --- the table -----------------------------------------------------------------------------
@@ -533,6 +546,9 @@ def stripped_size(path, strip):
 
 
 def main():
+    # Ended from outside, the displays, the bus and the prefix's server still go.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
     results = {p: {"program": [], "floor": []} for p in PLATFORMS}
     try:
         display()
@@ -548,8 +564,10 @@ def main():
                     log("  " + " ".join(f"{k}={v:.3f}" for k, v in m.items()))
                     results[platform][kind].append(m)
         if "win32" in PLATFORMS:
-            subprocess.run(["wineserver", "-k"], capture_output=True)
+            quiet(["wineserver", "-k"])
     finally:
+        if "win32" in PLATFORMS and "WINEPREFIX" in os.environ:
+            quiet(["wineserver", "-k"])
         cleanup()
 
     head = ["measure"]

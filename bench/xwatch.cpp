@@ -8,6 +8,7 @@
 // polled about every millisecond.
 #include <xcb/xcb.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
+    // The program's output is not the stopwatch's.
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
     execvp(argv[5], argv + 5);
     _exit(127);
   }
