@@ -111,9 +111,10 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDOWN:
       // Also the tray callback, whose lParam carries the mouse message where a real press has
       // its x: it reaches the handler as x = message x twips per pixel.
-      m_events.MouseDown("", forms::kMiddleButton,
-                         static_cast<float>(forms::TrayMouseMessage(static_cast<std::uint32_t>(lParam)) * Tpp()),
-                         static_cast<float>(GET_Y_LPARAM(lParam) * TppY()));
+      m_events.MouseDown(
+          "", forms::kMiddleButton,
+          static_cast<float>(forms::TrayMouseMessage(static_cast<std::uint32_t>(lParam)) * Tpp()),
+          static_cast<float>(GET_Y_LPARAM(lParam) * TppY()));
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

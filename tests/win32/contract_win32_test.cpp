@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/forms_win32.h"
-#include "platform/win32/windows_api.h"
 #include "platform/win32/window_win32.h"
+#include "platform/win32/windows_api.h"
 #include "tests/contract/forms_contract.h"
 
 namespace vaskor::contract {
@@ -53,8 +53,7 @@ class Win32Driver : public Driver {
     } while (MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT) != WAIT_TIMEOUT);
   }
 
-  forms::Rgb Pixel(forms::NativeWindow& window, const std::string& control, int x,
-                   int y) override {
+  forms::Rgb Pixel(forms::NativeWindow& window, const std::string& control, int x, int y) override {
     const HWND target = static_cast<win32::Win32Window&>(window).ControlHandle(control);
     // The client area of a picture box is its inner area, inside any border.
     RedrawWindow(target, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

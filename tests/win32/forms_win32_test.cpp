@@ -2,7 +2,10 @@
 // window styles and sizes, controls and the dialog manager's keys, close origins, timers in
 // modal loops and message boxes, pop-up menus, the tray call, drawing surfaces without GDI
 // leaks.
+#include "platform/win32/forms_win32.h"
+
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -14,11 +17,10 @@
 
 #include "platform/forms_rules.h"
 #include "platform/pixels.h"
-#include "platform/win32/forms_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/tray_win32.h"
-#include "platform/win32/windows_api.h"
 #include "platform/win32/window_win32.h"
+#include "platform/win32/windows_api.h"
 
 namespace vaskor::win32 {
 namespace {
@@ -367,11 +369,10 @@ TEST_F(Win32Forms, MouseAndTrayCallbackArriveInTwips) {
     return c + " " + std::to_string(b) + " " + std::to_string(x) + " " + std::to_string(y);
   };
   EXPECT_EQ(w.events->mouse,
-            (std::vector<std::string>{at("Hint", 1, 3 * t, 4 * ty), at("", 2, 10 * t, 20 * ty),
-                                      at("", 4, forms::kWmRButtonDown * t, 0),
-                                      at("", 4, forms::kWmLButtonDown * t, 0),
-                                      at("Pic", 1, 2 * t, 2 * ty), at("Pic", 2, t, ty),
-                                      at("Pic", 1, 2 * t, 2 * ty)}));
+            (std::vector<std::string>{
+                at("Hint", 1, 3 * t, 4 * ty), at("", 2, 10 * t, 20 * ty),
+                at("", 4, forms::kWmRButtonDown * t, 0), at("", 4, forms::kWmLButtonDown * t, 0),
+                at("Pic", 1, 2 * t, 2 * ty), at("Pic", 2, t, ty), at("Pic", 1, 2 * t, 2 * ty)}));
   EXPECT_EQ(w.events->clicks, (std::vector<std::string>{"Hint", "Pic"}));
 }
 
@@ -660,9 +661,8 @@ TEST(Win32Tray, TheRecordIsCopiedIntoTheShellsLayoutFieldByField) {
   EXPECT_EQ(std::memcmp(&data, &record, sizeof record), 0);
   // What lies beyond the first layout is empty.
   const auto* bytes = reinterpret_cast<const unsigned char*>(&data);
-  EXPECT_TRUE(std::all_of(bytes + sizeof record, bytes + sizeof data, [](unsigned char b) {
-    return b == 0;
-  }));
+  EXPECT_TRUE(std::all_of(bytes + sizeof record, bytes + sizeof data,
+                          [](unsigned char b) { return b == 0; }));
 }
 
 TEST_F(Win32Forms, TaskbarCreatedAddsTheKeptIconsAgain) {
@@ -714,7 +714,7 @@ TEST_F(Win32Forms, TaskbarCreatedAddsTheKeptIconsAgain) {
 TEST_F(Win32Forms, MessageBoxIsOwnedByAShownAskingWindow) {
   struct Case {
     const char* name;
-    int show;  // -1: never shown
+    int show;    // -1: never shown
     bool owner;  // the window asks
     bool owned;
   };
@@ -780,7 +780,8 @@ TEST_F(Win32Forms, TrayMenuStaysOpenWhileAWindowShowsWithoutActivation) {
       if (steps == 0) {
         if (!open) return false;
         shown.window->Show();  // from inside the menu loop, as a countdown tick does
-        activatedByShow = GetForegroundWindow() == shown.hwnd() || GetActiveWindow() == shown.hwnd();
+        activatedByShow =
+            GetForegroundWindow() == shown.hwnd() || GetActiveWindow() == shown.hwnd();
       }
       // Twenty steps of 20 ms: the menu closed within 0.4 s when the window took activation.
       if (++steps < 20 && open) return false;
@@ -806,21 +807,25 @@ TEST_F(Win32Forms, TrayMenuStaysOpenWhileAWindowShowsWithoutActivation) {
 }
 
 TEST_F(Win32Forms, CornerWindowGoesBelowAMaximizedWindowAfterItsPopup) {
-  Open big = Make(forms::WindowDesign{.name = "Big", .caption = "Big", .maxButton = true,
-                                      .clientWidth = 3000, .clientHeight = 3000});
+  Open big = Make(forms::WindowDesign{.name = "Big",
+                                      .caption = "Big",
+                                      .maxButton = true,
+                                      .clientWidth = 3000,
+                                      .clientHeight = 3000});
   big.window->Show();
   // Over the whole screen, as a maximized window lies (the window manager here keeps a fixed
   // border window from being maximized).
   SetWindowPos(big.hwnd(), nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                GetSystemMetrics(SM_CYSCREEN), SWP_NOZORDER);
   const int tppY = kit.TwipsPerPixelY();
-  forms::WindowDesign cornerDesign{.name = "EForm",
-                                   .caption = "Form1",
-                                   .border = forms::Border::None,
-                                   .showInTaskbar = false,
-                                   .clientWidth = 16 * Tpp(),
-                                   .clientHeight = 14 * tppY,
-                                   .clientPosition = forms::Point{kit.ScreenWidth() - 16 * Tpp(), 0}};
+  forms::WindowDesign cornerDesign{
+      .name = "EForm",
+      .caption = "Form1",
+      .border = forms::Border::None,
+      .showInTaskbar = false,
+      .clientWidth = 16 * Tpp(),
+      .clientHeight = 14 * tppY,
+      .clientPosition = forms::Point{kit.ScreenWidth() - 16 * Tpp(), 0}};
   Open corner = Make(cornerDesign);
   corner.window->Show();
   kit.ProcessPending();

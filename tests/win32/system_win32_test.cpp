@@ -11,8 +11,8 @@
 #include "core/settings.h"
 #include "platform/win32/handles_win32.h"
 #include "platform/win32/text_win32.h"
-#include "tests/core/settings_rules.h"
 #include "platform/win32/windows_api.h"
+#include "tests/core/settings_rules.h"
 
 namespace vaskor::win32 {
 namespace {
@@ -186,12 +186,12 @@ TEST_F(Win32SystemTest, RegistryTextSizeIsHeldAgainstTheStoredCodePageBytes) {
   const std::string utf8 = Narrow(value);
   ASSERT_EQ(utf8.size(), 21u);
   UniqueKey created;
-  const std::wstring path =
-      L"Software\\VaskorTest-" + std::to_wstring(GetCurrentProcessId());
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, created.put(), nullptr),
+  const std::wstring path = L"Software\\VaskorTest-" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            created.put(), nullptr),
             ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(created.get(), L"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+  ASSERT_EQ(RegSetValueExW(created.get(), L"Text", 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(value.c_str()),
                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
             ERROR_SUCCESS);
   created.reset();
@@ -245,8 +245,7 @@ TEST(Win32ExitRefusal, TheLastErrorNamesTheReason) {
       {1115, ExitRefusalKind::InProgress},    // ERROR_SHUTDOWN_IN_PROGRESS
       {1190, ExitRefusalKind::InProgress},    // ERROR_SHUTDOWN_IS_SCHEDULED
       {2, ExitRefusalKind::Other},            // Wine: wineboot.exe cannot be started
-      {193, ExitRefusalKind::Other},
-      {0, ExitRefusalKind::Other},
+      {193, ExitRefusalKind::Other},         {0, ExitRefusalKind::Other},
   };
   for (const Case& c : cases) {
     const platform::ExitRefusal refusal = ExitRefusalFor(c.error);
