@@ -13,6 +13,8 @@ namespace vaskor {
 inline constexpr std::uint32_t kEwxShutdown = 1;
 inline constexpr std::uint32_t kEwxReboot = 2;
 inline constexpr std::uint32_t kEwxForce = 4;
+inline constexpr std::uint32_t kEwxPowerOff = 8;
+inline constexpr std::uint32_t kEwxForceIfHung = 0x10;
 
 using platform::ExitRefusal;
 using platform::ExitRefusalHandler;

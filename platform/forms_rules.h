@@ -28,6 +28,7 @@ bool SecondAlignedTickIsEarly(int millisecondsIntoSecond);
 
 // The mouse messages a tray callback carries in the low word of its lParam.
 inline constexpr int kWmLButtonDown = 513;
+inline constexpr int kWmLButtonDblClk = 515;
 inline constexpr int kWmRButtonDown = 516;
 inline constexpr int kWmMButtonDown = 519;
 int TrayMouseMessage(std::uint32_t lParam);

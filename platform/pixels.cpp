@@ -104,4 +104,17 @@ const Image& CornerButton() {
   return image;
 }
 
+const Image& ImageOf(forms::Picture picture) {
+  static const Image kNone{};
+  switch (picture) {
+    case forms::Picture::ProgramIcon32:
+      return ProgramIcon32();
+    case forms::Picture::CornerButton:
+      return CornerButton();
+    case forms::Picture::None:
+      break;
+  }
+  return kNone;
+}
+
 }  // namespace vaskor::pixels

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/forms.h"
+
 namespace vaskor::pixels {
 
 // The 16 colours of a 4-bit Windows bitmap, in palette order, as 0xRRGGBB.
@@ -32,5 +34,8 @@ const Image& ProgramIcon32();
 const Image& ProgramIcon16();
 const Image& TrayIcon16();
 const Image& CornerButton();
+
+// The image a picture box of the design shows; an empty one (0 x 0) for Picture::None.
+const Image& ImageOf(forms::Picture picture);
 
 }  // namespace vaskor::pixels

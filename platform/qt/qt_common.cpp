@@ -32,15 +32,8 @@ std::string ControlName(const QObject* widget) {
 }
 
 QImage PictureImage(forms::Picture picture) {
-  switch (picture) {
-    case forms::Picture::ProgramIcon32:
-      return ImageOf(pixels::ProgramIcon32());
-    case forms::Picture::CornerButton:
-      return ImageOf(pixels::CornerButton());
-    case forms::Picture::None:
-      break;
-  }
-  return {};
+  const pixels::Image& image = pixels::ImageOf(picture);
+  return image.width == 0 ? QImage() : ImageOf(image);
 }
 
 // Built once for the process and shared by every window: Qt's pixmap cache keeps the pixmaps of

@@ -14,7 +14,6 @@ constexpr int kIdAbort = 3;
 constexpr int kIdRetry = 4;
 constexpr int kIdIgnore = 5;
 // A double click's mouse message; the others are forms_rules.h's.
-constexpr int kWmLButtonDblClk = 515;
 
 struct BoxButton {
   int answer;
@@ -103,7 +102,7 @@ int TrayMouseMessage(QSystemTrayIcon::ActivationReason reason) {
     case QSystemTrayIcon::Context:
       return forms::kWmRButtonDown;
     case QSystemTrayIcon::DoubleClick:
-      return kWmLButtonDblClk;
+      return forms::kWmLButtonDblClk;
     case QSystemTrayIcon::MiddleClick:
       return forms::kWmMButtonDown;
     case QSystemTrayIcon::Unknown:

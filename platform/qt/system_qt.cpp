@@ -31,8 +31,6 @@ namespace {
 
 // Flag words that another caller of the exit-windows call may give; the program's own are
 // core/shutdown.h's.
-constexpr std::uint32_t kEwxPowerOff = 0x8;
-constexpr std::uint32_t kEwxForceIfHung = 0x10;
 
 constexpr std::int32_t kErrorInvalidHandle = 6;
 

@@ -12,7 +12,6 @@
 namespace vaskor::qt {
 namespace {
 
-constexpr std::uint32_t kNimModify = 1;
 
 }  // namespace
 

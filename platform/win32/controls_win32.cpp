@@ -83,16 +83,8 @@ NativeClass ClassFor(const forms::ControlDesign& d) {
 }
 
 const pixels::Image* PictureOf(const forms::ControlDesign& d) {
-  if (d.kind != forms::Kind::PictureBox) return nullptr;
-  switch (d.picture) {
-    case forms::Picture::ProgramIcon32:
-      return &pixels::ProgramIcon32();
-    case forms::Picture::CornerButton:
-      return &pixels::CornerButton();
-    case forms::Picture::None:
-      break;
-  }
-  return nullptr;
+  if (d.kind != forms::Kind::PictureBox || d.picture == forms::Picture::None) return nullptr;
+  return &pixels::ImageOf(d.picture);
 }
 
 HFONT CreateDesignFont(const forms::Font& font) {

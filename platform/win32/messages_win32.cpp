@@ -141,9 +141,7 @@ LRESULT Win32Window::PictureMessage(Win32Control& c, UINT msg, WPARAM wParam, LP
       if (c.surface) {
         c.surface->Paint(dc);
       } else if (c.design.picture != forms::Picture::None) {
-        DrawImage(dc, 0, 0,
-                  c.design.picture == forms::Picture::ProgramIcon32 ? pixels::ProgramIcon32()
-                                                                    : pixels::CornerButton());
+        DrawImage(dc, 0, 0, pixels::ImageOf(c.design.picture));
       }
       if (msg == WM_PAINT) EndPaint(hwnd, &ps);
       return 0;
