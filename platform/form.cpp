@@ -75,4 +75,8 @@ void Form::Timer(const std::string& timer) {
   if (m_window) OnTimer(timer);
 }
 
+void Form::MenuChosen(const std::string& item) {
+  if (m_window) OnMenuChosen(item);
+}
+
 }  // namespace vaskor::forms

@@ -74,6 +74,7 @@ class Form : private WindowEvents {
     (void)control, (void)button, (void)x, (void)y;
   }
   virtual void OnTimer(const std::string& timer) { (void)timer; }
+  virtual void OnMenuChosen(const std::string& item) { (void)item; }
 
   // Shorthands over the open window.
   std::string Text(const std::string& control) { return Window().Text(control); }
@@ -86,6 +87,7 @@ class Form : private WindowEvents {
   void Click(const std::string& control) override;
   void MouseDown(const std::string& control, int button, float x, float y) override;
   void Timer(const std::string& timer) override;
+  void MenuChosen(const std::string& item) override;
   void Create();
 
   Toolkit& m_toolkit;

@@ -185,6 +185,9 @@ class WindowEvents {
   // A mouse button pressed over a control ("" for the window itself), position in twips.
   virtual void MouseDown(const std::string& control, int button, float x, float y) = 0;
   virtual void Timer(const std::string& timer) = 0;
+  // An item chosen from a menu that the system showed on its own, not through PopupMenu (see
+  // Toolkit::SetTrayMenu).
+  virtual void MenuChosen(const std::string& item) { (void)item; }
 };
 
 // One native window, made from a design. Controls are addressed by their design names.
@@ -257,6 +260,14 @@ class Toolkit {
   // by itself whenever a notification area appears again (the shell restarted, a tray host
   // started later).
   virtual std::int32_t ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) = 0;
+  // The menu that the right press on the record's icon pops up. A notification area that shows
+  // an icon's menu itself instead of reporting the press (a status-notifier host on Linux)
+  // shows this one, and the chosen item reaches the record's window as MenuChosen; where the
+  // press is reported (Windows, an XEmbed tray), the window pops the menu up itself and this
+  // changes nothing.
+  virtual void SetTrayMenu(const TrayIconRecord& record, const MenuItem& menu) {
+    (void)record, (void)menu;
+  }
 
   // The message loop; returns when no window of the program is left.
   virtual int Run() = 0;

@@ -60,6 +60,8 @@ class MenuForm : public forms::Form {
 
  private:
   void OnMouseDown(const std::string& control, int button, float x, float y) override;
+  // A choice from the main menu as a status-notifier host shows it for the tray icon.
+  void OnMenuChosen(const std::string& item) override { RunCommand(item); }
   void ClockPreset(int h, int m);
   void DurationPreset(int minutes);
   void StartCountdown();

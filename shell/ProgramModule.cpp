@@ -84,6 +84,7 @@ void Main(Program& program) {
   TrayIconData = record;
 
   ApiResult = program.toolkit.ShellNotifyIcon(kNimAdd, TrayIconData);
+  program.toolkit.SetTrayMenu(TrayIconData, MenuForm::MainMenu());
   if (ApiResult == 0) {
     // No notification area took the icon: without the corner button nothing would be left to
     // reach the menu, or to end the program, until one appears (the icon then comes by itself).

@@ -389,6 +389,22 @@ std::int32_t HeadlessToolkit::ShellNotifyIcon(std::uint32_t message, const TrayI
   return message == kNimAdd && !trayAvailable ? 0 : 1;
 }
 
+void HeadlessToolkit::SetTrayMenu(const TrayIconRecord& record, const forms::MenuItem& menu) {
+  m_trayWindow = record.hWnd;
+  trayMenu = menu;
+}
+
+void HeadlessToolkit::ChooseFromTrayMenu(const std::string& item) {
+  if (!trayMenu) Fail("no tray menu was given");
+  for (HeadlessWindow* w : m_windows) {
+    if (w->Handle() == m_trayWindow) {
+      w->ChooseFromSystemMenu(item);
+      return;
+    }
+  }
+  Fail("the tray icon's window is gone");
+}
+
 int HeadlessToolkit::Run() { return 0; }
 
 }  // namespace vaskor::headless

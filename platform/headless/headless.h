@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ class HeadlessWindow : public forms::NativeWindow {
   // A close request of the given origin; true when the window closed.
   bool RequestClose(int origin);
   void PressMouse(const std::string& control, int button, float x = 0, float y = 0);
+  void ChooseFromSystemMenu(const std::string& item) { m_events.MenuChosen(item); }
   // Fires a timer once if it is enabled; returns whether it fired.
   bool FireTimer(const std::string& timer);
 
@@ -189,6 +191,10 @@ class HeadlessToolkit : public forms::Toolkit {
   };
   std::vector<TrayCall> trayCalls;
   bool trayAvailable = true;  // false: an add finds no notification area and returns 0
+  // The menu given for the tray icon, which a status-notifier host would show on its own.
+  std::optional<forms::MenuItem> trayMenu;
+  // A choice from that menu as such a host reports it, to the icon's window.
+  void ChooseFromTrayMenu(const std::string& item);
 
   // Life events: "create X", "show X", "destroy X", "modal X", "box <text>", "menu <owner>".
   std::vector<std::string> log;
@@ -205,6 +211,7 @@ class HeadlessToolkit : public forms::Toolkit {
   int TwipsPerPixelX() const override { return m_tpp; }
   int TwipsPerPixelY() const override { return m_tpp; }
   std::int32_t ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) override;
+  void SetTrayMenu(const TrayIconRecord& record, const forms::MenuItem& menu) override;
   int Run() override;
 
  private:
@@ -222,6 +229,7 @@ class HeadlessToolkit : public forms::Toolkit {
   };
   std::deque<QueuedChoice> m_choices;
   int m_screenW = 1024, m_screenH = 768, m_tpp = 15;
+  std::uint32_t m_trayWindow = 0;
   std::uint32_t m_nextHandle = 0x10010;
 };
 

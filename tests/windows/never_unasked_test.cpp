@@ -409,6 +409,21 @@ TEST_F(NeverUnasked, WithANotificationAreaNothingIsSaidAndVisibleZeroIsKept) {
   EXPECT_FALSE(Open("EForm"));
 }
 
+TEST_F(NeverUnasked, AHostThatShowsTheTrayMenuItselfGetsTheWholeMenuAndItsChoicesRun) {
+  Start();
+  ASSERT_TRUE(kit.trayMenu.has_value());
+  EXPECT_EQ(kit.trayMenu->name, "MainMenu");
+  ASSERT_EQ(kit.trayMenu->items.size(), MenuForm::MainMenu().items.size());
+  EXPECT_EQ(kit.trayMenu->items.back().caption, "常駐終了");
+  kit.ChooseFromTrayMenu("MnuTimeExit_3");
+  ASSERT_TRUE(Open("TimerFrm"));
+  EXPECT_EQ(W("TimerFrm").Caption(), "00:03:00 - 残り時間 - ");
+  kit.Answer(forms::kIdYes);
+  kit.ChooseFromTrayMenu("MnuExit");
+  EXPECT_FALSE(Open("MenuForm"));
+  EXPECT_EQ(kit.trayCalls.back().message, kNimDelete);
+}
+
 TEST_F(NeverUnasked, TheStopQuestionIsOwnedByTheCountdown) {
   Start();
   Menu("MnuTimeExit_3");
