@@ -293,9 +293,12 @@ def linux_run(kind, n, bus):
             wait_for(lambda: "IsViewable" in out(["xwininfo", "-id", cd]), 5)
             for _ in range(clicks):
                 before = seconds_left(window_name(cd))
-                subprocess.run(["xdotool", "mousemove", "--window", cd, "8", "24", "click", "1"])
-                if not wait_for(lambda: seconds_left(window_name(cd)) < before - 30, 3):
-                    log(f"  the down arrow did nothing at {before} s left")
+                for _ in range(3):
+                    subprocess.run(["xdotool", "mousemove", "--window", cd, "8", "24", "click",
+                                    "1"])
+                    if wait_for(lambda: seconds_left(window_name(cd)) < before - 30, 2):
+                        break
+                    log(f"  the down arrow did nothing at {before} s left; again")
                 time.sleep(0.8)  # apart, so that two clicks are not one double click
             subprocess.run(["xdotool", "windowminimize", cd])
 
