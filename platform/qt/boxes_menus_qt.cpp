@@ -12,7 +12,6 @@
 #include "platform/qt/qt_common.h"
 
 namespace vaskor::qt {
-namespace {
 
 void FillMenu(QMenu& menu, const forms::MenuItem& item) {
   for (const auto& child : item.items) {
@@ -26,8 +25,6 @@ void FillMenu(QMenu& menu, const forms::MenuItem& item) {
     }
   }
 }
-
-}  // namespace
 
 int QtToolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
                           const std::string& title, unsigned style) {

@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QMargins>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QtGlobal>
@@ -46,6 +47,14 @@ QMessageBox::Icon BoxIconFor(forms::BoxIcon icon);
 // The mouse message that the shell's tray callback carries for an activation of the icon
 // (WM_LBUTTONDOWN 513 for a left press, WM_RBUTTONDOWN 516 for a right one, ...); 0 for none.
 int TrayMouseMessage(QSystemTrayIcon::ActivationReason reason);
+
+// Whether Qt speaks StatusNotifierItem rather than XEmbed for tray icons made now: it does when
+// the session bus has a status-notifier watcher with a host registered.
+bool StatusNotifierHostRegistered();
+
+// Fills a Qt menu from a menu tree: submenus, separators ("-"), and leaf actions whose data is
+// the item's name.
+void FillMenu(QMenu& menu, const forms::MenuItem& item);
 
 // Mouse buttons as MouseDown reports them (1 left, 2 right, 4 middle; 0 for any other).
 int MouseButtonValue(Qt::MouseButton button);
@@ -160,6 +169,7 @@ class QtToolkit : public forms::Toolkit {
   int TwipsPerPixelX() const override { return m_tppX; }
   int TwipsPerPixelY() const override { return m_tppY; }
   std::int32_t ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) override;
+  void SetTrayMenu(const TrayIconRecord& record, const forms::MenuItem& menu) override;
   int Run() override;
 
   // The session is ending: every window of the program is asked to close with origin 2, oldest
@@ -188,6 +198,7 @@ class QtToolkit : public forms::Toolkit {
   };
   struct Tray {
     std::uint32_t window, id;
+    std::unique_ptr<QMenu> menu;  // before the icon: the icon goes first, and never points past it
     std::unique_ptr<QSystemTrayIcon> icon;
   };
   void DeliverTray(std::uint32_t window, int mouseMessage);
@@ -197,6 +208,10 @@ class QtToolkit : public forms::Toolkit {
   std::vector<QtWindow*> m_windows;  // alive, in creation order
   std::vector<Modal> m_modals;       // innermost last
   std::vector<Tray> m_trays;
+  // Qt makes its choice of protocol once, when the program's first icon is made; the same
+  // question is asked then and its answer kept, so that a host that comes or goes later does
+  // not part the two.
+  std::optional<bool> m_statusNotifier;
   QMargins m_frameMargins{4, 24, 4, 4};
   bool m_running = false;
   std::unique_ptr<QObject> m_receiver;

@@ -1,6 +1,14 @@
 // The tray icon on Qt: the 88-byte record's add, modify and delete on a QSystemTrayIcon, whose
 // activations reach the record's window as the shell's callback message would. Qt speaks to
-// the tray host by XEmbed or StatusNotifierItem, whichever the desktop has.
+// the tray host by XEmbed or StatusNotifierItem, whichever the desktop has. A status-notifier
+// host shows the icon's menu itself on a right press instead of reporting the press, so there
+// the icon carries the program's menu as its context menu; an XEmbed icon carries none, since
+// Qt would pop it up beside the one the window pops up itself.
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <algorithm>
 #include <cstring>
@@ -10,10 +18,22 @@
 #include "platform/qt/qt_common.h"
 
 namespace vaskor::qt {
-namespace {
 
-
-}  // namespace
+bool StatusNotifierHostRegistered() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << QStringLiteral("org.kde.StatusNotifierWatcher")
+      << QStringLiteral("IsStatusNotifierHostRegistered");
+  // A watcher that the bus would start on demand is not one that is there.
+  get.setAutoStartService(false);
+  // Bounded: the program's start waits on the answer.
+  const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
 
 QSystemTrayIcon* QtToolkit::TrayIcon(std::uint32_t window, std::uint32_t id) const {
   for (const Tray& t : m_trays) {
@@ -46,7 +66,9 @@ std::int32_t QtToolkit::ShellNotifyIcon(std::uint32_t message, const TrayIconRec
 
   QSystemTrayIcon* icon = nullptr;
   if (message == kNimAdd) {
-    m_trays.push_back({record.hWnd, record.uID, std::make_unique<QSystemTrayIcon>()});
+    if (!m_statusNotifier) m_statusNotifier = StatusNotifierHostRegistered();
+    m_trays.push_back(
+        {.window = record.hWnd, .id = record.uID, .icon = std::make_unique<QSystemTrayIcon>()});
     icon = m_trays.back().icon.get();
     if (record.uFlags & kNifMessage &&
         record.uCallbackMessage == static_cast<std::uint32_t>(forms::kWmMButtonDown)) {
@@ -75,6 +97,31 @@ std::int32_t QtToolkit::ShellNotifyIcon(std::uint32_t message, const TrayIconRec
   // later; the add says that nobody shows it now.
   if (message == kNimAdd && !QSystemTrayIcon::isSystemTrayAvailable()) return 0;
   return 1;
+}
+
+void QtToolkit::SetTrayMenu(const TrayIconRecord& record, const forms::MenuItem& menu) {
+  auto found = std::find_if(m_trays.begin(), m_trays.end(), [&record](const Tray& t) {
+    return t.window == record.hWnd && t.id == record.uID;
+  });
+  if (found == m_trays.end() || !m_statusNotifier.value_or(false)) return;
+  found->icon->setContextMenu(nullptr);
+  found->menu = std::make_unique<QMenu>();
+  found->menu->setObjectName(Utf8(menu.name));
+  FillMenu(*found->menu, menu);
+  const std::uint32_t window = record.hWnd;
+  for (QAction* action : found->menu->findChildren<QAction*>()) {
+    const std::string item = Utf8(action->data().toString());
+    if (item.empty()) continue;  // a separator or a submenu's own action
+    // Queued: the host's call that chose the item is answered before the command runs, which
+    // may hold a modal loop open for as long as its question stays.
+    QObject::connect(
+        action, &QAction::triggered, m_receiver.get(),
+        [this, window, item] {
+          if (QtWindow* w = FindWindow(window); w && w->alive()) w->events().MenuChosen(item);
+        },
+        Qt::QueuedConnection);
+  }
+  found->icon->setContextMenu(found->menu.get());
 }
 
 }  // namespace vaskor::qt
