@@ -202,6 +202,7 @@ class QtToolkit : public forms::Toolkit {
     std::unique_ptr<QSystemTrayIcon> icon;
   };
   void DeliverTray(std::uint32_t window, int mouseMessage);
+  void WatchForStatusNotifierWatcher();
 
   int m_tppX = 15, m_tppY = 15;
   std::uint32_t m_nextHandle = 0x00010010;

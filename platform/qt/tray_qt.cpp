@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -66,7 +67,10 @@ std::int32_t QtToolkit::ShellNotifyIcon(std::uint32_t message, const TrayIconRec
 
   QSystemTrayIcon* icon = nullptr;
   if (message == kNimAdd) {
-    if (!m_statusNotifier) m_statusNotifier = StatusNotifierHostRegistered();
+    if (!m_statusNotifier) {
+      m_statusNotifier = StatusNotifierHostRegistered();
+      if (*m_statusNotifier) WatchForStatusNotifierWatcher();
+    }
     m_trays.push_back(
         {.window = record.hWnd, .id = record.uID, .icon = std::make_unique<QSystemTrayIcon>()});
     icon = m_trays.back().icon.get();
@@ -97,6 +101,20 @@ std::int32_t QtToolkit::ShellNotifyIcon(std::uint32_t message, const TrayIconRec
   // later; the add says that nobody shows it now.
   if (message == kNimAdd && !QSystemTrayIcon::isSystemTrayAvailable()) return 0;
   return 1;
+}
+
+void QtToolkit::WatchForStatusNotifierWatcher() {
+  // Qt registers its item with the watcher once, when the icon is shown; a watcher that starts
+  // again (the panel restarted) would know nothing of it, so the icons are shown to it anew.
+  auto* watcher = new QDBusServiceWatcher(
+      QStringLiteral("org.kde.StatusNotifierWatcher"), QDBusConnection::sessionBus(),
+      QDBusServiceWatcher::WatchForRegistration, m_receiver.get());
+  QObject::connect(watcher, &QDBusServiceWatcher::serviceRegistered, m_receiver.get(), [this] {
+    for (const Tray& t : m_trays) {
+      t.icon->hide();
+      t.icon->show();
+    }
+  });
 }
 
 void QtToolkit::SetTrayMenu(const TrayIconRecord& record, const forms::MenuItem& menu) {
