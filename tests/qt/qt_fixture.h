@@ -57,6 +57,7 @@ class RecordingForm : public forms::Form {
   std::vector<int> closeOrigins;
   std::vector<MouseDown> mouseDowns;
   std::vector<std::string> ticks;
+  std::vector<std::string> menuChoices;
   bool cancelClose = false;
   std::function<void(const std::string&)> onClick;
   std::function<void(const std::string&)> onTimer;
@@ -79,6 +80,7 @@ class RecordingForm : public forms::Form {
     ticks.push_back(timer);
     if (onTimer) onTimer(timer);
   }
+  void OnMenuChosen(const std::string& item) override { menuChoices.push_back(item); }
 };
 
 class QtTest : public ::testing::Test {
