@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# End to end on a status-notifier tray: the real Linux program under a private Xvfb display with
+# openbox, a private session bus with status-notifier-watcher and gtk-sni-tray-standalone as the
+# host. The host shows the icon's menu itself on a right press; driven with xdotool as a user
+# would:
+#   1. the icon registered with the watcher, its exported menu the whole main menu;
+#   2. left click on the icon: the program's own short menu, and nothing of the host's;
+#   3. right click: the host's menu and no menu of the program's; "時間後の終了" > "３分後" by
+#      keys opens the countdown minimized;
+#   4. the watcher and host start again: the icon comes back, and its right click the menu;
+#   5. right click, "常駐終了": the countdown's question, Enter (Yes), and the process ends.
+#   sni_e2e_test.sh path/to/vaskor
+set -euo pipefail
+vaskor=$1
+dir=$(mktemp -d)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$PWD/sni_e2e_failure.png" 2>/dev/null &&
+    echo "screen: $PWD/sni_e2e_failure.png" >&2
+  echo "--- host:" >&2
+  tail -20 "$dir/host.log" >&2 || true
+  echo "--- vaskor:" >&2
+  cat "$dir/vaskor.log" >&2 || true
+  exit 1
+}
+
+wait_for() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+pids+=($!)
+wait_for 10 test -s "$dir/display" || fail "Xvfb did not start"
+export DISPLAY=":$(tr -dc 0-9 <"$dir/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+
+dbus-daemon --session --fork --print-address=1 --print-pid=1 \
+  --address="unix:path=$dir/session.sock" >"$dir/bus"
+pids+=("$(sed -n 2p "$dir/bus")")
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/session.sock"
+# Nothing here may shut the machine down: no system bus at all.
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-system-bus"
+
+watcher_get() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher "string:$1" 2>/dev/null
+}
+host_registered() { watcher_get IsStatusNotifierHostRegistered | grep -q 'boolean true'; }
+item_registered() { watcher_get RegisteredStatusNotifierItems | grep -q 'string "'; }
+# The bar along the bottom, the icon at its start.
+start_host() {
+  status-notifier-watcher >>"$dir/watcher.log" 2>&1 &
+  watcher_pid=$!
+  pids+=("$watcher_pid")
+  wait_for 20 watcher_get IsStatusNotifierHostRegistered >/dev/null || fail "no watcher"
+  gtk-sni-tray-standalone --bottom --beginning --size 24 >>"$dir/host.log" 2>&1 &
+  host_pid=$!
+  pids+=("$host_pid")
+  wait_for 20 host_registered || fail "the host did not register with the watcher"
+  bar=""
+  find_bar() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname '^gtk-sni-tray-standalone$' 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      [ "$HEIGHT" -eq 24 ] && [ "$Y" -ge 700 ] && bar=$w && return 0
+    done
+    return 1
+  }
+  wait_for 20 find_bar || fail "no tray bar"
+}
+stop_host() {
+  kill "$host_pid" "$watcher_pid"
+  wait "$host_pid" "$watcher_pid" 2>/dev/null || true
+}
+start_host
+
+mkdir -p "$dir/app" "$dir/runtime"
+chmod 700 "$dir/runtime"
+cp "$vaskor" "$dir/app/vaskor"
+XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb "$dir/app/vaskor" >"$dir/vaskor.log" 2>&1 &
+program=$!
+pids+=("$program")
+
+# 1. The icon's item at the watcher, its menu as exported over D-Bus: top-level labels, then
+#    each submenu's as "parent/child", separators as "-".
+wait_for 20 item_registered || fail "the icon did not register with the watcher"
+layout() {
+  /usr/bin/python3 - <<'PY'
+import dbus
+bus = dbus.SessionBus()
+props = "org.freedesktop.DBus.Properties"
+watcher = bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
+item = str(watcher.Get("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
+                       dbus_interface=props)[0])
+service, _, path = item.partition("/")
+obj = bus.get_object(service, "/" + path if path else "/StatusNotifierItem")
+menu = obj.Get("org.kde.StatusNotifierItem", "Menu", dbus_interface=props)
+_, root = bus.get_object(service, menu).GetLayout(0, -1, [], dbus_interface="com.canonical.dbusmenu")
+def walk(node, prefix):
+    for child in node[2]:
+        p = child[1]
+        if p.get("visible", True) is False:
+            continue
+        label = "-" if p.get("type") == "separator" else str(p.get("label", ""))
+        print(prefix + label)
+        if child[2]:
+            walk(child, prefix + label + "/")
+walk(root, "")
+PY
+}
+labels=$(layout) || fail "the icon's menu could not be read"
+top=$(grep -v / <<<"$labels" | paste -sd'|')
+[ "$top" = "Windowsの終了|時間で終了|時間後の終了|-|About.|設定|常駐終了" ] ||
+  fail "the exported menu's items: $top"
+grep -qx '時間後の終了/３分後' <<<"$labels" || fail "no ３分後 under 時間後の終了: $labels"
+grep -qx 'Windowsの終了/強制終了' <<<"$labels" || fail "no 強制終了 under Windowsの終了"
+
+eval "$(xdotool getwindowgeometry --shell "$bar")"
+icon_x=$((X + 12)) icon_y=$((Y + 12))
+# Menus besides the bar: the program's own (class vaskor) and the host's (its class).
+program_menus() { xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null | while read -r w; do
+  [ "$(xdotool getwindowname "$w")" = Vaskor ] && echo "$w"
+done; true; }
+host_menus() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname '^gtk-sni-tray-standalone$' 2>/dev/null); do
+    [ "$w" = "$bar" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$HEIGHT" -ge 40 ] && echo "$w"
+  done
+  true
+}
+has_program_menu() { [ -n "$(program_menus)" ]; }
+has_host_menu() { [ -n "$(host_menus)" ]; }
+no_menus() { [ -z "$(program_menus)$(host_menus)" ]; }
+
+# 2. Left click: the short menu, the program's own, of three items.
+xdotool mousemove "$icon_x" "$icon_y" click 1
+wait_for 10 has_program_menu || fail "no menu after a left click"
+sleep 1
+[ "$(program_menus | wc -l)" -eq 1 ] || fail "$(program_menus | wc -l) menus after a left click"
+has_host_menu && fail "the host showed a menu on a left click"
+short=$(program_menus)
+eval "$(xdotool getwindowgeometry --shell "$short")"
+short_height=$HEIGHT
+xdotool key Escape
+wait_for 10 no_menus || fail "the short menu stayed"
+
+# 3. Right click: the host's menu, taller than the short one, and none of the program's.
+open_host_menu() {
+  xdotool mousemove "$icon_x" "$icon_y" click 3
+  wait_for 10 has_host_menu || fail "no menu after a right click"
+  sleep 1
+  has_program_menu && fail "the program popped up a menu of its own beside the host's"
+  eval "$(xdotool getwindowgeometry --shell "$(host_menus | head -1)")"
+  [ "$HEIGHT" -gt $((short_height * 3 / 2)) ] || fail "the right click's menu is ${HEIGHT}px high"
+}
+open_host_menu
+# "時間後の終了" is its third item, "３分後" the seventh of it.
+xdotool key Down Down Down Right Down Down Down Down Down Down Return
+countdown=""
+find_countdown() {
+  countdown=$(xdotool search --name ' - 残り時間 - $' 2>/dev/null | head -1)
+  [ -n "$countdown" ]
+}
+wait_for 10 find_countdown || fail "no countdown window"
+caption=$(xdotool getwindowname "$countdown")
+[[ "$caption" =~ ^00:0(3:00|2:59)\ -\ 残り時間\ -\ $ ]] || fail "caption '$caption'"
+iconic() { xprop -id "$countdown" WM_STATE | grep -q Iconic; }
+wait_for 10 iconic || fail "the countdown did not open minimized"
+wait_for 10 no_menus || fail "the menu stayed"
+
+# 4. The panel restarts: the icon comes back to the new watcher with its menu.
+stop_host
+start_host
+wait_for 20 item_registered || fail "the icon did not come back to the watcher that started again"
+eval "$(xdotool getwindowgeometry --shell "$bar")"
+icon_x=$((X + 12)) icon_y=$((Y + 12))
+open_host_menu
+xdotool key Escape
+wait_for 10 no_menus || fail "the menu stayed after Esc"
+
+# 5. Exit: the last item of the main menu; the countdown asks once; Enter is its Yes.
+open_host_menu
+xdotool key Up Return
+box=""
+question() {
+  box=$(program_menus | head -1)
+  [ -n "$box" ]
+}
+wait_for 10 question || fail "no question before the exit"
+xdotool windowactivate --sync "$box" key Return
+ended() { ! kill -0 "$program" 2>/dev/null; }
+wait_for 15 ended || fail "the program did not end"
+status=0
+wait "$program" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+echo "sni e2e: 5 passed, 0 failed"
