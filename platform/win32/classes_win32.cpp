@@ -75,12 +75,43 @@ LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
       if (!IsWindow(hwnd)) return 0;
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, ControlSubclassProc, 0);
+      CommonControlsLoaded().removeSubclass(hwnd, ControlSubclassProc, 0);
       break;
     default:
       break;
   }
-  return DefSubclassProc(hwnd, msg, wParam, lParam);
+  return CommonControlsLoaded().defSubclass(hwnd, msg, wParam, lParam);
+}
+
+namespace {
+CommonControls g_commonControls{};
+}  // namespace
+
+bool CommonControlsAreLoaded() { return g_commonControls.setSubclass != nullptr; }
+
+const CommonControls& CommonControlsLoaded() {
+  if (CommonControlsAreLoaded()) return g_commonControls;
+  // The process's activation context (the manifest) makes this version 6.
+  HMODULE module = LoadLibraryW(L"comctl32.dll");
+  if (!module) Fail("cannot load", "comctl32.dll");
+  const auto init = reinterpret_cast<BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*)>(
+      reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControlsEx")));
+  CommonControls loaded{
+      reinterpret_cast<decltype(CommonControls::setSubclass)>(
+          reinterpret_cast<void*>(GetProcAddress(module, "SetWindowSubclass"))),
+      reinterpret_cast<decltype(CommonControls::defSubclass)>(
+          reinterpret_cast<void*>(GetProcAddress(module, "DefSubclassProc"))),
+      reinterpret_cast<decltype(CommonControls::removeSubclass)>(
+          reinterpret_cast<void*>(GetProcAddress(module, "RemoveWindowSubclass")))};
+  if (!init || !loaded.setSubclass || !loaded.defSubclass || !loaded.removeSubclass) {
+    Fail("functions missing in", "comctl32.dll");
+  }
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES;
+  init(&controls);
+  g_commonControls = loaded;
+  return g_commonControls;
 }
 
 void RegisterClasses() {

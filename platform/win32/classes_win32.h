@@ -3,6 +3,8 @@
 // share.
 #pragma once
 
+#include <commctrl.h>
+
 #include <string>
 
 #include "platform/forms.h"
@@ -16,6 +18,19 @@ inline constexpr wchar_t kOwnerClass[] = L"VaskorOwner";
 
 // Registers the classes once per process.
 void RegisterClasses();
+
+// The common controls library (comctl32, version 6 by the manifest), loaded and initialized when
+// the first standard control or message box is made rather than at start: under the manifest
+// its initialization loads the visual style, about 1.7 MB of private memory that the resident
+// program (the corner button, the hidden window and the icon) does not need.
+struct CommonControls {
+  BOOL(WINAPI* setSubclass)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR);
+  LRESULT(WINAPI* defSubclass)(HWND, UINT, WPARAM, LPARAM);
+  BOOL(WINAPI* removeSubclass)(HWND, SUBCLASSPROC, UINT_PTR);
+};
+const CommonControls& CommonControlsLoaded();
+// Whether the library has been loaded by now (for tests).
+bool CommonControlsAreLoaded();
 
 // Standard controls are subclassed only to report mouse presses before their own handling;
 // the reference data is the control's Win32Control.

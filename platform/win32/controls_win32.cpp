@@ -177,6 +177,7 @@ void Win32Window::CreateControl(Win32Control& c, bool groupStart) {
     w = r.right - r.left;
     h = r.bottom - r.top;
   }
+  if (d.kind != forms::Kind::PictureBox) CommonControlsLoaded();
   c.hwnd = CreateWindowExW(cls.exStyle, cls.name, Widen(d.text).c_str(), cls.style, x, y, w, h,
                            m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
                            GetModuleHandleW(nullptr), &c);
@@ -202,7 +203,8 @@ void Win32Window::SetUpControl(Win32Control& c) {
                                                    font, back, fore);
     }
   } else {
-    SetWindowSubclass(c.hwnd, ControlSubclassProc, 0, reinterpret_cast<DWORD_PTR>(&c));
+    CommonControlsLoaded().setSubclass(c.hwnd, ControlSubclassProc, 0,
+                                       reinterpret_cast<DWORD_PTR>(&c));
   }
   if ((d.kind == forms::Kind::CheckBox || d.kind == forms::Kind::OptionButton) && d.value) {
     SendMessageW(c.hwnd, BM_SETCHECK, BST_CHECKED, 0);

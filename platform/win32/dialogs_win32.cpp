@@ -1,5 +1,6 @@
 // The Win32 toolkit's message boxes and pop-up menus (see forms_win32.h). The seam's style
 // words and answers are the Win32 values, passed through unchanged.
+#include "platform/win32/classes_win32.h"
 #include "platform/win32/forms_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/window_win32.h"
@@ -45,6 +46,7 @@ int Win32Toolkit::MessageBox(forms::NativeWindow* owner, const std::string& text
   // own loop. The owner is left to the box: it disables it and enables it again before it
   // goes, so that activation returns there and not to another program.
   const std::vector<HWND> disabled = DisableOthers(ownerHwnd);
+  CommonControlsLoaded();  // the box's buttons in the same style as the dialogs'
   const int answer = MessageBoxW(ownerHwnd, Widen(text).c_str(), Widen(title).c_str(), style);
   Reenable(disabled);
   return answer;

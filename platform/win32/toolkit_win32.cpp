@@ -17,10 +17,6 @@
 namespace vaskor::win32 {
 
 Win32Toolkit::Win32Toolkit() {
-  INITCOMMONCONTROLSEX init{};
-  init.dwSize = sizeof init;
-  init.dwICC = ICC_STANDARD_CLASSES;
-  InitCommonControlsEx(&init);
   RegisterClasses();
   {
     const WindowDc screen(nullptr);

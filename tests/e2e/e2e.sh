@@ -95,8 +95,11 @@ if grep -q query "$log"; then fail "the witness was asked: not a forced request"
 step "設定, OK: the three keys are written in order"
 rm -f "$ini"
 start_session
+# The resident program leaves the common controls (and their visual style) to the first dialog.
+t loaded "$MENU" comctl32.dll && fail "comctl32 is loaded before any dialog opened"
 open_menu 516 up up return >/dev/null
 settings=$(t find VaskorForm "Vaskor  -Propaty-" 5000) || fail "no settings window"
+t loaded "$MENU" comctl32.dll || fail "the settings window's controls came without comctl32"
 t has "$settings" "右上に終了ボタンを表示" || fail "the check box does not name the top right corner"
 t press "$settings" "OK" || fail "no OK button"
 t gone VaskorForm "Vaskor  -Propaty-" 5000 || fail "the settings window stayed open"

@@ -15,11 +15,13 @@
 //   e2e_tool click HWND CHILD-TEXT                 left press and release on a child control
 //   e2e_tool press HWND CHILD-TEXT                 BM_CLICK on a child button
 //   e2e_tool answer TITLE yes|no|ok TIMEOUT-MS     answers a message box
+//   e2e_tool loaded HWND DLL                       succeeds when the window's process has the DLL
 //   e2e_tool witness LOGFILE                       stays until the session ends
 //
 // CLASS "*" matches any class. Texts are UTF-8 on the command line.
 #include <windows.h>
 // shellapi.h needs windows.h before it.
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <cstdint>
@@ -144,6 +146,27 @@ LRESULT CALLBACK WitnessProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// Whether the process of the window has a module of that file name loaded.
+bool Loaded(HWND window, const std::wstring& dll) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (!process) return false;
+  HMODULE modules[512];
+  DWORD bytes = 0;
+  bool found = false;
+  if (K32EnumProcessModules(process, modules, sizeof modules, &bytes)) {
+    for (DWORD i = 0; i < bytes / sizeof(HMODULE) && !found; ++i) {
+      wchar_t name[MAX_PATH];
+      if (K32GetModuleBaseNameW(process, modules[i], name, MAX_PATH)) {
+        found = _wcsicmp(name, dll.c_str()) == 0;
+      }
+    }
+  }
+  CloseHandle(process);
+  return found;
 }
 
 int Witness(const std::wstring& log) {
@@ -272,6 +295,7 @@ int Run(const std::vector<std::wstring>& a) {
     HWND button = GetDlgItem(box, id);
     return button && PostMessageW(button, BM_CLICK, 0, 0) ? 0 : 1;
   }
+  if (cmd == L"loaded" && a.size() == 3) return Loaded(ParseHwnd(a[1]), a[2]) ? 0 : 1;
   if (cmd == L"witness" && a.size() == 2) return Witness(a[1]);
   return 2;
 }
