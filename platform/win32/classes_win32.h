@@ -3,8 +3,6 @@
 // share.
 #pragma once
 
-#include <commctrl.h>
-
 #include <string>
 
 #include "platform/forms.h"
