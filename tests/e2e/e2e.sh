@@ -107,6 +107,19 @@ keys=$(tr -d '\r' <"$ini" | grep -v '^$' | tr '\n' ' ')
 # Without Timer/Doing the countdown asks for the ordinary shutdown, and the window shows so.
 [ "$keys" = "[ExitButton] Visible=1 Doing=True [Timer] Doing=True " ] || fail "VSK.INI: $keys"
 
+step "設定, OK where VSK.INI cannot be written: the user is told and the window stays open"
+mv "$ini" "$ini.kept"
+mkdir "$ini"  # a folder of that name: the real profile function refuses the write
+open_menu 516 up up return >/dev/null
+settings=$(t find VaskorForm "Vaskor  -Propaty-" 5000) || fail "no settings window"
+t press "$settings" "OK" || fail "no OK button"
+t answer Vaskor ok 5000 || fail "no box telling that the settings were not saved"
+t find VaskorForm "Vaskor  -Propaty-" 2000 >/dev/null || fail "the settings window closed"
+t press "$settings" "キャンセル" || fail "no cancel button"
+t gone VaskorForm "Vaskor  -Propaty-" 5000 || fail "the settings window stayed open"
+rmdir "$ini"
+mv "$ini.kept" "$ini"
+
 step "two quick real clicks on ▲ move the target two minutes"
 open_menu 516 down down down right >/dev/null
 t menu 3000 down down down down down down return >/dev/null
