@@ -13,39 +13,20 @@ vaskor=${1:-build/linux/vaskor}
 for tool in Xvfb openbox trayer xdotool xprop xwininfo import convert; do
   command -v "$tool" >/dev/null || { echo "screenshots-linux.sh: $tool is missing (scripts/install.sh)" >&2; exit 1; }
 done
-fc-list | grep -qi 'IPAGothic\|IPAPGothic' ||
+# Read whole first: grep -q ends early, and under pipefail fc-list's broken pipe would count.
+fonts=$(fc-list)
+grep -qi 'IPAGothic\|IPAPGothic' <<<"$fonts" ||
   { echo "screenshots-linux.sh: install fonts-ipafont-gothic for the Japanese texts" >&2; exit 1; }
 
 dir=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+source tests/package/session.sh
+trap 'session_cleanup; rm -rf "$dir"' EXIT
 fail() {
   echo "screenshots-linux.sh: $*" >&2
   exit 1
 }
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$dir/display" || fail "Xvfb did not start"
-export DISPLAY=":$(tr -dc 0-9 <"$dir/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-trayer --edge bottom --align left --widthtype pixel --width 48 --heighttype pixel \
-  --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 xdotool search --class '^trayer$' >/dev/null || fail "trayer did not start"
+session_display "$dir" || fail "no display"
+session_trayer || fail "no tray host"
 
 mkdir -p "$dir/app" "$dir/runtime" docs
 chmod 700 "$dir/runtime"
@@ -54,7 +35,7 @@ export LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-system-bus"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus"
 XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb "$dir/app/vaskor" >"$dir/vaskor.log" 2>&1 &
-pids+=($!)
+session_pids+=($!)
 
 windows_named() {  # the program's visible windows titled exactly so
   local w

@@ -19,7 +19,7 @@ std::string ChooseSettingsFolder(const SettingsFolderFacts& facts) {
       (facts.settingsBesideExecutable || facts.executableDirectoryWritable)) {
     return facts.executableDirectory;
   }
-  // The base directory specification ignores a relative XDG_CONFIG_HOME.
+  // XDG_CONFIG_HOME counts only as an absolute path; a relative one is ignored.
   std::string base;
   if (!facts.xdgConfigHome.empty() && facts.xdgConfigHome.front() == '/') {
     base = facts.xdgConfigHome;

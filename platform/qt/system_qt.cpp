@@ -301,10 +301,8 @@ std::string LinuxSystem::GetProfileString(const std::string& section, const std:
 std::int32_t LinuxSystem::WriteProfileString(const std::string& section, const std::string& key,
                                              const std::string& value, const std::string& path) {
   // The user's configuration folder is made by the first write to it.
-  if (path.rfind(SettingsDirectory() + "/", 0) == 0 &&
-      SettingsDirectory() != ExecutableDirectory()) {
-    MakeFolderOf(path);
-  }
+  const std::string folder = SettingsDirectory();
+  if (folder != ExecutableDirectory() && path.rfind(folder + "/", 0) == 0) MakeFolderOf(path);
   return ini::WriteProfileString(section, key, value, path);
 }
 

@@ -4,6 +4,8 @@
 # own logind. Everything started is ended when the sourcing script exits.
 #   session_start DIR      DIR: a scratch folder of the test; exports DISPLAY and
 #                          DBUS_SYSTEM_BUS_ADDRESS, and leaves the logind log in DIR/logind.log
+#   session_display DIR    only the display and openbox (exports DISPLAY)
+#   session_trayer         only trayer, on the display
 #   wait_for SECONDS CMD…  polls CMD until it succeeds
 #   tray_icon_of CLASS     the embedded tray icon of the program whose WM class is CLASS
 
@@ -25,7 +27,7 @@ wait_for() {
   done
 }
 
-session_start() {
+session_display() {
   local dir=$1
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
   session_pids+=($!)
@@ -33,6 +35,9 @@ session_start() {
   export DISPLAY=":$(tr -dc 0-9 <"$dir/display")"
   openbox >/dev/null 2>&1 &
   session_pids+=($!)
+}
+
+session_trayer() {
   trayer --edge bottom --align left --widthtype pixel --width 48 --heighttype pixel \
     --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
   session_pids+=($!)
@@ -40,6 +45,12 @@ session_start() {
     echo "trayer did not start" >&2
     return 1
   }
+}
+
+session_start() {
+  local dir=$1
+  session_display "$dir" || return 1
+  session_trayer || return 1
 
   dbus-daemon --session --fork --print-address=1 --print-pid=1 \
     --address="unix:path=$dir/system.sock" >"$dir/bus"

@@ -13,12 +13,8 @@
 set -euo pipefail
 vaskor=$1
 dir=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../package/session.sh"
+trap 'session_cleanup; rm -rf "$dir"' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -31,26 +27,11 @@ fail() {
   exit 1
 }
 
-wait_for() {
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$dir/display" || fail "Xvfb did not start"
-export DISPLAY=":$(tr -dc 0-9 <"$dir/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
+session_display "$dir" || fail "no display"
 
 dbus-daemon --session --fork --print-address=1 --print-pid=1 \
   --address="unix:path=$dir/session.sock" >"$dir/bus"
-pids+=("$(sed -n 2p "$dir/bus")")
+session_pids+=("$(sed -n 2p "$dir/bus")")
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/session.sock"
 # Nothing here may shut the machine down: no system bus at all.
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-system-bus"
@@ -65,11 +46,11 @@ item_registered() { watcher_get RegisteredStatusNotifierItems | grep -q 'string 
 start_host() {
   status-notifier-watcher >>"$dir/watcher.log" 2>&1 &
   watcher_pid=$!
-  pids+=("$watcher_pid")
+  session_pids+=("$watcher_pid")
   wait_for 20 watcher_get IsStatusNotifierHostRegistered >/dev/null || fail "no watcher"
   gtk-sni-tray-standalone --bottom --beginning --size 24 >>"$dir/host.log" 2>&1 &
   host_pid=$!
-  pids+=("$host_pid")
+  session_pids+=("$host_pid")
   wait_for 20 host_registered || fail "the host did not register with the watcher"
   bar=""
   find_bar() {
@@ -93,7 +74,7 @@ chmod 700 "$dir/runtime"
 cp "$vaskor" "$dir/app/vaskor"
 XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb "$dir/app/vaskor" >"$dir/vaskor.log" 2>&1 &
 program=$!
-pids+=("$program")
+session_pids+=("$program")
 
 # 1. The icon's item at the watcher, its menu as exported over D-Bus: top-level labels, then
 #    each submenu's as "parent/child", separators as "-".
