@@ -46,6 +46,36 @@ float Single(float v) {
   return stored;
 }
 
+// The text with what an input method types in place of ASCII read as ASCII: the full-width
+// forms U+FF01..U+FF5E (digits, "＋", "－", "．", "＆", letters), the ideographic space and the
+// minus sign U+2212, which some input methods give for "-". A Japanese keyboard types "１８"
+// whenever its input method is on; read as no number, it would be a target of 0:00.
+std::string AsciiForms(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (i + 2 < text.size() && (b0 == 0xEF || b0 == 0xE3 || b0 == 0xE2)) {
+      const auto b1 = static_cast<unsigned char>(text[i + 1]);
+      const auto b2 = static_cast<unsigned char>(text[i + 2]);
+      // Three-byte UTF-8: 1110xxxx 10yyyyyy 10zzzzzz.
+      const unsigned code = (b0 & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
+      const bool continued = (b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80;
+      char ascii = '\0';
+      if (continued && code >= 0xFF01 && code <= 0xFF5E) ascii = static_cast<char>(code - 0xFEE0);
+      if (continued && code == 0x3000) ascii = ' ';
+      if (continued && code == 0x2212) ascii = '-';
+      if (ascii != '\0') {
+        out += ascii;
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 // Blanks that the reading of a number steps over wherever they stand.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -336,7 +366,8 @@ TextPoint NumberPosition(float boxWidth, float boxHeight, float textWidth, float
 }
 
 double NumericValue(std::string_view text) {
-  Reader r(text);
+  const std::string ascii = AsciiForms(text);
+  Reader r(ascii);
   if (r.Peek() == '&') {
     r.Next();
     const char c = r.Peek();

@@ -67,6 +67,10 @@ TextPoint NumberPosition(float boxWidth, float boxHeight, float textWidth, float
 // word ("&HFFFF" is -1, "&H8000" is -32768, "&O177777" is -1), up to 0xFFFFFFFF a signed
 // 32-bit word ("&H10000" is 65536, "&HFFFFFFFF" is -1), above that it is too large.
 //
+// What an input method types in place of these characters reads as they do: the full-width
+// forms ("１８", "－３", "１．５", "＆ＨＦＦ", "ｅ") and the ideographic space; the minus sign
+// U+2212 reads as "-".
+//
 // The result is always finite and never negative zero ("-0" is 0). A number too large for a
 // double (decimal beyond about 1.8e308, prefixed beyond 32 bits) reads as the largest double
 // of its sign, +/-DBL_MAX, so that every range check downstream refuses it; one too small for

@@ -105,6 +105,63 @@ TEST(ScheduleEntry, NumericValueReadsTheNumberAtTheStart) {
   }
 }
 
+// What a Japanese keyboard types with its input method on: the full-width forms read as their
+// ASCII ones, and what is stored is the reading, in ASCII.
+TEST(ScheduleEntry, FullWidthFormsReadAsTheirAsciiOnes) {
+  struct Case {
+    const char* text;
+    double value;
+    std::optional<std::int16_t> entered;
+    const char* stored;
+  } const cases[] = {
+      {"１８", 18, 18, " 18"},
+      {"３０", 30, 30, " 30"},
+      {"２０", 20, 20, " 20"},
+      {"０１２３４５６７８９", 123456789, std::nullopt, " 123456789"},
+      {"1８", 18, 18, " 18"},  // a mix, as a switch of the input method in the middle gives
+      {"－３", -3, -3, "-3"},
+      {"＋３", 3, 3, " 3"},
+      {"\u2212"
+       "3",
+       -3, -3, "-3"},  // the minus sign
+      {"\u2212\u2212"
+       "3",
+       0, 0, " 0"},
+      {"１．５", 1.5, 2, " 1.5"},
+      {"．５", 0.5, 0, " 0.5"},
+      {"２．５", 2.5, 2, " 2.5"},
+      {"１Ｅ３", 1000, 1000, " 1000"},
+      {"１ｅ－３", 0.001, 0, " 0.001"},
+      {"１Ｄ２", 100, 100, " 100"},
+      {"１ｄ＋２", 100, 100, " 100"},
+      {"＆Ｈ１０", 16, 16, " 16"},
+      {"＆ｈＦＦＦＦ", -1, -1, "-1"},
+      {"＆Ｈａｂ", 171, 171, " 171"},
+      {"＆Ｈ１Ｇ", 1, 1, " 1"},
+      {"＆Ｏ１７", 15, 15, " 15"},
+      {"＆ｏ８", 0, 0, " 0"},
+      {"\u3000１８\u3000", 18, 18, " 18"},  // the ideographic space is a blank
+      {"１\u3000５", 15, 15, " 15"},
+      {"１８時", 18, 18, " 18"},
+      {"１２：３０", 12, 12, " 12"},
+      {"１，５", 1, 1, " 1"},
+      {"ａｂｃ", 0, 0, " 0"},
+      // Other characters of three bytes end the number as before; broken sequences too.
+      {"１\u30005", 15, 15, " 15"},
+      {"\u2213"
+       "3",
+       0, 0, " 0"},
+      {"1\xEF\xBC", 1, 1, " 1"},
+      {"1\xEF\xBC\x11", 1, 1, " 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(NumericValue(c.text), c.value);
+    EXPECT_EQ(EnteredNumber(c.text), c.entered);
+    EXPECT_EQ(EntryText(c.text), c.stored);
+  }
+}
+
 TEST(ScheduleEntry, NumericValueReadsNoNegativeZero) {
   for (const char* text : {"-0", "-0.0", "-0e5", "-1e-999", "-"}) {
     SCOPED_TRACE(text);
