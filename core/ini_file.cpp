@@ -245,6 +245,15 @@ std::string LineEndOf(const std::vector<Line>& lines) {
   return lines.front().end;
 }
 
+// The lines, in the file's own encoding, in place of its content.
+std::int32_t Store(const std::vector<Line>& lines, Encoding encoding, const std::string& path) {
+  std::string updated;
+  for (const Line& line : lines) updated += line.text + line.end;
+  std::string encoded;
+  if (!Encode(updated, encoding, encoded)) return 0;
+  return ReplaceFileAtomically(path, encoded) ? 1 : 0;
+}
+
 }  // namespace
 
 std::string GetProfileString(const std::string& section, const std::string& key,
@@ -293,12 +302,40 @@ std::int32_t WriteProfileString(const std::string& section, const std::string& k
     lines.push_back({entry, end});
   }
 
-  std::string updated;
-  updated.reserve(content.size() + entry.size() + name.size() + 8);
-  for (const Line& line : lines) updated += line.text + line.end;
-  std::string encoded;
-  if (!Encode(updated, encoding, encoded)) return 0;
-  return ReplaceFileAtomically(path, encoded) ? 1 : 0;
+  return Store(lines, encoding, path);
+}
+
+std::int32_t DeleteProfileString(const std::string& section, const std::string& key,
+                                 const std::string& path) {
+  const std::string_view name = Trim(section);
+  const std::string_view keyName = Trim(key);
+  if (!Writable(name, keyName, "")) return 0;
+
+  std::string bytes, content;
+  Encoding encoding;
+  const FileRead read = ReadWholeFile(path, bytes);
+  if (read == FileRead::kMissing) return 1;
+  if (read == FileRead::kFailed || !Decode(bytes, encoding, content)) return 0;
+  std::vector<Line> lines = SplitLines(content);
+  const Place place = Find(lines, name, keyName);
+  if (place.entry == kNone) return 1;
+
+  // An entry follows its header, so only the header can carry a byte-order mark.
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(place.entry));
+  // The section's lines up to the next header: only blanks left means no key is left.
+  std::size_t next = place.header + 1;
+  bool empty = true;
+  for (; next < lines.size(); ++next) {
+    const Parsed p = Parse(lines[next].text, false);
+    if (p.kind == Kind::kHeader) break;
+    if (!Trim(lines[next].text).empty()) empty = false;
+  }
+  if (empty) {
+    const bool headerBom = place.header == 0 && lines[0].text.starts_with(kUtf8Bom);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(place.header));
+    if (headerBom && !lines.empty()) lines[0].text.insert(0, kUtf8Bom);
+  }
+  return Store(lines, encoding, path);
 }
 
 }  // namespace vaskor::ini

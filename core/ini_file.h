@@ -40,6 +40,7 @@
 //    file (one its user may not write, or one without any write permission), which the
 //    rename would otherwise replace. Temporary files left by a write that was killed half way
 //    are removed by the next write in that folder.
+//  - A key is removed with its whole line (see DeleteProfileString).
 //  - Names and values a line cannot hold without changing the file's meaning are refused
 //    (result 0): an empty section or key, a line break or NUL anywhere, "]" in a section
 //    name, "=" in a key, or a key starting with "[", ";" or "#".
@@ -61,5 +62,13 @@ std::string GetProfileString(const std::string& section, const std::string& key,
 // file keeps its previous content.
 std::int32_t WriteProfileString(const std::string& section, const std::string& key,
                                 const std::string& value, const std::string& path);
+
+// Removes the key's entry line from the first section of that name; when that leaves the
+// section with nothing but blank lines, its header goes too, so that a key written into a new
+// section and removed again leaves the file as it was. A missing file, section or key is left
+// alone and counts as success; otherwise the write follows the rules above (nonzero on success,
+// zero with the old content in place on failure).
+std::int32_t DeleteProfileString(const std::string& section, const std::string& key,
+                                 const std::string& path);
 
 }  // namespace vaskor::ini

@@ -2,10 +2,31 @@
 // profile-string functions. Each call goes to the file; nothing is remembered in between.
 #include "core/settings.h"
 
+#include <optional>
+
 #include "platform/system.h"
 
 namespace vaskor {
-namespace {}  // namespace
+namespace {
+
+// Enough for any value a line of the file holds, so that what is put back is the whole text.
+constexpr std::size_t kWholeValueBuffer = 65536;
+
+// The key's stored text, or nothing when the key is absent. The profile functions give the
+// default for an absent key; a stored text cannot equal both of two different defaults.
+std::optional<std::string> StoredValue(const std::string& section, const std::string& key) {
+  platform::System& sys = platform::Sys();
+  const std::string path = SettingsPath();
+  for (const char* absent : {"\x01", "\x02"}) {
+    std::string value = sys.GetProfileString(section, key, absent, kWholeValueBuffer, path);
+    const auto nul = value.find('\0');
+    if (nul != std::string::npos) value.resize(nul);
+    if (value != absent) return value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::string SettingsPath() { return AppDirectory() + kSettingsFileName; }
 
@@ -29,6 +50,32 @@ std::string ReadSetting(const std::string& section, const std::string& key) {
 std::int32_t WriteSetting(const std::string& section, const std::string& key,
                           const std::string& value) {
   return platform::Sys().WriteProfileString(section, key, value, SettingsPath());
+}
+
+std::int32_t DeleteSetting(const std::string& section, const std::string& key) {
+  return platform::Sys().DeleteProfileString(section, key, SettingsPath());
+}
+
+std::int32_t WriteSettings(const std::vector<SettingValue>& values) {
+  std::vector<std::optional<std::string>> before;
+  before.reserve(values.size());
+  for (const SettingValue& v : values) before.push_back(StoredValue(v.section, v.key));
+  std::int32_t result = 1;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    result = WriteSetting(values[i].section, values[i].key, values[i].value);
+    if (result != 0) continue;
+    // Last written first, so that a key given twice ends with what it held at the start. A
+    // put-back that fails too leaves nothing more to do: the user is told of the failure.
+    for (std::size_t j = i; j-- > 0;) {
+      if (before[j]) {
+        WriteSetting(values[j].section, values[j].key, *before[j]);
+      } else {
+        DeleteSetting(values[j].section, values[j].key);
+      }
+    }
+    return result;
+  }
+  return result;
 }
 
 }  // namespace vaskor

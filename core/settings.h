@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vaskor {
 
@@ -21,5 +22,16 @@ std::string ReadSetting(const std::string& section, const std::string& key);
 // Nonzero on success, zero on failure (the file then keeps its previous content).
 std::int32_t WriteSetting(const std::string& section, const std::string& key,
                           const std::string& value);
+// Removes the key, and its section when no other key is left in it; nonzero on success (also
+// when there was no such key), zero on failure.
+std::int32_t DeleteSetting(const std::string& section, const std::string& key);
+
+struct SettingValue {
+  std::string section, key, value;
+};
+// Writes the values in order, all or none: when one write fails, the keys written before it get
+// back what they held, and one that was not there is removed again, so that the file reads as
+// it did. The failed write's result (zero), or nonzero when every value was written.
+std::int32_t WriteSettings(const std::vector<SettingValue>& values);
 
 }  // namespace vaskor

@@ -77,6 +77,11 @@ class System {
                                        const std::string& path) = 0;
   virtual std::int32_t WriteProfileString(const std::string& section, const std::string& key,
                                           const std::string& value, const std::string& path) = 0;
+  // The profile write without a value (WritePrivateProfileStringA with a null string): the key
+  // goes, and its section goes with it when no key is left in it. Nonzero on success, the
+  // key being absent already included.
+  virtual std::int32_t DeleteProfileString(const std::string& section, const std::string& key,
+                                           const std::string& path) = 0;
 
   // ExitWindowsEx: the flag word and the reserved word, passed through unchanged. Returns
   // nonzero when the system took the request or it is on its way, 0 when it was refused at

@@ -70,9 +70,16 @@ std::string FakeSystem::GetProfileString(const std::string& section, const std::
 
 std::int32_t FakeSystem::WriteProfileString(const std::string& section, const std::string& key,
                                             const std::string& value, const std::string& path) {
-  std::int32_t result = ini::WriteProfileString(section, key, value, path);
+  const bool fails = m_failingWrite > 0 && --m_failingWrite == 0;
+  const std::int32_t result = fails ? 0 : ini::WriteProfileString(section, key, value, path);
   profileWrites.push_back({section, key, value, result});
   return result;
+}
+
+std::int32_t FakeSystem::DeleteProfileString(const std::string& section, const std::string& key,
+                                             const std::string& path) {
+  profileDeletes.push_back(section + "/" + key);
+  return ini::DeleteProfileString(section, key, path);
 }
 
 std::int32_t FakeSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved,

@@ -71,6 +71,11 @@ class FakeSystem : public platform::System {
 
   std::vector<ExitCall> exitCalls;
   std::vector<ProfileWrite> profileWrites;
+  // Keys removed, as "section/key".
+  std::vector<std::string> profileDeletes;
+  // The write that many writes from now (1: the next) fails with 0 and leaves the file as it
+  // is, as a full disk or a file locked meanwhile would; 0 for none.
+  void FailWrite(int fromNow) { m_failingWrite = fromNow; }
   std::vector<ShellCall> shellCalls;
   std::vector<StartCall> startCalls;
   int openKeys = 0;                        // keys opened and not yet closed
@@ -85,6 +90,8 @@ class FakeSystem : public platform::System {
                                const std::string& path) override;
   std::int32_t WriteProfileString(const std::string& section, const std::string& key,
                                   const std::string& value, const std::string& path) override;
+  std::int32_t DeleteProfileString(const std::string& section, const std::string& key,
+                                   const std::string& path) override;
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                            const platform::ExitRefusalHandler& refused) override;
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
@@ -104,6 +111,7 @@ class FakeSystem : public platform::System {
   std::string m_exeDir = ".";
   char m_sep = '/';
   bool m_startResult = true;
+  int m_failingWrite = 0;
   std::map<std::string, std::map<std::string, RegValue>> m_registry;  // folded key path
   std::map<std::uintptr_t, std::string> m_handles;
   std::uintptr_t m_nextHandle = 0x100;

@@ -306,6 +306,11 @@ std::int32_t LinuxSystem::WriteProfileString(const std::string& section, const s
   return ini::WriteProfileString(section, key, value, path);
 }
 
+std::int32_t LinuxSystem::DeleteProfileString(const std::string& section, const std::string& key,
+                                              const std::string& path) {
+  return ini::DeleteProfileString(section, key, path);
+}
+
 std::int32_t LinuxSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                                       const platform::ExitRefusalHandler& refused) {
   (void)reserved;

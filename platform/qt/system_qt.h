@@ -89,6 +89,8 @@ class LinuxSystem : public platform::System {
                                const std::string& path) override;
   std::int32_t WriteProfileString(const std::string& section, const std::string& key,
                                   const std::string& value, const std::string& path) override;
+  std::int32_t DeleteProfileString(const std::string& section, const std::string& key,
+                                   const std::string& path) override;
   // Puts the request on its way and returns 1: the first call of the plan goes out as soon as
   // the bus is connected, the rest follows from logind's answers in the event loop, and a
   // refusal reaches refused from there. 0, with refused told at once: another request has no

@@ -122,6 +122,21 @@ std::int32_t Win32System::WriteProfileString(const std::string& section, const s
              : 0;
 }
 
+std::int32_t Win32System::DeleteProfileString(const std::string& section, const std::string& key,
+                                              const std::string& path) {
+  const std::string name = ToAnsi(section);
+  const std::string file = ToAnsi(path);
+  if (!WritePrivateProfileStringA(name.c_str(), ToAnsi(key).c_str(), nullptr, file.c_str())) {
+    return 0;
+  }
+  // The key's removal leaves its section's header; a section without keys goes as well, as
+  // the other systems' engine does, so that a key put in a new section and taken out again
+  // leaves the file as it was.
+  char probe[4];
+  if (GetPrivateProfileSectionA(name.c_str(), probe, sizeof probe, file.c_str()) != 0) return 1;
+  return WritePrivateProfileStringA(name.c_str(), nullptr, nullptr, file.c_str()) ? 1 : 0;
+}
+
 std::int32_t Win32System::ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                                       const platform::ExitRefusalHandler& refused) {
   EnableShutdownPrivilege();

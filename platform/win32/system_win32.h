@@ -37,6 +37,8 @@ class Win32System : public platform::System {
                                const std::string& path) override;
   std::int32_t WriteProfileString(const std::string& section, const std::string& key,
                                   const std::string& value, const std::string& path) override;
+  std::int32_t DeleteProfileString(const std::string& section, const std::string& key,
+                                   const std::string& path) override;
   // Enables the shutdown privilege, then calls ExitWindowsEx once with the words unchanged:
   // without the privilege every NT system refuses the request (error 1314).
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,

@@ -127,6 +127,61 @@ INSTANTIATE_TEST_SUITE_P(
                  "TimeM", "2", "[Timer]\rTimeH=1\rTimeM=2\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A key taken out again: its line goes, and a section left with no key goes with its header.
+struct DeleteCase {
+  const char* name;
+  std::string before;
+  const char* section;
+  const char* key;
+  std::string after;
+};
+
+class IniDeleteTest : public IniFileTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(IniDeleteTest, RemovesTheKeysLineAndASectionLeftEmpty) {
+  const DeleteCase& c = GetParam();
+  rules::WriteBytes(file, c.before);
+  ASSERT_EQ(ini::DeleteProfileString(c.section, c.key, Path()), 1);
+  EXPECT_EQ(rules::ReadBytes(file), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletes, IniDeleteTest,
+    ::testing::Values(
+        DeleteCase{"OnlyTheKeysLineGoesOfAnLfFile", kLfFile, "ExitButton", "visible",
+                   "; Vaskor settings, edited by hand\nstray text before any section\n\n"
+                   "[ExitButton]\n# a comment in the section\nunknown line without equals\n"
+                   "Doing=True\n\n\n[Timer]\nDoing=False\n"},
+        DeleteCase{"ASectionLeftEmptyGoesWithItsHeader", kLfFile, "Timer", "Doing",
+                   "; Vaskor settings, edited by hand\nstray text before any section\n\n"
+                   "[ExitButton]\n  Visible = 1   ; shown\n# a comment in the section\n"
+                   "unknown line without equals\nDoing=True\n\n\n"},
+        DeleteCase{"BlankLinesDoNotKeepASection", "[Timer]\r\nTimeH=1\r\n\r\n[ExitButton]\r\n",
+                   "Timer", "TimeH", "\r\n[ExitButton]\r\n"},
+        DeleteCase{"ACommentKeepsItsSection", "[Timer]\r\n; mine\r\nTimeH=1\r\n", "Timer", "TimeH",
+                   "[Timer]\r\n; mine\r\n"},
+        DeleteCase{"TheByteOrderMarkStaysAtTheStart",
+                   "\xEF\xBB\xBF[Timer]\r\nTimeH=1\r\n[ExitButton]\r\nVisible=0\r\n", "Timer",
+                   "TimeH", "\xEF\xBB\xBF[ExitButton]\r\nVisible=0\r\n"},
+        DeleteCase{"OnlyTheFirstOfRepeatedKeysGoes", "[Timer]\r\nDoing=True\r\nDoing=False\r\n",
+                   "Timer", "Doing", "[Timer]\r\nDoing=False\r\n"},
+        DeleteCase{"AnAbsentKeyLeavesTheFileAlone", "[Timer]\r\nTimeH=1\r\n[ExitButton]\r\n",
+                   "ExitButton", "Visible", "[Timer]\r\nTimeH=1\r\n[ExitButton]\r\n"},
+        DeleteCase{"AnAbsentSectionLeavesTheFileAlone", "[Timer]\r\nTimeH=1", "Other", "Key",
+                   "[Timer]\r\nTimeH=1"},
+        DeleteCase{"WhatAWriteIntoANewSectionAddedGoesAgain",
+                   "[ExitButton]\r\nVisible=0\r\n[Timer]\r\nTimeH= 7\r\n", "Timer", "TimeH",
+                   "[ExitButton]\r\nVisible=0\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniFileTest, DeletingFromNoFileCreatesNoneAndAFolderIsNotWritten) {
+  EXPECT_EQ(ini::DeleteProfileString("Timer", "TimeH", Path()), 1);
+  EXPECT_FALSE(fs::exists(file));
+  fs::create_directory(file);
+  EXPECT_EQ(ini::DeleteProfileString("Timer", "TimeH", Path()), 0);
+  EXPECT_EQ(ini::DeleteProfileString("", "TimeH", Path()), 0);
+}
+
 struct ReadCase {
   const char* name;
   std::string file;

@@ -18,7 +18,7 @@
 namespace vaskor::rules {
 
 struct SettingsStep {
-  enum Kind { kWrite, kWriteFails, kRead, kFileLines };
+  enum Kind { kWrite, kWriteFails, kRead, kFileLines, kDelete };
   Kind kind;
   std::string section, key, text;  // text: the value written, or the value a read must give
   // kFileLines: the file's non-blank lines, as EntryLines gives them.
@@ -30,6 +30,9 @@ inline SettingsStep Write(std::string section, std::string key, std::string valu
 }
 inline SettingsStep WriteFails(std::string section, std::string key, std::string value) {
   return {SettingsStep::kWriteFails, std::move(section), std::move(key), std::move(value), {}};
+}
+inline SettingsStep Delete(std::string section, std::string key) {
+  return {SettingsStep::kDelete, std::move(section), std::move(key), {}, {}};
 }
 inline SettingsStep Read(std::string section, std::string key, std::string expected) {
   return {SettingsStep::kRead, std::move(section), std::move(key), std::move(expected), {}};
@@ -166,6 +169,23 @@ inline const std::vector<SettingsRule>& SettingsRules() {
        "[Timer]\rDoing=False\rTimeH=7\r",
        {Read("Timer", "Doing", "False"), Read("Timer", "TimeH", "7"), Write("Timer", "TimeH", " 8"),
         Read("Timer", "TimeH", "8"), Read("Timer", "Doing", "False")}},
+      // What a failed OK relies on to put the file back as it was.
+      {"DeletedKeyGoesAndTheOthersStay",
+       SettingsRule::kFile,
+       "[ExitButton]\r\nVisible=0\r\n[Timer]\r\nDoing=True\r\nTimeH=3\r\nTimeM=4\r\n",
+       {Delete("Timer", "TimeH"), Read("Timer", "TimeH", ""), Read("Timer", "TimeM", "4"),
+        Delete("timer", "DOING"), Read("Timer", "Doing", ""),
+        FileLines({"[ExitButton]", "Visible=0", "[Timer]", "TimeM=4"})}},
+      {"DeletingTheLastKeyOfASectionRemovesTheSection",
+       SettingsRule::kFile,
+       "[ExitButton]\r\nVisible=0\r\n",
+       {Write("Timer", "TimeH", " 13"), Delete("Timer", "TimeH"), Read("Timer", "TimeH", ""),
+        FileLines({"[ExitButton]", "Visible=0"}), Delete("ExitButton", "Visible"), FileLines({})}},
+      {"DeletingAnAbsentKeyChangesNothing",
+       SettingsRule::kFile,
+       "[Timer]\r\nTimeH=3\r\n",
+       {Delete("Timer", "TimeM"), Delete("ExitButton", "Visible"), Read("Timer", "TimeH", "3"),
+        FileLines({"[Timer]", "TimeH=3"})}},
       {"FailedWriteReportsZeroAndChangesNothing",
        SettingsRule::kDirectory,
        "",
@@ -264,6 +284,9 @@ inline void RunSettingsRule(const SettingsRule& rule, const std::filesystem::pat
         break;
       case SettingsStep::kWriteFails:
         EXPECT_EQ(WriteSetting(step.section, step.key, step.text), 0);
+        break;
+      case SettingsStep::kDelete:
+        EXPECT_NE(DeleteSetting(step.section, step.key), 0);
         break;
       case SettingsStep::kRead:
         EXPECT_EQ(ReadSetting(step.section, step.key), step.text);
