@@ -85,19 +85,22 @@ void TimeEntryDialog::OK_Click() {
   }
   // A target that is due already would shut down at the countdown's first tick, before any
   // window is seen: an earlier time of day, a negative entry, or 0:00 confirmed by reflex.
+  // One reading of the clock for the question and the target: answered after midnight, the
+  // question about 23:00 today would otherwise set 23:00 tomorrow.
   const ClockValue now = ClockNow();
-  if (m_member.targetRule(now, *h, *m) <= now &&
+  const ClockValue target = m_member.targetRule(now, *h, *m);
+  if (target <= now &&
       MsgBox(kTargetPassed, kAppTitle,
              forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2) != forms::kIdYes) {
     return;
   }
   if (!IsOpen()) return;  // closed while the question was up (the program's exit)
-  if (WriteSetting("Timer", m_member.hourKey, EntryText(hour)) == 0 ||
-      WriteSetting("Timer", m_member.minuteKey, EntryText(minute)) == 0) {
-    ReportSettingsWriteFailure(*this);
+  if (WriteSettings({{"Timer", m_member.hourKey, EntryText(hour)},
+                     {"Timer", m_member.minuteKey, EntryText(minute)}}) == 0) {
+    ReportSettingsWriteFailure(*this, kNoTimerSet);
     return;
   }
-  TargetTime = m_member.targetRule(ClockNow(), *h, *m);
+  TargetTime = target;
   InputAccepted = true;
   Close();
 }

@@ -15,6 +15,7 @@ namespace vaskor {
 // Shown when an entry has no value in the range of H and M.
 inline constexpr const char* kTargetPassed =
     "指定された時刻は既に過ぎています。今すぐ終了してもよろしいですか？";
+inline constexpr const char* kNoTimerSet = "タイマーは設定されていません。";
 inline constexpr const char* kEntryOutOfRange =
     "入力された数値が範囲外です。-32768 から 32767 までの数値を入力してください。";
 

@@ -77,6 +77,7 @@ void TimerFrm::TimerRepaint_Timer() {
   const ClockValue now = ClockNow();
   SetText("LabelTimerView", RemainingTimeText(now, TargetTime));
   Window().SetCaption(CaptionText(now, TargetTime));
+  if (m_stopQuestions > 0) return;
   const bool expired = CountdownExpired(now, TargetTime);
   // A confirmation due in the tick that also expires would be opened and closed at once;
   // shown, it would take activation from an open tray menu every second.
@@ -106,13 +107,20 @@ void TimerFrm::Refused(unsigned expiry, const ExitRefusal& refusal) {
   ReportExitRefusal(*this, refusal);
 }
 
+void TimerFrm::NewTarget() {
+  ++m_expiry;
+  m_wasExpired = false;
+}
+
 void TimerFrm::LabelUP_Click() {
   TargetTime = AdjustTarget(TargetTime, +1);
+  NewTarget();
   TimerRepaint_Timer();
 }
 
 void TimerFrm::LabelDown_Click() {
   TargetTime = AdjustTarget(TargetTime, -1);
+  NewTarget();
   TimerRepaint_Timer();
 }
 
@@ -123,7 +131,9 @@ void TimerFrm::Form_QueryUnload(bool& cancel, int origin) {
     Stop();
     return;
   }
+  ++m_stopQuestions;
   const int answer = MsgBox(kStopQuestion, kAppTitle, kStopQuestionStyle);
+  --m_stopQuestions;
   if (answer == forms::kIdNo &&
       (origin == forms::kCloseUser || origin == forms::kCloseTaskManager)) {
     cancel = true;

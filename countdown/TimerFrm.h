@@ -20,6 +20,9 @@ class TimerFrm : public forms::Form {
   void LabelUP_Click();
   void LabelDown_Click();
   void TimerRepaint_Timer();
+  // A command has set TargetTime (a preset, a dialog's OK, an arrow): reaching it is a new
+  // expiry, whose request is made and whose refusal is told as for the first.
+  void NewTarget();
 
  private:
   void OnClick(const std::string& control) override;
@@ -29,13 +32,18 @@ class TimerFrm : public forms::Form {
   void Refused(unsigned expiry, const ExitRefusal& refusal);
 
   Program& m_program;
-  // Each time the countdown expires (from its opening, or again after the target was moved
-  // past now) counts as one expiry: the user hears of a refusal once per expiry, and where
-  // asking again would bother them (an authorization prompt) it is not asked again.
+  // Each target reached counts as one expiry (the one the window opened with, each one a
+  // command set since, or the same one again after the clock went back before it): the user hears
+  // of a refusal once per expiry, and where asking again would bother them (an authorization
+  // prompt) it is not asked again.
   unsigned m_expiry = 0;
   bool m_wasExpired = false;
   unsigned m_reported = 0;  // the last expiry whose refusal the user was told of
   unsigned m_noRepeat = 0;  // the last expiry whose refusal must not be asked again
+  // Stop questions open at this moment. The tick goes on inside their message loops; while
+  // one waits for its answer it only refreshes the displays: a user who pressed キャンセル
+  // or the close box is not shut down behind the question they are answering.
+  int m_stopQuestions = 0;
 };
 
 }  // namespace vaskor

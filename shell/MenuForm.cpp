@@ -158,7 +158,10 @@ void MenuForm::DurationPreset(int minutes) {
   StartCountdown();
 }
 
-void MenuForm::StartCountdown() { m_program.timerFrm.Show(); }
+void MenuForm::StartCountdown() {
+  m_program.timerFrm.NewTarget();
+  m_program.timerFrm.Show();
+}
 
 void MenuForm::MnuWinExit_Nomal_Click() { ShutdownNormal(RefusalReporter(*this)); }
 void MenuForm::MnuWinExit_Strong_Click() { ShutdownForced(RefusalReporter(*this)); }

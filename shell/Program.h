@@ -60,8 +60,9 @@ void ReportExitRefusal(forms::Form& asking, const ExitRefusal& refusal);
 // program), reporting every refusal.
 ExitRefusalHandler RefusalReporter(forms::Form& asking);
 
-// Tells the user that a settings file could not be written; the window stays open.
-void ReportSettingsWriteFailure(forms::Form& asking);
+// Tells the user that a settings file could not be written, and what did not happen for it
+// (a line of its own, when given); the window stays open.
+void ReportSettingsWriteFailure(forms::Form& asking, const char* consequence = nullptr);
 
 // Start-up: the corner button unless ExitButton/Visible is "0", the hidden main window and its
 // tray icon.

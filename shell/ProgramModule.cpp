@@ -58,9 +58,10 @@ ExitRefusalHandler RefusalReporter(forms::Form& asking) {
   return [&asking](const ExitRefusal& refusal) { ReportExitRefusal(asking, refusal); };
 }
 
-void ReportSettingsWriteFailure(forms::Form& asking) {
-  asking.MsgBox(std::string(kSettingsWriteFailed) + "\n\n" + SettingsPath(), kAppTitle,
-                forms::kMbOk | forms::kMbIconWarning);
+void ReportSettingsWriteFailure(forms::Form& asking, const char* consequence) {
+  std::string text = std::string(kSettingsWriteFailed) + "\n\n" + SettingsPath();
+  if (consequence != nullptr) text += std::string("\n\n") + consequence;
+  asking.MsgBox(text, kAppTitle, forms::kMbOk | forms::kMbIconWarning);
 }
 
 void Main(Program& program) {

@@ -80,22 +80,16 @@ void PropatyForm::ExitButton_Vi_Click() { EnableExitButtonModes(Window().Value("
 
 void PropatyForm::Cmd_OK_Click() {
   forms::NativeWindow& w = Window();
-  const struct {
-    const char* section;
-    const char* key;
-    const char* value;
-  } writes[] = {
+  // All three or none: a write that fails puts back the ones before it.
+  ApiResult = WriteSettings({
       {"ExitButton", "Visible", w.Value("ExitButton_Vi") ? "1" : "0"},
       {"ExitButton", "Doing", w.Value("ExitButton_Do1") ? "True" : "False"},
       {"Timer", "Doing", w.Value("TimerE_Do1") ? "True" : "False"},
-  };
-  for (const auto& write : writes) {
-    ApiResult = WriteSetting(write.section, write.key, write.value);
-    if (ApiResult == 0) {
-      // The user's choices stay on the screen: they may free the file and press OK again.
-      ReportSettingsWriteFailure(*this);
-      return;
-    }
+  });
+  if (ApiResult == 0) {
+    // The user's choices stay on the screen: they may free the file and press OK again.
+    ReportSettingsWriteFailure(*this);
+    return;
   }
   Close();
 }

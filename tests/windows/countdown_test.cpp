@@ -172,14 +172,23 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{forms::kCloseTaskManager, forms::kIdNo, true, false},
                       StopCase{forms::kCloseTaskManager, forms::kIdYes, true, true}));
 
-TEST_F(StopQuestion, TheCountdownKeepsTickingWhileTheQuestionIsUp) {
+TEST_F(StopQuestion, TheDisplaysTickWhileTheQuestionIsUpButNothingIsRequestedUntilNo) {
   Start();
   Menu("MnuTimeExit_3");
   Second(175);
-  kit.Answer(forms::kIdNo, [&] { Second(10); });
+  ASSERT_TRUE(Open("CheckForm"));
+  kit.Answer(forms::kIdNo, [&] {
+    Second(10);  // the target passes while the question is open
+    EXPECT_EQ(W("TimerFrm").Caption(), "00:00:05 - 残り時間 - ");
+    EXPECT_TRUE(Open("CheckForm"));
+  });
   W("TimerFrm").RequestClose(forms::kCloseUser);
-  EXPECT_EQ(sys.exitCalls.size(), 5u);  // the target passed while the question was open
-  EXPECT_TRUE(Open("TimerFrm"));
+  EXPECT_TRUE(sys.exitCalls.empty());
+  ASSERT_TRUE(Open("TimerFrm"));
+  // Answered No: the countdown goes on, and its passed target expires at the next tick.
+  Second();
+  EXPECT_EQ(sys.exitCalls.size(), 1u);
+  EXPECT_FALSE(Open("CheckForm"));
 }
 
 TEST_F(StopQuestion, ASessionEndDuringTheQuestionClosesTheWindowWithoutAnotherQuestion) {
@@ -322,13 +331,18 @@ TEST_F(Confirmation, ClosesItselfAtTheNextRefreshWhenTheCountdownWasClosed) {
   EXPECT_FALSE(Open("CheckForm"));
 }
 
-TEST_F(Confirmation, ExpiryDuringTheCancelQuestionRequestsAndClosesIt) {
-  Confirming(3);
-  kit.Answer(forms::kIdYes, [&] { Second(4); });
-  W("CheckForm").ClickOn("NG");
-  EXPECT_EQ(sys.exitCalls.size(), 1u);
-  EXPECT_FALSE(Open("CheckForm"));
-  EXPECT_FALSE(Open("TimerFrm"));
+TEST_F(Confirmation, ExpiryDuringTheCancelQuestionRequestsNothingAndTheCountdownStops) {
+  for (const int answer : {forms::kIdYes, forms::kIdNo}) {
+    SCOPED_TRACE(answer);
+    Confirming(3);
+    kit.Answer(answer, [&] { Second(4); });
+    W("CheckForm").ClickOn("NG");
+    EXPECT_FALSE(Open("CheckForm"));
+    EXPECT_FALSE(Open("TimerFrm"));
+    Second(5);
+    EXPECT_TRUE(sys.exitCalls.empty());
+    program.reset();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // settings window's view of the modes, the corner button after its pop-up, refused requests,
 // failed writes, and a start with no notification area.
 #include <filesystem>
+#include <functional>
 
 #include "core/schedule.h"
 #include "core/settings.h"
@@ -201,6 +202,162 @@ TEST_F(NeverUnasked, TheCornerButtonGoesBackToTheBottomAfterItsPopUp) {
   EXPECT_FALSE(Open("EForm"));
 }
 
+// --- the stop question, and targets set again -----------------------------------------------
+
+// How the user comes to the countdown's stop question.
+enum class StopWay { kCancelInConfirmation, kCloseBox, kTaskManager };
+
+struct QuestionCase {
+  const char* name;
+  StopWay way;
+  int left;  // seconds to the target when the question opens
+  int answer;
+  bool stops;
+};
+
+class StopQuestionOpen : public NeverUnasked, public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(StopQuestionOpen, NothingIsRequestedWhileItWaitsAndACancelNeverShutsDown) {
+  const QuestionCase& c = GetParam();
+  Start();
+  Menu("MnuTimeExit_3");
+  Second(180 - c.left);
+  const bool confirming = Open("CheckForm");
+  ASSERT_EQ(confirming, c.left < 30);
+  kit.Answer(c.answer, [&] {
+    Second(c.left + 5);  // the target passes while the question waits for its answer
+    EXPECT_TRUE(sys.exitCalls.empty());
+    EXPECT_EQ(Open("CheckForm"), confirming);  // neither closed for the expiry nor opened anew
+    EXPECT_EQ(W("TimerFrm").Caption(), "00:00:05 - 残り時間 - ");
+  });
+  switch (c.way) {
+    case StopWay::kCancelInConfirmation:
+      W("CheckForm").ClickOn("NG");
+      break;
+    case StopWay::kCloseBox:
+      W("TimerFrm").RequestClose(forms::kCloseUser);
+      break;
+    case StopWay::kTaskManager:
+      W("TimerFrm").RequestClose(forms::kCloseTaskManager);
+      break;
+  }
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].text, kStopQuestion);
+  EXPECT_TRUE(sys.exitCalls.empty());
+  EXPECT_EQ(Open("TimerFrm"), !c.stops);
+  kit.FireTimers(100);
+  Second();
+  if (c.stops) {
+    EXPECT_FALSE(Open("CheckForm"));
+    Second(60);
+    EXPECT_TRUE(sys.exitCalls.empty());
+  } else {
+    // Answered No: the countdown goes on as a tick after the target would.
+    EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{1});
+    EXPECT_FALSE(Open("CheckForm"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StopQuestionOpen,
+    ::testing::Values(
+        QuestionCase{"CancelYes", StopWay::kCancelInConfirmation, 3, forms::kIdYes, true},
+        QuestionCase{"CancelNo", StopWay::kCancelInConfirmation, 3, forms::kIdNo, true},
+        QuestionCase{"CancelUnanswered", StopWay::kCancelInConfirmation, 20, forms::kIdCancel,
+                     true},
+        QuestionCase{"CloseBoxYes", StopWay::kCloseBox, 40, forms::kIdYes, true},
+        QuestionCase{"CloseBoxNo", StopWay::kCloseBox, 40, forms::kIdNo, false},
+        QuestionCase{"CloseBoxNoConfirming", StopWay::kCloseBox, 10, forms::kIdNo, false},
+        QuestionCase{"TaskManagerNo", StopWay::kTaskManager, 3, forms::kIdNo, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+const ExitRefusal kPromptRefused{ExitRefusalKind::NotPermitted,
+                                 "org.freedesktop.DBus.Error.AccessDenied", false};
+
+// After an expiry whose refusal is not asked again, each target a command sets is a new one.
+TEST_F(NeverUnasked, EveryTargetSetByACommandAfterARefusedExpiryIsRequestedAndItsRefusalTold) {
+  const auto entry = [this](const char* window, const char* item, const char* h, const char* m) {
+    return [=, this] {
+      kit.Answer(forms::kIdYes);  // the target is past: the user confirms
+      kit.WhenModal(window, [=](HeadlessWindow& w) {
+        w.Type("TextH", h);
+        w.Type("TextM", m);
+        w.PressEnter();
+      });
+      Menu(item);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void()> command;
+    int seconds;  // until the new target is due
+  } cases[] = {
+      {"TimerInput 0 / 0", entry("TimerInput", "MnuTimeExit_Get", "0", "0"), 1},
+      {"TimeInput, an earlier time", entry("TimeInput", "MnuMinExit_Get", "11", "0"), 1},
+      {"the down arrow", [this] { W("TimerFrm").ClickOn("LabelDown"); }, 0},
+      {"the up arrow, still past", [this] { W("TimerFrm").ClickOn("LabelUP"); }, 0},
+      {"a preset", [this] { Menu("MnuTimeExit_3"); }, 181},
+  };
+  const auto told = [this] {
+    return std::count_if(kit.boxes.begin(), kit.boxes.end(),
+                         [](const auto& b) { return b.text == RefusalMessage(kPromptRefused); });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    sys.RefuseExits(kPromptRefused);
+    Menu("MnuTimeExit_3");
+    Second(181);
+    Second(65);  // the refused expiry is not asked again
+    ASSERT_EQ(sys.exitCalls.size(), 1u);
+    ASSERT_EQ(told(), 1);
+    c.command();
+    Second(c.seconds);
+    EXPECT_EQ(sys.exitCalls.size(), 2u);
+    EXPECT_EQ(told(), 2);
+    Second(5);
+    EXPECT_EQ(sys.exitCalls.size(), 2u);  // and that one is not asked again either
+    program.reset();
+    kit.boxes.clear();
+    sys.exitCalls.clear();
+  }
+}
+
+// The past-target question answered after midnight: Yes goes on with the target it asked about.
+TEST_F(NeverUnasked, TheTargetIsTheOneThePastQuestionWasAbout) {
+  const struct {
+    const char* window;
+    const char* item;
+    const char* hour;
+    const char* minute;
+    ClockValue fromQuestion;  // the target, from the moment of the question
+  } cases[] = {
+      {"TimeInput", "MnuMinExit_Get", "23", "0", -(59 * 60 + 50)},  // 23:00 today
+      {"TimerInput", "MnuTimeExit_Get", "0", "0", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    sys.SetNow({2026, 12, 20, 23, 59, 50});
+    Start();
+    const ClockValue asked = ClockNow();
+    kit.Answer(forms::kIdYes, [this] { sys.Advance(20); });  // answered at 00:00:10
+    kit.WhenModal(c.window, [&](HeadlessWindow& w) {
+      w.Type("TextH", c.hour);
+      w.Type("TextM", c.minute);
+      w.PressEnter();
+    });
+    Menu(c.item);
+    ASSERT_EQ(kit.boxes.size(), 1u);
+    EXPECT_EQ(kit.boxes[0].text, kTargetPassed);
+    EXPECT_EQ(TargetTime, asked + c.fromQuestion);
+    ASSERT_TRUE(Open("TimerFrm"));
+    EXPECT_EQ(sys.exitCalls.size(), 1u);  // due already: the countdown's first tick asks
+    program.reset();
+    kit.boxes.clear();
+    sys.exitCalls.clear();
+  }
+}
+
 // --- failures the user is told of ----------------------------------------------------------
 
 const ExitRefusal kNotPermitted{ExitRefusalKind::NotPermitted, "1314", true};
@@ -383,6 +540,75 @@ TEST_F(FailedWrites, ATimeEntryDialogSaysSoAndSetsNothing) {
     std::filesystem::remove_all(std::filesystem::path(AppDirectory()) / "VSK.INI");
     kit.Answer(forms::kIdYes);
     program.reset();
+  }
+}
+
+// An OK whose Nth write fails changes nothing in the file: the keys written before it get back
+// what they held, and those that were absent are removed again.
+struct InterruptedOk {
+  const char* window;
+  const char* item;  // the menu item that opens it
+  int writes;        // the keys its OK writes
+  const char* consequence;
+};
+constexpr InterruptedOk kOks[] = {
+    {"PropatyForm", "MnuPropaty", 3, nullptr},
+    {"TimeInput", "MnuMinExit_Get", 2, "タイマーは設定されていません。"},
+    {"TimerInput", "MnuTimeExit_Get", 2, "タイマーは設定されていません。"},
+};
+const char* const kStartFiles[] = {
+    "",  // no file
+    "[ExitButton]\r\nVisible=0\r\nDoing=False\r\n[Timer]\r\nDoing=True\r\nTimeH=7\r\nTimeM=5\r\n"
+    "TimerH=3\r\nTimerM=4\r\n",
+    "[ExitButton]\r\nVisible=0\r\n",  // no Timer section
+    "; kept\r\n[Timer]\r\nTimerM=9\r\n\r\n[ExitButton]\r\nDoing=False\r\n[Other]\r\nX=1\r\n",
+};
+
+TEST_F(FailedWrites, AnOkThatFailsHalfWayLeavesTheFileAsItWas) {
+  const char* const keys[][2] = {
+      {"ExitButton", "Visible"}, {"ExitButton", "Doing"}, {"Timer", "Doing"}, {"Timer", "TimeH"},
+      {"Timer", "TimeM"},        {"Timer", "TimerH"},     {"Timer", "TimerM"}};
+  for (const InterruptedOk& ok : kOks) {
+    for (const char* start : kStartFiles) {
+      for (int n = 1; n <= ok.writes; ++n) {
+        SCOPED_TRACE(std::string(ok.window) + " write " + std::to_string(n) + " of " + start);
+        if (*start) WriteIni(start);
+        const std::string before = ReadIni();
+        std::vector<std::string> values;
+        for (const auto& k : keys) values.push_back(ReadSetting(k[0], k[1]));
+        Start();
+        const ClockValue target = TargetTime;
+        sys.FailWrite(n);
+        kit.WhenModal(ok.window, [&](HeadlessWindow& w) {
+          if (ok.writes == 2) {
+            w.Type("TextH", "13");
+            w.Type("TextM", "30");
+          } else {
+            w.ClickOn("ExitButton_Vi");  // every choice differs from what the file holds
+            w.ClickOn("ExitButton_Do1");
+            w.ClickOn("TimerE_Do2");
+          }
+          w.PressEnter();
+          EXPECT_TRUE(w.alive());
+          EXPECT_EQ(ReadIni(), before);
+          w.PressEsc();
+        });
+        Menu(ok.item);
+        ASSERT_EQ(kit.boxes.size(), 1u);
+        std::string expected = std::string(kSettingsWriteFailed) + "\n\n" + SettingsPath();
+        if (ok.consequence) expected += std::string("\n\n") + ok.consequence;
+        EXPECT_EQ(kit.boxes[0].text, expected);
+        EXPECT_EQ(ReadIni(), before);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+          EXPECT_EQ(ReadSetting(keys[i][0], keys[i][1]), values[i]) << keys[i][1];
+        }
+        EXPECT_EQ(TargetTime, target);
+        EXPECT_FALSE(Open("TimerFrm"));
+        program.reset();
+        kit.boxes.clear();
+        std::filesystem::remove(std::filesystem::path(AppDirectory()) / "VSK.INI");
+      }
+    }
   }
 }
 
