@@ -176,6 +176,27 @@ sleep 2  # a second tick would have asked for the shutdown by now
 if grep -q query "$log"; then fail "a shutdown request followed the cancel"; fi
 t find VaskorForm Menu 1000 >/dev/null || fail "the program is no longer resident"
 
+step "指定時間後 typed with the input method on: １ / ２０ read as 1:20, no past-target question"
+rm -f "$ini"
+open_menu 516 down down down right >/dev/null
+t menu 3000 down down down down down down down return >/dev/null
+entry=$(t find VaskorForm "タイマーの時間設定" 5000) || fail "no 指定時間後 dialog"
+# Real key input of the full-width text, as the input method hands it over; Tab to the minutes.
+t type "$entry" "１" "{tab}" "２０" "{return}" || fail "cannot type into the dialog"
+t gone VaskorForm "タイマーの時間設定" 5000 || fail "the dialog stayed open: $(t count '#32770' Vaskor) boxes"
+timer=$(t find VaskorForm "01:" 5000) || fail "no countdown of 1:20: $(t find VaskorForm '00:' 100)"
+info=$(t info "$timer")
+[[ $info == *"iconic=1 visible=1"* ]] || fail "countdown window not minimized: $info"
+[[ $info == *"caption=01:20:00 - 残り時間 - "* || $info == *"caption=01:19:5"* ]] ||
+  fail "countdown caption: $info"
+[ "$(t count '#32770' Vaskor)" = 0 ] || fail "a box opened (the past-target question?)"
+keys=$(tr -d '\r' <"$ini" | grep -v '^$' | tr '\n' '|')
+[[ $keys =~ \|TimerH=\ ?1\| && $keys =~ \|TimerM=\ ?20\| ]] || fail "VSK.INI: $keys"
+t post "$timer" 0x0112 0xF060 0 >/dev/null
+t answer Vaskor yes 5000 || fail "no stop question"
+t gone VaskorForm "01:" 5000 || fail "the countdown window stayed open"
+if grep -q query "$log"; then fail "a shutdown request followed the typed entry"; fi
+
 step "常駐終了: the program removes its icon and ends; the session goes on"
 # Without a tray host Wine shows the icons in a window of its own, hidden when none is left.
 tray=$(t find '*' "Wine System Tray" 2000) || fail "no tray window"

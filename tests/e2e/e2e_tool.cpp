@@ -14,6 +14,11 @@
 //   e2e_tool realclick HWND CHILD-TEXT COUNT       quick real left clicks (SendInput) on a child
 //   e2e_tool click HWND CHILD-TEXT                 left press and release on a child control
 //   e2e_tool press HWND CHILD-TEXT                 BM_CLICK on a child button
+//   e2e_tool type HWND INPUT...                    real key input (SendInput) to the window,
+//                                                  brought to the front: an INPUT "{tab}",
+//                                                  "{return}", ... presses that key, any other
+//                                                  is typed as its characters (Unicode input,
+//                                                  as an input method delivers "１８")
 //   e2e_tool answer TITLE yes|no|ok TIMEOUT-MS     answers a message box
 //   e2e_tool loaded HWND DLL                       succeeds when the window's process has the DLL
 //   e2e_tool witness LOGFILE                       stays until the session ends
@@ -120,7 +125,56 @@ WPARAM Key(const std::wstring& name) {
   if (name == L"left") return VK_LEFT;
   if (name == L"return") return VK_RETURN;
   if (name == L"escape") return VK_ESCAPE;
+  if (name == L"tab") return VK_TAB;
   return 0;
+}
+
+INPUT KeyInput(WORD vk, WORD scan, DWORD flags) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = scan;
+  in.ki.dwFlags = flags;
+  return in;
+}
+
+// The control that has the keyboard focus in the window's thread.
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+// Each input as the keyboard would give it, to the focused control of the front window.
+bool TypeInto(HWND window, const std::vector<std::wstring>& inputs) {
+  SetForegroundWindow(window);
+  if (!WaitFor(3000, [&] { return GetForegroundWindow() == window && FocusOf(window); })) {
+    return false;
+  }
+  for (const std::wstring& input : inputs) {
+    std::vector<INPUT> keys;
+    const HWND focus = FocusOf(window);
+    const bool key = input.size() > 2 && input.front() == L'{' && input.back() == L'}';
+    if (key) {
+      const WPARAM vk = Key(input.substr(1, input.size() - 2));
+      if (vk == 0) return false;
+      keys.push_back(KeyInput(static_cast<WORD>(vk), 0, 0));
+      keys.push_back(KeyInput(static_cast<WORD>(vk), 0, KEYEVENTF_KEYUP));
+    } else {
+      for (wchar_t c : input) {
+        keys.push_back(KeyInput(0, c, KEYEVENTF_UNICODE));
+        keys.push_back(KeyInput(0, c, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP));
+      }
+    }
+    if (SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)) != keys.size()) {
+      return false;
+    }
+    // Keys are queued for the control focused when they come, so what follows a key that
+    // moves the focus (Tab) waits until it has moved.
+    if (key) WaitFor(2000, [&] { return FocusOf(window) != focus; });
+  }
+  return true;
 }
 
 void Log(const std::wstring& file, const char* line) {
@@ -294,6 +348,9 @@ int Run(const std::vector<std::wstring>& a) {
     const int id = a[2] == L"yes" ? IDYES : a[2] == L"ok" ? IDOK : IDNO;
     HWND button = GetDlgItem(box, id);
     return button && PostMessageW(button, BM_CLICK, 0, 0) ? 0 : 1;
+  }
+  if (cmd == L"type" && a.size() >= 3) {
+    return TypeInto(ParseHwnd(a[1]), std::vector<std::wstring>(a.begin() + 2, a.end())) ? 0 : 1;
   }
   if (cmd == L"loaded" && a.size() == 3) return Loaded(ParseHwnd(a[1]), a[2]) ? 0 : 1;
   if (cmd == L"witness" && a.size() == 2) return Witness(a[1]);

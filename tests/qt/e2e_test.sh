@@ -10,6 +10,8 @@
 #      flush right above the bottom; "▼" twice, then "確認" opens with no request yet, and a
 #      tray menu open meanwhile stays open; "▼" once more and the ordinary shutdown reaches
 #      logind; the countdown is closed (its question, Yes);
+#   3b. "指定時間後" with "１" / "２０" typed as an input method gives them: a countdown of 1:20,
+#      no past-target question;
 #   4. logind refuses: left click, "通常終了" shows one warning box; a countdown that expires
 #      shows one box and sends one request, however many seconds pass;
 #   5. right click, "常駐終了": the countdown's question, Enter (Yes), and the process ends;
@@ -209,6 +211,46 @@ wait_for 10 question || fail "no question when the countdown was closed"
 xdotool windowactivate --sync "$box" key Return
 countdown_gone() { [ -z "$(xdotool search --name ' - 残り時間 - $' 2>/dev/null)" ]; }
 wait_for 10 countdown_gone || fail "the countdown stayed"
+
+# 3b. "指定時間後" typed with the input method on: "１" hours, Tab, "２０" minutes, Enter. A
+# countdown of 1:20 opens minimized, no past-target question comes, and the reading is stored.
+rm -f "$dir/app/VSK.INI"
+open_menu 3
+xdotool key Down Down Down Right Down Down Down Down Down Down Down Return
+entry=""
+find_entry() {
+  entry=$(windows_named タイマーの時間設定 | head -1)
+  [ -n "$entry" ]
+}
+wait_for 10 find_entry || fail "no 指定時間後 dialog"
+xdotool windowactivate --sync "$entry"
+focused() { [ "$(xdotool getwindowfocus)" = "$entry" ]; }
+wait_for 10 focused || fail "the dialog did not take the focus"
+# Xvfb's keyboard has no key for the full-width digits that the input method hands over: they
+# go on F13..F22 for the test. (xdotool would remap a spare key for each character and put it
+# back at once, and Qt, reading the keymap after that, loses the character.)
+xkbcomp -xkb "$DISPLAY" "$dir/keymap.xkb" 2>/dev/null || fail "cannot read the keymap"
+awk 'BEGIN { split("FK13 FK14 FK15 FK16 FK17 FK18 FK19 FK20 FK21 FK22", k, " ") }
+  /^xkb_symbols/ { symbols = 1 }
+  symbols && /^};/ { for (i = 0; i < 10; i++) printf "    key <%s> { [ UFF1%d ] };\n", k[i + 1], i; symbols = 0 }
+  { print }' "$dir/keymap.xkb" >"$dir/fullwidth.xkb"
+xkbcomp "$dir/fullwidth.xkb" "$DISPLAY" 2>/dev/null || fail "cannot give the full-width digits keys"
+xdotool type "１"
+xdotool key Tab
+xdotool type "２０"
+xdotool key Return
+entry_gone() { [ -z "$(windows_named タイマーの時間設定)" ]; }
+wait_for 10 entry_gone || fail "the dialog stayed open"
+wait_for 10 find_countdown || fail "no countdown window after the typed entry"
+[[ "$(caption)" =~ ^01:(20:00|19:5[0-9])\ -\ 残り時間\ -\ $ ]] || fail "caption '$(caption)'"
+wait_for 10 iconic || fail "the typed entry's countdown did not open minimized"
+[ -z "$(windows_named Vaskor | grep -vx "$icon")" ] || fail "a box opened (the past-target question?)"
+stored=$(tr -d '\r' <"$dir/app/VSK.INI" | tr '\n' '|')
+[[ "$stored" == *"|TimerH= 1|"* && "$stored" == *"|TimerM= 20|"* ]] || fail "VSK.INI: $stored"
+xdotool windowactivate --sync "$countdown" key alt+F4
+wait_for 10 question || fail "no question when the typed entry's countdown was closed"
+xdotool windowactivate --sync "$box" key Return
+wait_for 10 countdown_gone || fail "the typed entry's countdown stayed"
 
 # 4. logind refuses from now on. The menu's ordinary shutdown: one request, one box.
 refuse
