@@ -216,7 +216,18 @@ wait_for 10 countdown_gone || fail "the countdown stayed"
 # countdown of 1:20 opens minimized, no past-target question comes, and the reading is stored.
 rm -f "$dir/app/VSK.INI"
 open_menu 3
-xdotool key Down Down Down Right Down Down Down Down Down Down Down Return
+# Each key after the window it goes to is up: on a busy machine a key sent sooner goes astray.
+menus_viewable() {
+  local shown=0 w
+  for w in $(windows_named Vaskor | grep -vx "$icon"); do
+    xwininfo -id "$w" | grep -q IsViewable && shown=$((shown + 1))
+  done
+  [ "$shown" -ge "$1" ]
+}
+wait_for 10 menus_viewable 1 || fail "the main menu is not shown"
+xdotool key Down Down Down Right
+wait_for 10 menus_viewable 2 || fail "時間後の終了 did not open"
+xdotool key Down Down Down Down Down Down Down Return
 entry=""
 find_entry() {
   entry=$(windows_named タイマーの時間設定 | head -1)
