@@ -124,7 +124,15 @@ settings_file="$dir/home/.config/vaskor/VSK.INI"
 if icon=$(wait_for 20 tray_icon_of vaskor && tray_icon_of vaskor); then
   # The whole menu from a right press; from its top, Up twice reaches "設定".
   xdotool mousemove --window "$icon" 8 8 click 3
-  sleep 0.5
+  # The keys go once the menu is up: sent sooner, on a busy machine, they go astray.
+  menu_up() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null); do
+      [ "$w" != "$icon" ] && [ "$(xdotool getwindowname "$w")" = "Vaskor" ] && return 0
+    done
+    return 1
+  }
+  wait_for 10 menu_up || fail "no menu from a right press on the tray icon"
   xdotool key Up Up Return
   if wait_for 10 settings_window; then
     xdotool key Return  # "OK"
