@@ -83,18 +83,24 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, Dialogs,
     ::testing::Combine(
         ::testing::Values(kTimeInput, kTimerInput),
-        ::testing::Values(EntryCase{"", "", " 0", " 0", 0, 0, "0", true, true},
-                          EntryCase{"2", "30", " 2", " 30", 2, 30, "2", true, false},
-                          EntryCase{"1.5", "12abc", " 1.5", " 12", 2, 12, "1.5", true, false},
-                          EntryCase{"2.5", "abc", " 2.5", " 0", 2, 0, "2.5", true, false},
-                          EntryCase{"0", "90", " 0", " 90", 0, 90, "0", true, false},
-                          EntryCase{"9", "30", " 9", " 30", 9, 30, "9", true, false},
-                          EntryCase{"9", "31", " 9", " 31", 9, 31, "9", false, false},
-                          EntryCase{"25", "0", " 25", " 0", 25, 0, "25", false, false},
-                          EntryCase{"-3", "1 5", "-3", " 15", -3, 15, "-3", true, true},
-                          EntryCase{"0", "-1", " 0", "-1", 0, -1, "0", true, true},
-                          EntryCase{"32767", "-32768", " 32767", "-32768", 32767, -32768, "32767",
-                                    false, false})));
+        ::testing::Values(
+            EntryCase{"", "", " 0", " 0", 0, 0, "0", true, true},
+            EntryCase{"2", "30", " 2", " 30", 2, 30, "2", true, false},
+            EntryCase{"1.5", "12abc", " 1.5", " 12", 2, 12, "1.5", true, false},
+            EntryCase{"2.5", "abc", " 2.5", " 0", 2, 0, "2.5", true, false},
+            EntryCase{"0", "90", " 0", " 90", 0, 90, "0", true, false},
+            EntryCase{"9", "30", " 9", " 30", 9, 30, "9", true, false},
+            EntryCase{"9", "31", " 9", " 31", 9, 31, "9", false, false},
+            EntryCase{"25", "0", " 25", " 0", 25, 0, "25", false, false},
+            EntryCase{"-3", "1 5", "-3", " 15", -3, 15, "-3", true, true},
+            EntryCase{"0", "-1", " 0", "-1", 0, -1, "0", true, true},
+            EntryCase{"32767", "-32768", " 32767", "-32768", 32767, -32768, "32767", false, false},
+            // Typed with the input method on: read, and stored, as ASCII.
+            EntryCase{"１８", "３０", " 18", " 30", 18, 30, "18", false, false},
+            EntryCase{"１", "２０", " 1", " 20", 1, 20, "1", true, false},
+            EntryCase{"\u3000９", "３１", " 9", " 31", 9, 31, "9", false, false},
+            EntryCase{"－１", "１．５", "-1", " 1.5", -1, 2, "-1", true, true},
+            EntryCase{"＆Ｈａ", "\u2212５", " 10", "-5", 10, -5, "10", false, false})));
 
 class DialogCancel : public DialogTest {};
 
