@@ -251,6 +251,11 @@ class Toolkit {
   // The primary screen in twips and the twips-per-pixel factors.
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
+  // Where the primary screen's top-left corner lies on the desktop, in screen twips. A window
+  // set against the primary screen's edges adds it to the width and height above: with more
+  // than one monitor the primary need not start at 0, 0 (it always does on Windows).
+  virtual int ScreenLeft() const = 0;
+  virtual int ScreenTop() const = 0;
   virtual int TwipsPerPixelX() const = 0;
   virtual int TwipsPerPixelY() const = 0;
 

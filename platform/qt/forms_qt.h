@@ -166,6 +166,8 @@ class QtToolkit : public forms::Toolkit {
   std::string PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) override;
   int ScreenWidth() const override;
   int ScreenHeight() const override;
+  int ScreenLeft() const override;
+  int ScreenTop() const override;
   int TwipsPerPixelX() const override { return m_tppX; }
   int TwipsPerPixelY() const override { return m_tppY; }
   std::int32_t ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) override;

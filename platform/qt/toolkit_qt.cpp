@@ -130,6 +130,17 @@ int QtToolkit::ScreenHeight() const {
   return screen ? screen->geometry().height() * m_tppY : 0;
 }
 
+// The primary screen's place on the virtual desktop: a monitor left of it puts it at x > 0.
+int QtToolkit::ScreenLeft() const {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().left() * m_tppX : 0;
+}
+
+int QtToolkit::ScreenTop() const {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().top() * m_tppY : 0;
+}
+
 bool QtToolkit::SessionEnding() {
   std::vector<std::uint32_t> handles;
   for (QtWindow* w : m_windows) handles.push_back(w->Handle());

@@ -143,6 +143,8 @@ TEST_F(QtWindowTest, ClientAreaAndControlsStandWhereTheDesignPutsThem) {
   ASSERT_EQ(Tpp(), forms::TwipsPerPixelForDpi(
                        static_cast<int>(std::lround(screen->logicalDotsPerInchX()))));
   EXPECT_EQ(kit.ScreenWidth(), screen->geometry().width() * Tpp());
+  EXPECT_EQ(kit.ScreenLeft(), screen->geometry().left() * Tpp());
+  EXPECT_EQ(kit.ScreenTop(), screen->geometry().top() * Tpp());
 
   dialog.Load();
   QWidget* w = dialog.Qt().widget();
