@@ -109,7 +109,9 @@ class QtWindow : public forms::NativeWindow {
 
   // Internal to the backend: events from the widgets.
   void OnCloseEvent();
+  bool OnEnter();
   bool OnEscape();
+  void OnFocusChanged(QWidget* now);
   void OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos);
   void OnMouseRelease(const std::string& control, Qt::MouseButton button, bool inside);
   void OnShown();
@@ -125,6 +127,7 @@ class QtWindow : public forms::NativeWindow {
   void FocusFirst();
   void ArmAligned(TimerEntry& t);
   void OnTimeout(TimerEntry& t);
+  void KeepBelow();
   QMargins FrameMargins() const;
   std::optional<QMargins> RealFrameMargins() const;
   int Px(int twips) const;

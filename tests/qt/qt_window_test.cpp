@@ -232,6 +232,44 @@ TEST_F(QtWindowTest, EnterAndEscPressTheDefaultAndCancelButtons) {
   EXPECT_TRUE(strip.IsOpen());
 }
 
+// As on Windows, the default button is the default again whenever the focus is on a control
+// that is not a command button, however often Tab went round; on a command button Enter presses
+// that one, and only it shows the default frame.
+TEST_F(QtWindowTest, TheDefaultButtonOutlastsTabGoingRoundTheWindow) {
+  ShowActive(dialog);
+  auto* ok = qobject_cast<QPushButton*>(W("OK"));
+  auto* cancel = qobject_cast<QPushButton*>(W("Cancel"));
+  std::vector<std::string> expected;
+  for (int round = 0; round < 2; ++round) {
+    int tabs = 0;
+    do {
+      Key(Qt::Key_Tab);
+      ++tabs;
+      QWidget* focus = QApplication::focusWidget();
+      if (focus == cancel) {
+        EXPECT_TRUE(cancel->isDefault());
+        EXPECT_FALSE(ok->isDefault());
+        Key(Qt::Key_Return);
+        expected.push_back("Cancel");
+      } else if (focus != ok) {
+        EXPECT_TRUE(ok->isDefault()) << "round " << round << ", tab " << tabs;
+        EXPECT_FALSE(cancel->isDefault()) << "round " << round << ", tab " << tabs;
+      }
+    } while (QApplication::focusWidget() != W("Text") && tabs < 20);
+    ASSERT_EQ(QApplication::focusWidget(), W("Text"));
+    Key(Qt::Key_Return);
+    expected.push_back("OK");
+  }
+  // Back from a button with Shift+Tab, onto a control that is not one.
+  W("OK")->setFocus(Qt::TabFocusReason);
+  Key(Qt::Key_Backtab);
+  ASSERT_EQ(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
+  EXPECT_TRUE(ok->isDefault());
+  Key(Qt::Key_Return);
+  expected.push_back("OK");
+  EXPECT_EQ(dialog.clicks, expected);
+}
+
 TEST_F(QtWindowTest, TabOrderFollowsTheTabIndexFromTheFirstFocusableControl) {
   ShowActive(dialog);
   // Frames and labels take no focus; the text box has tab index 0.
