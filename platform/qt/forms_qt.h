@@ -35,6 +35,10 @@ namespace vaskor::qt {
 
 // Qt window flags for a design's border, boxes and taskbar presence.
 Qt::WindowFlags WindowFlagsFor(const forms::WindowDesign& design);
+// Whether the design is a framed window with a taskbar entry that opens without taking the
+// activation: a Qt::Tool window (see WindowFlagsFor) that the desktop is told to list and to
+// treat as an ordinary window (x11_taskbar_qt.h).
+bool ListedToolWindow(const forms::WindowDesign& design);
 
 // Message boxes: Qt's button for a Win32 answer (kIdYes: Yes, ...), the text it carries as the
 // Japanese Windows box's button does ("はい(&Y)", "いいえ(&N)", "OK", ...), the Win32 answer for

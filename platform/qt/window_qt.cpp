@@ -162,11 +162,15 @@ void QtWindow::Show() {
     } else {
       m_widget->show();
     }
+    if (ListedToolWindow(m_design)) ListToolWindowOnX11AfterMap(m_widget);
     if (m_lowerWhenShown) m_widget->lower();
     return;
   }
   // Shown already: to the front, in whatever state the user left it.
-  if (!m_widget->isVisible()) m_widget->show();
+  if (!m_widget->isVisible()) {
+    m_widget->show();
+    if (ListedToolWindow(m_design)) ListToolWindowOnX11AfterMap(m_widget);
+  }
   m_widget->raise();
   if (!m_widget->isMinimized() && m_design.activateOnShow) m_widget->activateWindow();
 }
@@ -174,6 +178,7 @@ void QtWindow::Show() {
 void QtWindow::OnShown() {
   // The show event comes before the window is mapped.
   if (!m_design.showInTaskbar && m_widget) SkipTaskbarOnX11(m_widget);
+  if (ListedToolWindow(m_design) && m_widget) ListToolWindowOnX11BeforeMap(m_widget);
   if (m_lowerWhenShown && m_widget) m_widget->lower();
 }
 
