@@ -32,7 +32,9 @@ wait_for() {
 
 session_xvfb() {
   local dir=$1 screen=${2:-1024x768x24}
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+  # -noreset: what a client set on the server (monitors laid out) outlives that client even
+  # while no other is connected.
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" >/dev/null 2>&1 &
   session_pids+=($!)
   wait_for 10 test -s "$dir/display" || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$(tr -dc 0-9 <"$dir/display")"

@@ -130,13 +130,20 @@ cover_closed() {
 # The program has taken every input sent so far once a menu it opens after them is up.
 icon=""
 menu=""
+find_menu() {
+  menu=$(windows_named Vaskor | grep -vx "$icon" | head -1)
+  [ -n "$menu" ]
+}
 open_menu() { # button
-  xdotool mousemove --window "$icon" 8 8 click "$1"
-  find_menu() {
-    menu=$(windows_named Vaskor | grep -vx "$icon" | head -1)
-    [ -n "$menu" ]
-  }
-  wait_for 10 find_menu || fail "no menu after clicking button $1 on the icon"
+  # A menu opened while the window manager still moves the activation to a window clicked a
+  # moment before closes at once: the user clicks again.
+  local try
+  for try in 1 2 3; do
+    xdotool mousemove --window "$icon" 8 8 click "$1"
+    wait_for 4 find_menu && return 0
+    echo "no menu after click $try with button $1 on the icon" >&2
+  done
+  fail "no menu after clicking button $1 on the icon"
 }
 menu_closed() { [ -z "$(windows_named Vaskor | grep -vx "$icon")" ]; }
 settled() {
@@ -182,10 +189,6 @@ covered "maximized before the start"
 client_at_top_right "$corner" || fail "the uncovered corner button is not at the top-right pixel"
 # Its menu (a right press), and away again.
 xdotool mousemove "$top_right_x" 0 click 3
-find_menu() {
-  menu=$(windows_named Vaskor | grep -vx "$icon" | head -1)
-  [ -n "$menu" ]
-}
 wait_for 10 find_menu || fail "no menu from the corner button"
 xdotool key Escape
 wait_for 10 menu_closed || fail "the corner button's menu stayed"
