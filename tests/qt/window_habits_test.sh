@@ -130,6 +130,7 @@ cover_closed() {
 # The program has taken every input sent so far once a menu it opens after them is up.
 icon=""
 menu=""
+menu_closed() { [ -z "$(windows_named Vaskor | grep -vx "$icon")" ]; }
 find_menu() {
   menu=$(windows_named Vaskor | grep -vx "$icon" | head -1)
   [ -n "$menu" ]
@@ -138,6 +139,8 @@ open_menu() { # button
   # A menu opened while the window manager still moves the activation to a window clicked a
   # moment before closes at once: the user clicks again.
   local try
+  # A box of the program's that is still going would pass for the menu.
+  wait_for 10 menu_closed || fail "a window of the program's stayed: $(windows_named Vaskor)"
   for try in 1 2 3; do
     xdotool mousemove --window "$icon" 8 8 click "$1"
     wait_for 4 find_menu && return 0
@@ -145,7 +148,6 @@ open_menu() { # button
   done
   fail "no menu after clicking button $1 on the icon"
 }
-menu_closed() { [ -z "$(windows_named Vaskor | grep -vx "$icon")" ]; }
 settled() {
   open_menu 3
   xdotool key Escape
