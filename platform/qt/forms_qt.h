@@ -132,6 +132,9 @@ class QtWindow : public forms::NativeWindow {
   void ArmAligned(TimerEntry& t);
   void OnTimeout(TimerEntry& t);
   void KeepBelow();
+  // Clicks the command button of that role (default, cancel) when it can be pressed; false
+  // when the design has none.
+  bool PressRoleButton(bool forms::ControlDesign::*role);
   QMargins FrameMargins() const;
   std::optional<QMargins> RealFrameMargins() const;
   int Px(int twips) const;

@@ -339,18 +339,20 @@ void QtWindow::OnCloseEvent() {
   if (m_alive) m_events.CloseRequested(forms::kCloseUser);
 }
 
-bool QtWindow::OnEnter() {
-  // The designed default, not Qt's: Qt takes the default role from a button for good once the
-  // focus has passed through it and left (outside a QDialog).
+bool QtWindow::PressRoleButton(bool forms::ControlDesign::*role) {
   if (!m_alive) return false;
   for (const auto& c : m_design.controls) {
-    if (c.kind != forms::Kind::CommandButton || !c.isDefault) continue;
+    if (c.kind != forms::Kind::CommandButton || !(c.*role)) continue;
     auto* button = qobject_cast<QPushButton*>(Find(c.name).widget.data());
     if (button && button->isEnabled() && button->isVisible()) button->click();
     return true;
   }
   return false;
 }
+
+// The designed default, not Qt's: Qt takes the default role from a button for good once the
+// focus has passed through it and left (outside a QDialog).
+bool QtWindow::OnEnter() { return PressRoleButton(&forms::ControlDesign::isDefault); }
 
 void QtWindow::OnFocusChanged(QWidget* now) {
   if (!m_alive || !now || now->window() != m_widget) return;
@@ -364,16 +366,7 @@ void QtWindow::OnFocusChanged(QWidget* now) {
   }
 }
 
-bool QtWindow::OnEscape() {
-  if (!m_alive) return false;
-  for (const auto& c : m_design.controls) {
-    if (c.kind != forms::Kind::CommandButton || !c.isCancel) continue;
-    auto* button = qobject_cast<QPushButton*>(Find(c.name).widget.data());
-    if (button && button->isEnabled() && button->isVisible()) button->click();
-    return true;
-  }
-  return false;
-}
+bool QtWindow::OnEscape() { return PressRoleButton(&forms::ControlDesign::isCancel); }
 
 void QtWindow::OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos) {
   if (!m_alive) return;
