@@ -208,7 +208,9 @@ class NativeWindow {
   virtual Rect OuterRect() const = 0;
   virtual void Move(int left, int top) = 0;
   virtual void Resize(int width, int height) = 0;
-  // Puts the window at the bottom of the stacking order without moving or sizing it.
+  // Puts the window at the bottom of the stacking order without moving or sizing it. Where the
+  // desktop keeps a layer beneath the ordinary windows (X11 window managers), the window goes
+  // into it and stays there, so that no later raise lifts it over them.
   virtual std::int32_t SendToBottom() = 0;
 
   virtual void SetText(const std::string& control, const std::string& text) = 0;

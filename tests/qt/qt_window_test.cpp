@@ -451,6 +451,53 @@ TEST_F(QtWindowTest, WindowOpeningByItselfIsShownWithoutActivation) {
   gauge.Close();
 }
 
+// Counts the events of one type that reach a widget.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QWidget* w, QEvent::Type type, int& count) : m_type(type), m_count(count) {
+    w->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == m_type) ++m_count;
+    return false;
+  }
+
+ private:
+  QEvent::Type m_type;
+  int& m_count;
+};
+
+// Sent to the bottom before it is shown or after, a window keeps to the layer beneath the
+// ordinary windows; once shown, it is not hidden and shown anew for it (that would map it on
+// top).
+TEST_F(QtWindowTest, AWindowSentToTheBottomStaysInTheLayerBelow) {
+  for (const bool shownFirst : {false, true}) {
+    SCOPED_TRACE(shownFirst);
+    RecordingForm gauge(kit, kGauge);
+    gauge.Load();
+    QWidget* w = gauge.Qt().widget();
+    if (shownFirst) gauge.Show();
+    EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
+    int hides = 0;
+    EventCounter counter(w, QEvent::Hide, hides);
+    EXPECT_EQ(gauge.Window().SendToBottom(), 1);
+    EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
+    if (shownFirst) {
+      ASSERT_NE(w->windowHandle(), nullptr);
+      EXPECT_TRUE(w->windowHandle()->flags().testFlag(Qt::WindowStaysOnBottomHint));
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_EQ(hides, 0);
+    }
+    gauge.Show();
+    gauge.Window().SendToBottom();
+    EXPECT_TRUE(w->windowHandle()->flags().testFlag(Qt::WindowStaysOnBottomHint));
+    EXPECT_TRUE(w->isVisible());
+    gauge.Close();
+  }
+}
+
 // Every window shows the one program icon the process made, not an icon of its own.
 TEST_F(QtWindowTest, WindowsShareTheProgramIcon) {
   dialog.Show();

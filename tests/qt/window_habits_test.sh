@@ -25,6 +25,10 @@ fail() {
   import -window root "$PWD/window_habits_failure.png" 2>/dev/null &&
     echo "screen: $PWD/window_habits_failure.png" >&2
   echo "--- stacking: $(xprop -root _NET_CLIENT_LIST_STACKING 2>&1)" >&2
+  local w
+  for w in $(xdotool search --classname '^vaskor$' 2>/dev/null); do
+    echo "    $w '$(xdotool getwindowname "$w")' $(xwininfo -id "$w" | grep 'Map State')" >&2
+  done
   echo "--- logind stand-in:" >&2
   cat "$dir/logind.log" >&2 || true
   echo "--- vaskor:" >&2
@@ -148,6 +152,21 @@ open_menu() { # button
   done
   fail "no menu after clicking button $1 on the icon"
 }
+# An item of the main menu by its keys, until what it opens is there: a menu that a change of
+# the activation (a window of the program's closing a moment before) closes under the keys
+# is opened again.
+choose() { # check keys...
+  local check=$1 try
+  shift
+  for try in 1 2 3; do
+    open_menu 3
+    xdotool key "$@"
+    wait_for 5 "$check" && return 0
+    echo "menu keys $* did not take (try $try)" >&2
+    find_menu && xdotool key Escape
+  done
+  return 1
+}
 settled() {
   open_menu 3
   xdotool key Escape
@@ -223,14 +242,13 @@ wait_for 10 requests_are $((before + 1)) || fail "the uncovered corner button di
 grep -q 'PowerOffWithFlags 1$' "$dir/logind.log" || fail "not the ordinary shutdown"
 
 # --- 2. the countdown at the primary's bottom right ----------------------------------------
-open_menu 3
-xdotool key Down Down Down Right Down Down Down Down Down Down Return
 countdown=""
 find_countdown() {
   countdown=$(xdotool search --name ' - 残り時間 - $' 2>/dev/null | head -1)
   [ -n "$countdown" ]
 }
-wait_for 10 find_countdown || fail "no countdown window"
+choose find_countdown Down Down Down Right Down Down Down Down Down Down Return ||
+  fail "no countdown window"
 caption() { xdotool getwindowname "$countdown"; }
 xdotool windowactivate --sync "$countdown"
 viewable() { xwininfo -id "$countdown" | grep -q IsViewable; }
@@ -248,6 +266,10 @@ frame_edges() { # the outer right and bottom edges
 # 400 twips (26 pixels) above the primary's bottom, flush with its right edge.
 at_bottom_right() { [ "$(frame_edges "$countdown")" = "2304,741" ]; }
 wait_for 5 at_bottom_right || fail "restored countdown's outer right/bottom at $(frame_edges "$countdown")"
+# Another window of the program's brought to the front does not bring the corner button along.
+start_cover
+xdotool windowactivate --sync "$countdown"
+covered "maximized under the program's active countdown"
 
 # --- 3. 確認 --------------------------------------------------------------------------------
 down() { xdotool mousemove --window "$countdown" 8 24 click 1; }
@@ -297,11 +319,10 @@ requests_are "$before" || fail "キャンセル ended in a request"
 
 # --- 4. Enter after Tab went round ----------------------------------------------------------
 # 指定時間後: hours, minutes, then Tab four times (OK, キャンセル, hours, minutes) and Enter.
-open_menu 3
-xdotool key Down Down Down Right Down Down Down Down Down Down Down Return
 dialog=""
 find_dialog() { dialog=$(windows_named タイマーの時間設定) && [ -n "$dialog" ]; }
-wait_for 10 find_dialog || fail "no 指定時間後 dialog"
+choose find_dialog Down Down Down Right Down Down Down Down Down Down Down Return ||
+  fail "no 指定時間後 dialog"
 xdotool windowactivate --sync "$dialog" type 0
 xdotool key Tab type 5
 xdotool key Tab Tab Tab Tab Return
@@ -314,10 +335,8 @@ xdotool windowactivate --sync "$question" key Return
 wait_for 10 countdown_gone || fail "the countdown stayed"
 
 # 設定: the corner button's check box off (Space), Tab five times round, Enter: OK writes it.
-open_menu 3
-xdotool key Up Up Return
 find_settings() { dialog=$(windows_named 'Vaskor  -Propaty-') && [ -n "$dialog" ]; }
-wait_for 10 find_settings || fail "no settings window"
+choose find_settings Up Up Return || fail "no settings window"
 xdotool windowactivate --sync "$dialog" key space
 xdotool key Tab Tab Tab Tab Tab Return
 settings_gone() { [ -z "$(windows_named 'Vaskor  -Propaty-')" ]; }
@@ -325,10 +344,8 @@ wait_for 10 settings_gone || fail "Enter after Tab went round 設定 did not pre
 grep -q '^Visible=0' "$dir/app/VSK.INI" || fail "OK did not write the setting: $(cat "$dir/app/VSK.INI")"
 
 # The program ends from its menu.
-open_menu 3
-xdotool key Up Return
 ended() { ! kill -0 "$program" 2>/dev/null; }
-wait_for 15 ended || fail "the program did not end"
+choose ended Up Return || fail "the program did not end"
 status=0
 wait "$program" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
