@@ -140,15 +140,16 @@ find_menu() {
   [ -n "$menu" ]
 }
 open_menu() { # button
-  # A menu opened while the window manager still moves the activation to a window clicked a
-  # moment before closes at once: the user clicks again.
+  # A menu opened while the window manager still moves the activation (to a window clicked a
+  # moment before, or away from one that has just closed) closes at once: the user clicks
+  # again. Each such retry is told on stderr.
   local try
   # A box of the program's that is still going would pass for the menu.
   wait_for 10 menu_closed || fail "a window of the program's stayed: $(windows_named Vaskor)"
   for try in 1 2 3; do
     xdotool mousemove --window "$icon" 8 8 click "$1"
     wait_for 4 find_menu && return 0
-    echo "no menu after click $try with button $1 on the icon" >&2
+    echo "no menu after click $try with button $1 on the icon (lines ${BASH_LINENO[*]})" >&2
   done
   fail "no menu after clicking button $1 on the icon"
 }
@@ -277,6 +278,10 @@ down
 wait_for 5 eval '[[ "$(caption)" =~ ^00:01: ]]' || fail "first ▼: '$(caption)'"
 down
 wait_for 5 eval '[[ "$(caption)" =~ ^00:00: ]]' || fail "second ▼: '$(caption)'"
+# The user works in a maximized window of another program, then opens the tray menu; the
+# confirmation opens over both by itself.
+wait_for 45 eval '[[ "$(caption)" =~ ^00:00:(3[6-9]|[45][0-9]) ]]' || fail "caption '$(caption)'"
+start_cover
 wait_for 45 eval '[[ "$(caption)" =~ ^00:00:3[2-4] ]]' || fail "caption '$(caption)'"
 open_menu 3
 confirm=""
@@ -286,7 +291,10 @@ sleep 0.5
 [ -n "$(windows_named Vaskor | grep -vx "$icon")" ] || fail "the confirmation closed the tray menu"
 xdotool key Escape
 wait_for 10 menu_closed || fail "the menu stayed after Esc"
-[ "$(active_window)" != "$(hex "$confirm")" ] || fail "the confirmation took the activation"
+[ "$(active_window)" = "$(hex "$cover")" ] ||
+  fail "the user's window lost the activation to $(active_window)"
+[ "$(stack_index "$confirm")" -gt "$(stack_index "$cover")" ] ||
+  fail "the confirmation opened under the user's window"
 net_state "$confirm" | grep -q SKIP_ && fail "the confirmation is not listed: $(net_state "$confirm")"
 [ "$(xprop -id "$confirm" _NET_WM_WINDOW_TYPE | sed 's/.*= //')" = _NET_WM_WINDOW_TYPE_NORMAL ] ||
   fail "the confirmation is no ordinary window: $(xprop -id "$confirm" _NET_WM_WINDOW_TYPE)"
@@ -316,6 +324,7 @@ countdown_gone() { [ -z "$(xdotool search --name ' - 残り時間 - $' 2>/dev/nu
 wait_for 10 countdown_gone || fail "キャンセル left the countdown running"
 wait_for 10 eval '[ -z "$(windows_named 確認)" ]' || fail "the confirmation stayed"
 requests_are "$before" || fail "キャンセル ended in a request"
+covered "maximized while the confirmation was up"
 
 # --- 4. Enter after Tab went round ----------------------------------------------------------
 # 指定時間後: hours, minutes, then Tab four times (OK, キャンセル, hours, minutes) and Enter.
