@@ -69,8 +69,8 @@ void TimerFrm::Form_Load() {
   TimerRepaint_Timer();
   if (!IsOpen()) return;
   const forms::Rect outer = Window().OuterRect();
-  Window().Move(Kit().ScreenWidth() - outer.width,
-                Kit().ScreenHeight() - outer.height - kBottomGap);
+  Window().Move(Kit().ScreenLeft() + Kit().ScreenWidth() - outer.width,
+                Kit().ScreenTop() + Kit().ScreenHeight() - outer.height - kBottomGap);
 }
 
 void TimerFrm::TimerRepaint_Timer() {

@@ -208,7 +208,9 @@ class NativeWindow {
   virtual Rect OuterRect() const = 0;
   virtual void Move(int left, int top) = 0;
   virtual void Resize(int width, int height) = 0;
-  // Puts the window at the bottom of the stacking order without moving or sizing it.
+  // Puts the window at the bottom of the stacking order without moving or sizing it. Where the
+  // desktop keeps a layer beneath the ordinary windows (X11 window managers), the window goes
+  // into it and stays there, so that no later raise lifts it over them.
   virtual std::int32_t SendToBottom() = 0;
 
   virtual void SetText(const std::string& control, const std::string& text) = 0;
@@ -251,6 +253,11 @@ class Toolkit {
   // The primary screen in twips and the twips-per-pixel factors.
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
+  // Where the primary screen's top-left corner lies on the desktop, in screen twips. A window
+  // set against the primary screen's edges adds it to the width and height above: with more
+  // than one monitor the primary need not start at 0, 0 (it always does on Windows).
+  virtual int ScreenLeft() const = 0;
+  virtual int ScreenTop() const = 0;
   virtual int TwipsPerPixelX() const = 0;
   virtual int TwipsPerPixelY() const = 0;
 

@@ -36,7 +36,7 @@ void EForm::Form_Load() {
   // The window is exactly the picture, flush with the screen's top-right corner.
   const forms::Rect picture = Window().ControlRect("ExitPic");
   Window().Resize(picture.width, picture.height);
-  Window().Move(Kit().ScreenWidth() - picture.width, 0);
+  Window().Move(Kit().ScreenLeft() + Kit().ScreenWidth() - picture.width, Kit().ScreenTop());
   ApiResult = Window().SendToBottom();
 }
 

@@ -291,6 +291,11 @@ void HeadlessToolkit::SetScreen(int widthPixels, int heightPixels, int twipsPerP
   m_tpp = twipsPerPixel;
 }
 
+void HeadlessToolkit::SetScreenOrigin(int leftPixels, int topPixels) {
+  m_screenLeft = leftPixels;
+  m_screenTop = topPixels;
+}
+
 HeadlessWindow* HeadlessToolkit::Find(const std::string& name) {
   for (auto* w : m_windows)
     if (w->design().name == name) return w;

@@ -148,6 +148,8 @@ class HeadlessToolkit : public forms::Toolkit {
 
   // Screen of the given pixel size and twips per pixel.
   void SetScreen(int widthPixels, int heightPixels, int twipsPerPixel);
+  // Where the primary screen starts on the desktop, in pixels (0, 0 unless set).
+  void SetScreenOrigin(int leftPixels, int topPixels);
 
   // The open window of that design name, or nullptr.
   HeadlessWindow* Find(const std::string& name);
@@ -208,6 +210,8 @@ class HeadlessToolkit : public forms::Toolkit {
   std::string PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) override;
   int ScreenWidth() const override { return m_screenW * m_tpp; }
   int ScreenHeight() const override { return m_screenH * m_tpp; }
+  int ScreenLeft() const override { return m_screenLeft * m_tpp; }
+  int ScreenTop() const override { return m_screenTop * m_tpp; }
   int TwipsPerPixelX() const override { return m_tpp; }
   int TwipsPerPixelY() const override { return m_tpp; }
   std::int32_t ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) override;
@@ -229,6 +233,7 @@ class HeadlessToolkit : public forms::Toolkit {
   };
   std::deque<QueuedChoice> m_choices;
   int m_screenW = 1024, m_screenH = 768, m_tpp = 15;
+  int m_screenLeft = 0, m_screenTop = 0;
   std::uint32_t m_trayWindow = 0;
   std::uint32_t m_nextHandle = 0x10010;
 };

@@ -35,6 +35,10 @@ namespace vaskor::qt {
 
 // Qt window flags for a design's border, boxes and taskbar presence.
 Qt::WindowFlags WindowFlagsFor(const forms::WindowDesign& design);
+// Whether the design is a framed window with a taskbar entry that opens without taking the
+// activation: a Qt::Tool window (see WindowFlagsFor) that the desktop is told to list and to
+// treat as an ordinary window (x11_taskbar_qt.h).
+bool ListedToolWindow(const forms::WindowDesign& design);
 
 // Message boxes: Qt's button for a Win32 answer (kIdYes: Yes, ...), the text it carries as the
 // Japanese Windows box's button does ("はい(&Y)", "いいえ(&N)", "OK", ...), the Win32 answer for
@@ -109,7 +113,9 @@ class QtWindow : public forms::NativeWindow {
 
   // Internal to the backend: events from the widgets.
   void OnCloseEvent();
+  bool OnEnter();
   bool OnEscape();
+  void OnFocusChanged(QWidget* now);
   void OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos);
   void OnMouseRelease(const std::string& control, Qt::MouseButton button, bool inside);
   void OnShown();
@@ -125,6 +131,10 @@ class QtWindow : public forms::NativeWindow {
   void FocusFirst();
   void ArmAligned(TimerEntry& t);
   void OnTimeout(TimerEntry& t);
+  void KeepBelow();
+  // Clicks the command button of that role (default, cancel) when it can be pressed; false
+  // when the design has none.
+  bool PressRoleButton(bool forms::ControlDesign::*role);
   QMargins FrameMargins() const;
   std::optional<QMargins> RealFrameMargins() const;
   int Px(int twips) const;
@@ -166,6 +176,8 @@ class QtToolkit : public forms::Toolkit {
   std::string PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) override;
   int ScreenWidth() const override;
   int ScreenHeight() const override;
+  int ScreenLeft() const override;
+  int ScreenTop() const override;
   int TwipsPerPixelX() const override { return m_tppX; }
   int TwipsPerPixelY() const override { return m_tppY; }
   std::int32_t ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) override;

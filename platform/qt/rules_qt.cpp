@@ -33,6 +33,10 @@ constexpr BoxButton kBoxButtons[] = {
 
 }  // namespace
 
+bool ListedToolWindow(const forms::WindowDesign& design) {
+  return design.border != forms::Border::None && design.showInTaskbar && !design.activateOnShow;
+}
+
 Qt::WindowFlags WindowFlagsFor(const forms::WindowDesign& design) {
   if (design.border == forms::Border::None) {
     return (design.showInTaskbar ? Qt::Window : Qt::Tool) | Qt::FramelessWindowHint;
@@ -42,10 +46,9 @@ Qt::WindowFlags WindowFlagsFor(const forms::WindowDesign& design) {
     // A dialog without a parent is transient for the desktop, which keeps it out of the
     // taskbar; a tool window is the other kind that has no taskbar button.
     flags = design.border == forms::Border::FixedDialog ? Qt::Dialog : Qt::Tool;
-  } else if (!design.activateOnShow) {
+  } else if (ListedToolWindow(design)) {
     // Showing any other kind of window closes the open pop-up menus (Qt 6.4, every platform);
-    // a window that opens by itself must leave the user's menu open. A tool window still has
-    // its taskbar entry on X11.
+    // a window that opens by itself must leave the user's menu open.
     flags = Qt::Tool;
   } else {
     flags = Qt::Window;

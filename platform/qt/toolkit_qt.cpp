@@ -120,15 +120,19 @@ void QtToolkit::RunModal(forms::NativeWindow& dialog, const std::function<bool()
                               [&loop](const Modal& m) { return m.loop == &loop; }));
 }
 
-int QtToolkit::ScreenWidth() const {
+namespace {
+// The primary screen's place and size on the virtual desktop: a monitor left of it puts it at
+// x > 0.
+QRect PrimaryGeometry() {
   QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().width() * m_tppX : 0;
+  return screen ? screen->geometry() : QRect();
 }
+}  // namespace
 
-int QtToolkit::ScreenHeight() const {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().height() * m_tppY : 0;
-}
+int QtToolkit::ScreenWidth() const { return PrimaryGeometry().width() * m_tppX; }
+int QtToolkit::ScreenHeight() const { return PrimaryGeometry().height() * m_tppY; }
+int QtToolkit::ScreenLeft() const { return PrimaryGeometry().left() * m_tppX; }
+int QtToolkit::ScreenTop() const { return PrimaryGeometry().top() * m_tppY; }
 
 bool QtToolkit::SessionEnding() {
   std::vector<std::uint32_t> handles;

@@ -1,6 +1,7 @@
 // A Qt window made from a design: its top-level widget and that widget's events, showing,
 // placing in twips with the window manager's frame, and its timers. Its controls are made in
 // controls_qt.cpp.
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QKeyEvent>
@@ -32,13 +33,7 @@ void FormWidget::keyPressEvent(QKeyEvent* e) {
   }
   if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
     // A focused push button took its own Enter already; this is every other one.
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-      if (b->isDefault() && b->isVisible()) {
-        if (b->isEnabled()) b->click();
-        return;
-      }
-    }
-    e->ignore();
+    if (!m_owner->OnEnter()) e->ignore();
     return;
   }
   QWidget::keyPressEvent(e);
@@ -132,6 +127,9 @@ void QtWindow::Build() {
     if (QWidget* w = control(c.name)) w->raise();
   }
   ApplyTabOrder();
+  // Sent after the focus events, so after a push button's own idea of its default role.
+  QObject::connect(qApp, &QApplication::focusChanged, m_receiver.get(),
+                   [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 
   for (const auto& t : m_design.timers) {
     auto state = std::make_unique<TimerEntry>();
@@ -164,11 +162,15 @@ void QtWindow::Show() {
     } else {
       m_widget->show();
     }
+    if (ListedToolWindow(m_design)) ListToolWindowOnX11AfterMap(m_widget);
     if (m_lowerWhenShown) m_widget->lower();
     return;
   }
   // Shown already: to the front, in whatever state the user left it.
-  if (!m_widget->isVisible()) m_widget->show();
+  if (!m_widget->isVisible()) {
+    m_widget->show();
+    if (ListedToolWindow(m_design)) ListToolWindowOnX11AfterMap(m_widget);
+  }
   m_widget->raise();
   if (!m_widget->isMinimized() && m_design.activateOnShow) m_widget->activateWindow();
 }
@@ -176,6 +178,7 @@ void QtWindow::Show() {
 void QtWindow::OnShown() {
   // The show event comes before the window is mapped.
   if (!m_design.showInTaskbar && m_widget) SkipTaskbarOnX11(m_widget);
+  if (ListedToolWindow(m_design) && m_widget) ListToolWindowOnX11BeforeMap(m_widget);
   if (m_lowerWhenShown && m_widget) m_widget->lower();
 }
 
@@ -263,10 +266,28 @@ void QtWindow::Resize(int width, int height) {
 
 std::int32_t QtWindow::SendToBottom() {
   if (!m_widget) return 0;
+  KeepBelow();
   // A window that is not mapped yet has no place in the stack; it goes down once shown.
   m_lowerWhenShown = !m_shown;
   if (m_shown) m_widget->lower();
   return 1;
+}
+
+void QtWindow::KeepBelow() {
+  // Lowered once, a window would come up again whenever the window manager raises it: at a
+  // click on it (openbox raises on every press), or when the activation comes back to it after
+  // a box it owns. In the layer beneath the ordinary windows (X11's _NET_WM_STATE_BELOW) every
+  // raise keeps it under them.
+  const Qt::WindowFlags flags = m_widget->windowFlags();
+  if (flags.testFlag(Qt::WindowStaysOnBottomHint)) return;
+  if (QWindow* handle = m_widget->windowHandle(); handle && m_widget->isVisible()) {
+    // Set on the native window, which tells the window manager at once; the widget's own
+    // setWindowFlags would hide the window and map it anew, on top.
+    m_widget->overrideWindowFlags(flags | Qt::WindowStaysOnBottomHint);
+    handle->setFlags(handle->flags() | Qt::WindowStaysOnBottomHint);
+    return;
+  }
+  m_widget->setWindowFlag(Qt::WindowStaysOnBottomHint);
 }
 
 void QtWindow::ArmAligned(TimerEntry& t) {
@@ -318,16 +339,34 @@ void QtWindow::OnCloseEvent() {
   if (m_alive) m_events.CloseRequested(forms::kCloseUser);
 }
 
-bool QtWindow::OnEscape() {
+bool QtWindow::PressRoleButton(bool forms::ControlDesign::*role) {
   if (!m_alive) return false;
   for (const auto& c : m_design.controls) {
-    if (c.kind != forms::Kind::CommandButton || !c.isCancel) continue;
+    if (c.kind != forms::Kind::CommandButton || !(c.*role)) continue;
     auto* button = qobject_cast<QPushButton*>(Find(c.name).widget.data());
     if (button && button->isEnabled() && button->isVisible()) button->click();
     return true;
   }
   return false;
 }
+
+// The designed default, not Qt's: Qt takes the default role from a button for good once the
+// focus has passed through it and left (outside a QDialog).
+bool QtWindow::OnEnter() { return PressRoleButton(&forms::ControlDesign::isDefault); }
+
+void QtWindow::OnFocusChanged(QWidget* now) {
+  if (!m_alive || !now || now->window() != m_widget) return;
+  // The default frame as the system draws it: on the command button that has the focus, else
+  // on the designed default.
+  auto* focused = qobject_cast<QPushButton*>(now);
+  for (const auto& c : m_design.controls) {
+    if (c.kind != forms::Kind::CommandButton) continue;
+    if (auto* button = qobject_cast<QPushButton*>(Find(c.name).widget.data()))
+      button->setDefault(focused ? button == focused : c.isDefault);
+  }
+}
+
+bool QtWindow::OnEscape() { return PressRoleButton(&forms::ControlDesign::isCancel); }
 
 void QtWindow::OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos) {
   if (!m_alive) return;

@@ -16,20 +16,46 @@ namespace vaskor::qt {
 namespace {
 
 // X11: taskbars and pagers leave out a window whose _NET_WM_STATE holds SKIP_TASKBAR and
-// SKIP_PAGER; a tool window transient for Qt's hidden group leader is listed all the same.
-// Qt has no call for these states, so they go onto the window through Qt's own connection
-// just before it is mapped (the window manager reads them then, and Qt keeps states it
-// finds). libxcb's functions are taken from the copy Qt's X11 platform has loaded: on any
+// SKIP_PAGER; a tool window transient for Qt's hidden group leader is listed all the same by
+// some, left out by others (a utility window, or one transient for another, counts as a part
+// of its main window). Qt has no call for these, so they go onto the window through Qt's own
+// connection. libxcb's functions are taken from the copy Qt's X11 platform has loaded: on any
 // other platform there is nothing to do, and the program needs no X11 library of its own.
-class X11TaskbarSkip {
+class X11Taskbar {
  public:
-  static void Apply(QWidget* widget) {
-    static X11TaskbarSkip x11;
-    if (x11.m_ok) x11.Set(static_cast<xcb_window_t>(widget->winId()));
+  static X11Taskbar& Get() {
+    static X11Taskbar x11;
+    return x11;
+  }
+  bool ok() const { return m_ok; }
+
+  // The window manager reads the states when the window is mapped; Qt keeps states it finds.
+  void SetSkip(xcb_window_t window, bool skip) {
+    std::vector<xcb_atom_t> states = Atoms(window, m_state);
+    const auto before = states.size();
+    for (xcb_atom_t s : m_skip) {
+      const bool has = std::find(states.begin(), states.end(), s) != states.end();
+      if (skip && !has) states.push_back(s);
+      if (!skip) states.erase(std::remove(states.begin(), states.end(), s), states.end());
+    }
+    if (states.size() == before) return;
+    Replace(window, m_state, states);
+  }
+
+  void SetNormalType(xcb_window_t window) {
+    const std::vector<xcb_atom_t> normal{m_normalType};
+    if (Atoms(window, m_type) == normal) return;
+    Replace(window, m_type, normal);
+  }
+
+  // A window manager follows the property's changes on a mapped window.
+  void DropTransientFor(xcb_window_t window) {
+    m_deleteProperty(m_connection, window, XCB_ATOM_WM_TRANSIENT_FOR);
+    m_flush(m_connection);
   }
 
  private:
-  X11TaskbarSkip() {
+  X11Taskbar() {
     auto* native =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     m_connection = native ? native->connection() : nullptr;
@@ -47,14 +73,18 @@ class X11TaskbarSkip {
         reinterpret_cast<decltype(m_valueLength)>(dlsym(lib, "xcb_get_property_value_length"));
     m_changeProperty =
         reinterpret_cast<decltype(m_changeProperty)>(dlsym(lib, "xcb_change_property"));
+    m_deleteProperty =
+        reinterpret_cast<decltype(m_deleteProperty)>(dlsym(lib, "xcb_delete_property"));
     m_flush = reinterpret_cast<decltype(m_flush)>(dlsym(lib, "xcb_flush"));
     if (!m_internAtom || !m_internAtomReply || !m_getProperty || !m_getPropertyReply || !m_value ||
-        !m_valueLength || !m_changeProperty || !m_flush)
+        !m_valueLength || !m_changeProperty || !m_deleteProperty || !m_flush)
       return;
     m_state = Atom("_NET_WM_STATE");
     m_skip[0] = Atom("_NET_WM_STATE_SKIP_TASKBAR");
     m_skip[1] = Atom("_NET_WM_STATE_SKIP_PAGER");
-    m_ok = m_state && m_skip[0] && m_skip[1];
+    m_type = Atom("_NET_WM_WINDOW_TYPE");
+    m_normalType = Atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    m_ok = m_state && m_skip[0] && m_skip[1] && m_type && m_normalType;
   }
 
   xcb_atom_t Atom(const char* name) {
@@ -66,25 +96,22 @@ class X11TaskbarSkip {
     return atom;
   }
 
-  void Set(xcb_window_t window) {
-    std::vector<xcb_atom_t> states;
-    const auto cookie = m_getProperty(m_connection, 0, window, m_state, XCB_ATOM_ATOM, 0, 1024);
+  std::vector<xcb_atom_t> Atoms(xcb_window_t window, xcb_atom_t property) {
+    std::vector<xcb_atom_t> atoms;
+    const auto cookie = m_getProperty(m_connection, 0, window, property, XCB_ATOM_ATOM, 0, 1024);
     if (xcb_get_property_reply_t* reply = m_getPropertyReply(m_connection, cookie, nullptr)) {
       if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(m_value(reply));
-        states.assign(atoms, atoms + m_valueLength(reply) / 4);
+        const auto* values = static_cast<const xcb_atom_t*>(m_value(reply));
+        atoms.assign(values, values + m_valueLength(reply) / 4);
       }
       std::free(reply);
     }
-    bool changed = false;
-    for (xcb_atom_t skip : m_skip) {
-      if (std::find(states.begin(), states.end(), skip) != states.end()) continue;
-      states.push_back(skip);
-      changed = true;
-    }
-    if (!changed) return;
-    m_changeProperty(m_connection, XCB_PROP_MODE_REPLACE, window, m_state, XCB_ATOM_ATOM, 32,
-                     static_cast<std::uint32_t>(states.size()), states.data());
+    return atoms;
+  }
+
+  void Replace(xcb_window_t window, xcb_atom_t property, const std::vector<xcb_atom_t>& atoms) {
+    m_changeProperty(m_connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
+                     static_cast<std::uint32_t>(atoms.size()), atoms.data());
     m_flush(m_connection);
   }
 
@@ -97,13 +124,33 @@ class X11TaskbarSkip {
   decltype(&xcb_get_property_value) m_value = nullptr;
   decltype(&xcb_get_property_value_length) m_valueLength = nullptr;
   decltype(&xcb_change_property) m_changeProperty = nullptr;
+  decltype(&xcb_delete_property) m_deleteProperty = nullptr;
   decltype(&xcb_flush) m_flush = nullptr;
   xcb_atom_t m_state = XCB_ATOM_NONE;
   xcb_atom_t m_skip[2] = {XCB_ATOM_NONE, XCB_ATOM_NONE};
+  xcb_atom_t m_type = XCB_ATOM_NONE;
+  xcb_atom_t m_normalType = XCB_ATOM_NONE;
 };
+
+xcb_window_t WindowOf(QWidget* widget) { return static_cast<xcb_window_t>(widget->winId()); }
 
 }  // namespace
 
-void SkipTaskbarOnX11(QWidget* widget) { X11TaskbarSkip::Apply(widget); }
+void SkipTaskbarOnX11(QWidget* widget) {
+  X11Taskbar& x11 = X11Taskbar::Get();
+  if (x11.ok()) x11.SetSkip(WindowOf(widget), true);
+}
+
+void ListToolWindowOnX11BeforeMap(QWidget* widget) {
+  X11Taskbar& x11 = X11Taskbar::Get();
+  if (!x11.ok()) return;
+  x11.SetSkip(WindowOf(widget), false);
+  x11.SetNormalType(WindowOf(widget));
+}
+
+void ListToolWindowOnX11AfterMap(QWidget* widget) {
+  X11Taskbar& x11 = X11Taskbar::Get();
+  if (x11.ok()) x11.DropTransientFor(WindowOf(widget));
+}
 
 }  // namespace vaskor::qt

@@ -43,6 +43,9 @@ class Win32Toolkit : public forms::Toolkit {
   std::string PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) override;
   int ScreenWidth() const override;
   int ScreenHeight() const override;
+  // The primary monitor is the desktop's origin on Windows.
+  int ScreenLeft() const override { return 0; }
+  int ScreenTop() const override { return 0; }
   int TwipsPerPixelX() const override { return m_tppX; }
   int TwipsPerPixelY() const override { return m_tppY; }
   std::int32_t ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) override;

@@ -5,6 +5,9 @@
 #   session_start DIR      DIR: a scratch folder of the test; exports DISPLAY and
 #                          DBUS_SYSTEM_BUS_ADDRESS, and leaves the logind log in DIR/logind.log
 #   session_display DIR    only the display and openbox (exports DISPLAY)
+#   session_xvfb DIR [WxHxD]  only the display (1024x768x24 unless given); session_wm then
+#                          starts openbox on it, so that a test can lay out its monitors first
+#   session_logind DIR     only the private system bus and the logind stand-in
 #   session_trayer         only trayer, on the display
 #   wait_for SECONDS CMD…  polls CMD until it succeeds
 #   tray_icon_of CLASS     the embedded tray icon of the program whose WM class is CLASS
@@ -27,14 +30,24 @@ wait_for() {
   done
 }
 
-session_display() {
-  local dir=$1
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+session_xvfb() {
+  local dir=$1 screen=${2:-1024x768x24}
+  # -noreset: what a client set on the server (monitors laid out) outlives that client even
+  # while no other is connected.
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" >/dev/null 2>&1 &
   session_pids+=($!)
   wait_for 10 test -s "$dir/display" || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$(tr -dc 0-9 <"$dir/display")"
+}
+
+session_wm() {
   openbox >/dev/null 2>&1 &
   session_pids+=($!)
+}
+
+session_display() {
+  session_xvfb "$1" || return 1
+  session_wm
 }
 
 session_trayer() {
@@ -51,7 +64,11 @@ session_start() {
   local dir=$1
   session_display "$dir" || return 1
   session_trayer || return 1
+  session_logind "$dir"
+}
 
+session_logind() {
+  local dir=$1
   dbus-daemon --session --fork --print-address=1 --print-pid=1 \
     --address="unix:path=$dir/system.sock" >"$dir/bus"
   session_pids+=("$(sed -n 2p "$dir/bus")")

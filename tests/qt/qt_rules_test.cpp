@@ -52,6 +52,34 @@ TEST(QtRules, WindowFlagsFollowBorderBoxesAndTaskbar) {
   EXPECT_FALSE(byItself.testFlag(Qt::FramelessWindowHint));
 }
 
+// Only the tool window that stands for a window with a taskbar entry is listed as an ordinary
+// one; the corner button and the dialogs stay out of the taskbar.
+TEST(QtRules, OnlyATaskbarWindowThatOpensByItselfIsAListedToolWindow) {
+  const struct {
+    forms::Border border;
+    bool taskbar, activate, listed;
+  } cases[] = {
+      {forms::Border::FixedSingle, true, false, true},  // the confirmation
+      {forms::Border::FixedDialog, true, false, true},
+      {forms::Border::FixedSingle, true, true, false},   // the countdown
+      {forms::Border::FixedDialog, false, true, false},  // the dialogs
+      {forms::Border::FixedDialog, false, false, false},
+      {forms::Border::None, false, true, false},  // the corner button
+      {forms::Border::None, true, false, false},
+  };
+  for (const auto& c : cases) {
+    forms::WindowDesign d;
+    d.border = c.border;
+    d.showInTaskbar = c.taskbar;
+    d.activateOnShow = c.activate;
+    SCOPED_TRACE(::testing::Message() << int(c.border) << c.taskbar << c.activate);
+    EXPECT_EQ(ListedToolWindow(d), c.listed);
+    if (c.listed) {
+      EXPECT_EQ(WindowFlagsFor(d) & Qt::WindowType_Mask, Qt::Tool);
+    }
+  }
+}
+
 TEST(QtRules, EveryAnswerHasItsButtonAndTheJapaneseWindowsText) {
   const struct {
     int answer;

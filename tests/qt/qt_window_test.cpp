@@ -143,6 +143,8 @@ TEST_F(QtWindowTest, ClientAreaAndControlsStandWhereTheDesignPutsThem) {
   ASSERT_EQ(Tpp(), forms::TwipsPerPixelForDpi(
                        static_cast<int>(std::lround(screen->logicalDotsPerInchX()))));
   EXPECT_EQ(kit.ScreenWidth(), screen->geometry().width() * Tpp());
+  EXPECT_EQ(kit.ScreenLeft(), screen->geometry().left() * Tpp());
+  EXPECT_EQ(kit.ScreenTop(), screen->geometry().top() * Tpp());
 
   dialog.Load();
   QWidget* w = dialog.Qt().widget();
@@ -228,6 +230,44 @@ TEST_F(QtWindowTest, EnterAndEscPressTheDefaultAndCancelButtons) {
   EXPECT_TRUE(strip.clicks.empty());
   EXPECT_TRUE(strip.closeOrigins.empty());
   EXPECT_TRUE(strip.IsOpen());
+}
+
+// As on Windows, the default button is the default again whenever the focus is on a control
+// that is not a command button, however often Tab went round; on a command button Enter presses
+// that one, and only it shows the default frame.
+TEST_F(QtWindowTest, TheDefaultButtonOutlastsTabGoingRoundTheWindow) {
+  ShowActive(dialog);
+  auto* ok = qobject_cast<QPushButton*>(W("OK"));
+  auto* cancel = qobject_cast<QPushButton*>(W("Cancel"));
+  std::vector<std::string> expected;
+  for (int round = 0; round < 2; ++round) {
+    int tabs = 0;
+    do {
+      Key(Qt::Key_Tab);
+      ++tabs;
+      QWidget* focus = QApplication::focusWidget();
+      if (focus == cancel) {
+        EXPECT_TRUE(cancel->isDefault());
+        EXPECT_FALSE(ok->isDefault());
+        Key(Qt::Key_Return);
+        expected.push_back("Cancel");
+      } else if (focus != ok) {
+        EXPECT_TRUE(ok->isDefault()) << "round " << round << ", tab " << tabs;
+        EXPECT_FALSE(cancel->isDefault()) << "round " << round << ", tab " << tabs;
+      }
+    } while (QApplication::focusWidget() != W("Text") && tabs < 20);
+    ASSERT_EQ(QApplication::focusWidget(), W("Text"));
+    Key(Qt::Key_Return);
+    expected.push_back("OK");
+  }
+  // Back from a button with Shift+Tab, onto a control that is not one.
+  W("OK")->setFocus(Qt::TabFocusReason);
+  Key(Qt::Key_Backtab);
+  ASSERT_EQ(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
+  EXPECT_TRUE(ok->isDefault());
+  Key(Qt::Key_Return);
+  expected.push_back("OK");
+  EXPECT_EQ(dialog.clicks, expected);
 }
 
 TEST_F(QtWindowTest, TabOrderFollowsTheTabIndexFromTheFirstFocusableControl) {
@@ -409,6 +449,53 @@ TEST_F(QtWindowTest, WindowOpeningByItselfIsShownWithoutActivation) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.Qt().widget()));
   EXPECT_FALSE(dialog.Qt().widget()->testAttribute(Qt::WA_ShowWithoutActivating));
   gauge.Close();
+}
+
+// Counts the events of one type that reach a widget.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QWidget* w, QEvent::Type type, int& count) : m_type(type), m_count(count) {
+    w->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == m_type) ++m_count;
+    return false;
+  }
+
+ private:
+  QEvent::Type m_type;
+  int& m_count;
+};
+
+// Sent to the bottom before it is shown or after, a window keeps to the layer beneath the
+// ordinary windows; once shown, it is not hidden and shown anew for it (that would map it on
+// top).
+TEST_F(QtWindowTest, AWindowSentToTheBottomStaysInTheLayerBelow) {
+  for (const bool shownFirst : {false, true}) {
+    SCOPED_TRACE(shownFirst);
+    RecordingForm gauge(kit, kGauge);
+    gauge.Load();
+    QWidget* w = gauge.Qt().widget();
+    if (shownFirst) gauge.Show();
+    EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
+    int hides = 0;
+    EventCounter counter(w, QEvent::Hide, hides);
+    EXPECT_EQ(gauge.Window().SendToBottom(), 1);
+    EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
+    if (shownFirst) {
+      ASSERT_NE(w->windowHandle(), nullptr);
+      EXPECT_TRUE(w->windowHandle()->flags().testFlag(Qt::WindowStaysOnBottomHint));
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_EQ(hides, 0);
+    }
+    gauge.Show();
+    gauge.Window().SendToBottom();
+    EXPECT_TRUE(w->windowHandle()->flags().testFlag(Qt::WindowStaysOnBottomHint));
+    EXPECT_TRUE(w->isVisible());
+    gauge.Close();
+  }
 }
 
 // Every window shows the one program icon the process made, not an icon of its own.
