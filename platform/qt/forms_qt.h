@@ -52,6 +52,13 @@ int TrayMouseMessage(QSystemTrayIcon::ActivationReason reason);
 // the session bus has a status-notifier watcher with a host registered.
 bool StatusNotifierHostRegistered();
 
+// Where a pop-up menu of the given size goes for a click at the point on a screen: its corner
+// beside the point, opening right and down, or left and up where it would cross the screen's
+// edge, so that the point lies outside it (as the system places a menu near an
+// edge; a menu pushed back inside would put the cursor on an item, for a double click's second
+// press to choose).
+QPoint MenuPlacement(QPoint at, QSize size, const QRect& screen);
+
 // Fills a Qt menu from a menu tree: submenus, separators ("-"), and leaf actions whose data is
 // the item's name.
 void FillMenu(QMenu& menu, const forms::MenuItem& item);

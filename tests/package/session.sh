@@ -5,7 +5,7 @@
 #   session_start DIR      DIR: a scratch folder of the test; exports DISPLAY and
 #                          DBUS_SYSTEM_BUS_ADDRESS, and leaves the logind log in DIR/logind.log
 #   session_display DIR    only the display and openbox (exports DISPLAY)
-#   session_trayer         only trayer, on the display
+#   session_trayer [EDGE ALIGN]  only trayer, on the display (default: bottom left)
 #   wait_for SECONDS CMD…  polls CMD until it succeeds
 #   tray_icon_of CLASS     the embedded tray icon of the program whose WM class is CLASS
 
@@ -38,7 +38,7 @@ session_display() {
 }
 
 session_trayer() {
-  trayer --edge bottom --align left --widthtype pixel --width 48 --heighttype pixel \
+  trayer --edge "${1:-bottom}" --align "${2:-left}" --widthtype pixel --width 48 --heighttype pixel \
     --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
   session_pids+=($!)
   wait_for 10 xdotool search --class '^trayer$' >/dev/null || {
