@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QStyleHints>
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/forms_rules.h"
 #include "platform/qt/forms_qt.h"
@@ -50,8 +52,26 @@ int QtToolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
   }
   box.setDefaultButton(StandardButtonFor(spec.defaultAnswer));
   if (spec.systemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  box.setWindowModality(Qt::ApplicationModal);
-  box.exec();
+  // Not exec(): it would make the box application modal, which blocks the tray icon too. The
+  // program's windows are held off by hand instead, as on Windows.
+  HoldOffOthers(&box, nullptr);
+  QEventLoop loop;
+  QObject::connect(&box, &QDialog::finished, &loop, [&loop] { loop.exit(1); });
+  bool gaveUp = false;
+  WatchMapping(&box, &box, [&box, &gaveUp] {
+    gaveUp = true;
+    box.reject();
+  });
+  box.show();
+  // 1: the box was answered; anything else: the application is ending.
+  if (box.isVisible()) loop.exec();
+  ReleaseHeldOff();
+  if (gaveUp) {
+    // Closed unanswered, as a box closed by its title bar is.
+    std::fprintf(stderr, "vaskor: a box could not be shown: %s\n", text.c_str());
+    TellNotShown(Utf8(title));
+    return forms::kIdCancel;
+  }
   QAbstractButton* clicked = box.clickedButton();
   if (clicked == nullptr) return forms::kIdCancel;
   return MessageBoxAnswer(box.standardButton(clicked));

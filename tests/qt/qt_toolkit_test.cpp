@@ -48,7 +48,7 @@ const forms::WindowDesign kHidden{
     .icon = forms::WindowIcon::Tray,
 };
 
-QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+QMessageBox* OpenBox() { return ShownBox(); }
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
 class QtToolkitTest : public QtTest {};
@@ -165,38 +165,71 @@ TEST_F(QtToolkitTest, MessageBoxBelongsToTheAskingWindowWhileItIsOnTheScreen) {
   }
 }
 
+// A left press on a window's own surface, delivered as the window system delivers it.
+void PressOn(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }
+
 TEST_F(QtToolkitTest, ModalDialogBlocksTheOthersUntilItClosesWhileTimersGoOn) {
   RecordingForm ticking(kit, kTicking);
   RecordingForm modal(kit, kModal);
+  RecordingForm later(kit, kTicking);  // opens while the dialog is up, as 確認 may
   ticking.Show();
   modal.onClick = [&](const std::string&) { modal.Close(); };
   std::size_t ticksWhenUp = 0;
-  QWidget* blocker = nullptr;
+  std::size_t heldOffPresses = 99, laterPresses = 0, dialogPresses = 0;
   WhenReady(
       [&] {
-        if (!modal.IsOpen() || QApplication::activeModalWidget() != modal.Qt().widget())
-          return false;
+        if (!modal.IsOpen() || !modal.Qt().widget()->isVisible()) return false;
         if (ticksWhenUp == 0) ticksWhenUp = ticking.ticks.size() + 1;
         return ticking.ticks.size() >= ticksWhenUp + 2;
       },
       [&] {
-        blocker = QApplication::activeModalWidget();
+        PressOn(ticking.Qt().widget());
+        heldOffPresses = ticking.mouseDowns.size();
+        later.Show();
+        PressOn(later.Qt().widget());
+        laterPresses = later.mouseDowns.size();
+        PressOn(modal.Qt().widget());
+        dialogPresses = modal.mouseDowns.size();
         // Enter presses the dialog's default button, whose handler closes it from code.
         QTest::keyClick(modal.Qt().control("OK"), Qt::Key_Return);
       });
   modal.ShowModal();
   EXPECT_FALSE(modal.IsOpen());
-  EXPECT_NE(blocker, nullptr);
+  EXPECT_EQ(heldOffPresses, 0u);  // the window that was there takes no input
+  EXPECT_EQ(laterPresses, 1u);
+  EXPECT_EQ(dialogPresses, 1u);
   EXPECT_EQ(modal.clicks, std::vector<std::string>{"OK"});
   EXPECT_EQ(modal.closeOrigins, std::vector<int>{forms::kCloseCode});
+  PressOn(ticking.Qt().widget());  // and takes it again once the dialog has gone
+  EXPECT_EQ(ticking.mouseDowns.size(), 1u);
 
   // Opened again and closed by its title bar instead.
-  WhenReady([&] { return modal.IsOpen() && QApplication::activeModalWidget() != nullptr; },
-            [&] { QApplication::activeModalWidget()->close(); });
+  WhenReady([&] { return modal.IsOpen() && modal.Qt().widget()->isVisible(); },
+            [&] { modal.Qt().widget()->close(); });
   modal.ShowModal();
   EXPECT_FALSE(modal.IsOpen());
   EXPECT_EQ(modal.closeOrigins, (std::vector<int>{forms::kCloseCode, forms::kCloseUser}));
   EXPECT_TRUE(ticking.IsOpen());
+}
+
+// A box holds off every window of the program, the dialog under it too, and gives them back
+// when it is answered.
+TEST_F(QtToolkitTest, MessageBoxHoldsOffTheProgramsWindowsUntilAnswered) {
+  RecordingForm ticking(kit, kTicking);
+  ticking.Show();
+  std::size_t pressesDuring = 99;
+  WhenReady([] { return OpenBox() != nullptr; },
+            [&] {
+              PressOn(ticking.Qt().widget());
+              pressesDuring = ticking.mouseDowns.size();
+              QTest::keyClick(OpenBox(), Qt::Key_Return);
+            });
+  EXPECT_EQ(kit.MessageBox(&ticking.Window(), "終了の要求は受け付けられませんでした。", "Vaskor",
+                           forms::kMbOk | forms::kMbIconWarning),
+            forms::kIdOk);
+  EXPECT_EQ(pressesDuring, 0u);
+  PressOn(ticking.Qt().widget());
+  EXPECT_EQ(ticking.mouseDowns.size(), 1u);
 }
 
 const forms::MenuItem kMenu{"Main",
