@@ -52,8 +52,10 @@ int QtToolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
   }
   box.setDefaultButton(StandardButtonFor(spec.defaultAnswer));
   if (spec.systemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  // Not exec(): it would make the box application modal, which blocks the tray icon too. The
-  // program's windows are held off by hand instead, as on Windows.
+  // Not exec(), and not Qt's modal box (QMessageBox is modal from its making): application
+  // modality blocks the tray icon too. The program's windows are held off by hand instead, as
+  // on Windows.
+  box.setWindowModality(Qt::NonModal);
   HoldOffOthers(&box, nullptr);
   QEventLoop loop;
   QObject::connect(&box, &QDialog::finished, &loop, [&loop] { loop.exit(1); });
