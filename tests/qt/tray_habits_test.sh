@@ -108,6 +108,18 @@ pointer() { (
   echo "$X $Y"
 ); }
 
+# Clicks on the icon, each apart from the one before by more than the double-click time (Qt's
+# 400 ms): a second press sooner would be the second click of a double click, which opens
+# nothing, as intended, and is not what these steps mean.
+last_click=0
+click_icon() { # xdotool click arguments…
+  local now
+  now=$(date +%s%3N)
+  [ $((now - last_click)) -ge 600 ] || sleep 0.6
+  xdotool mousemove --window "$icon" 10 10 click "$@"
+  last_click=$(date +%s%3N)
+}
+
 # The embedded icon: the window named "Vaskor" in trayer's strip at the given corner.
 icon=""
 find_icon() { # edge align
@@ -146,7 +158,7 @@ settle_menus() {
 # A single click's menu: its corner beside the cursor, within the screen, away from the edges.
 check_single_click() { # button edge align
   local x y width height px py
-  xdotool mousemove --window "$icon" 10 10 click "$1"
+  click_icon "$1"
   wait_for 10 a_menu || fail "no menu after a click of button $1 ($2 $3)"
   read -r x y width height <<<"$(rect "$menu")"
   read -r px py <<<"$(pointer)"
@@ -170,7 +182,7 @@ for corner_of_tray in "top left" "top right" "bottom right" "bottom left"; do
   wait_for 20 find_icon "$edge" "$align" || fail "no tray icon at $edge $align"
   for button in 1 3; do
     for delay in 120 250; do
-      xdotool mousemove --window "$icon" 10 10 click --repeat 2 --delay "$delay" "$button"
+      click_icon --repeat 2 --delay "$delay" "$button"
       settle_menus
       [ "$(requests)" -eq 0 ] || fail "a double click of button $button ($delay ms) at $edge $align asked logind"
       no_window || fail "a double click of button $button at $edge $align opened $(windows_up)"
@@ -180,7 +192,7 @@ for corner_of_tray in "top left" "top right" "bottom right" "bottom left"; do
 done
 
 # Afterwards a single click and a real click on the short menu's first item, "通常終了".
-xdotool mousemove --window "$icon" 10 10 click 1
+click_icon 1
 wait_for 10 a_menu || fail "no short menu"
 read -r x y width height <<<"$(rect "$menu")"
 xdotool mousemove $((x + width / 2)) $((y + height / 6)) click 1
@@ -219,7 +231,7 @@ dialog=""
 open_from_tray() { # caption keys…
   local caption=$1
   shift
-  xdotool mousemove --window "$icon" 10 10 click 3
+  click_icon 3
   wait_for 10 a_menu || fail "the tray icon opened no menu (for $caption)"
   xdotool key "$@"
   wait_for 10 no_menu || fail "the menu stayed"
@@ -260,7 +272,7 @@ check_reached "タイマーの時間設定" Down Down Right Down Down Down Down 
 
 # A box: the refused ordinary shutdown's warning, covered; the tray still opens its menu.
 refuse
-xdotool mousemove --window "$icon" 10 10 click 1
+click_icon 1
 wait_for 10 a_menu || fail "no short menu"
 xdotool key Down Return
 wait_for 10 no_menu || fail "the menu stayed"
@@ -268,7 +280,7 @@ wait_for 10 a_box || fail "no box for the refused request"
 asked=$((asked + 1))
 [ "$(requests)" -eq "$asked" ] || fail "the refused request was not asked once"
 cover_up
-xdotool mousemove --window "$icon" 10 10 click 3
+click_icon 3
 wait_for 10 a_menu || fail "the tray icon opened no menu beside the box"
 xdotool key Escape
 wait_for 10 no_menu || fail "the menu stayed"
@@ -279,7 +291,7 @@ cover_down
 accept
 
 # 3. A countdown runs meanwhile (３分後).
-xdotool mousemove --window "$icon" 10 10 click 3
+click_icon 3
 wait_for 10 a_menu || fail "no main menu"
 xdotool key Down Down Down Right Down Down Down Down Down Down Return
 countdown=""
@@ -293,7 +305,7 @@ wait_for 10 iconic || fail "the countdown did not open minimized"
 wait_for 10 no_menu || fail "the menu stayed"
 
 # The time dialog withdrawn from outside the moment it is shown.
-xdotool mousemove --window "$icon" 10 10 click 3
+click_icon 3
 wait_for 10 a_menu || fail "no main menu"
 xdotool key Down Down Down Right Down Down Down Down Down Down Down Return
 wait_for 10 no_menu || fail "the menu stayed"
@@ -317,7 +329,7 @@ xdotool key Escape
 wait_for 10 eval '! created' || fail "the time dialog did not take its Esc"
 
 # One that is withdrawn again whenever it is mapped is closed, and the user is told.
-xdotool mousemove --window "$icon" 10 10 click 3
+click_icon 3
 wait_for 10 a_menu || fail "no main menu"
 xdotool key Down Down Down Right Down Down Down Down Down Down Down Return
 wait_for 10 no_menu || fail "the menu stayed"
@@ -359,7 +371,7 @@ before=$(caption)
 want="00:0$((BASH_REMATCH[1] - 1)):"
 xdotool mousemove --window "$countdown" 8 24 click 1
 wait_for 5 eval '[[ "$(caption)" == "$want"* ]]' || fail "▼ after the dialogs: '$before' → '$(caption)'"
-xdotool mousemove --window "$icon" 10 10 click 1
+click_icon 1
 wait_for 10 a_menu || fail "the tray opened no menu at the end"
 xdotool key Escape
 wait_for 10 no_menu || fail "the menu stayed"
