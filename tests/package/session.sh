@@ -6,6 +6,9 @@
 #                          DBUS_SYSTEM_BUS_ADDRESS, and leaves the logind log in DIR/logind.log
 #   session_display DIR    only the display and openbox (exports DISPLAY)
 #   session_trayer [EDGE ALIGN]  only trayer, on the display (default: bottom left)
+#   logind_mock METHOD ARG…  a call of the stand-in's org.freedesktop.DBus.Mock interface
+#   logind_grant / logind_refuse  PowerOffWithFlags and RebootWithFlags granted, or refused as
+#                          polkit refuses (AccessDenied)
 #   wait_for SECONDS CMD…  polls CMD until it succeeds
 #   tray_icon_of CLASS     the embedded tray icon of the program whose WM class is CLASS
 
@@ -68,6 +71,25 @@ session_start() {
     echo "the logind stand-in did not start" >&2
     return 1
   }
+}
+
+logind_mock() {
+  dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --print-reply --dest=org.freedesktop.login1 \
+    /org/freedesktop/login1 "org.freedesktop.DBus.Mock.$1" "${@:2}" >/dev/null
+}
+logind_grant() {
+  local method
+  for method in PowerOffWithFlags RebootWithFlags; do
+    logind_mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t \
+      string: string:
+  done
+}
+logind_refuse() {
+  local method
+  for method in PowerOffWithFlags RebootWithFlags; do
+    logind_mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: \
+      "string:raise dbus.exceptions.DBusException('Access denied', name='org.freedesktop.DBus.Error.AccessDenied')"
+  done
 }
 
 # Before any menu of the program exists, its one window named "Vaskor" is the icon; embedded

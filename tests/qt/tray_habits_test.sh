@@ -35,22 +35,7 @@ session_start "$dir" || fail "no session"
 # session_start's third process; the trayer is moved from corner to corner.
 trayer_pid=${session_pids[2]}
 [ "$(cat /proc/"$trayer_pid"/comm)" = trayer ] || fail "no trayer pid"
-mock() {
-  dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --print-reply --dest=org.freedesktop.login1 \
-    /org/freedesktop/login1 "org.freedesktop.DBus.Mock.$1" "${@:2}" >/dev/null
-}
-accept() {
-  for method in PowerOffWithFlags RebootWithFlags; do
-    mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: string:
-  done
-}
-refuse() { # how polkit's refusal looks to the program
-  for method in PowerOffWithFlags RebootWithFlags; do
-    mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: \
-      "string:raise dbus.exceptions.DBusException('Access denied', name='org.freedesktop.DBus.Error.AccessDenied')"
-  done
-}
-accept
+logind_grant
 # Every request, granted or refused (a refusal adds a "raised" line of its own).
 requests() { grep -cE ' (PowerOff|Reboot)[A-Za-z]* (True|False|[0-9]+)$' "$dir/logind.log" || true; }
 
@@ -271,7 +256,7 @@ check_reached "タイマーの時間設定" Down Down Down Right Down Down Down 
 check_reached "タイマーの時間設定" Down Down Right Down Down Down Down Down Down Down Return
 
 # A box: the refused ordinary shutdown's warning, covered; the tray still opens its menu.
-refuse
+logind_refuse
 click_icon 1
 wait_for 10 a_menu || fail "no short menu"
 xdotool key Down Return
@@ -288,7 +273,7 @@ click_held_off "$box"
 xdotool key Return
 wait_for 10 eval '! a_box' || fail "the box stayed"
 cover_down
-accept
+logind_grant
 
 # 3. A countdown runs meanwhile (３分後).
 click_icon 3
