@@ -17,6 +17,7 @@
 #include "platform/forms_rules.h"
 #include "platform/qt/forms_qt.h"
 #include "platform/qt/qt_common.h"
+#include "platform/qt/x11_managed_qt.h"
 
 namespace vaskor::qt {
 
@@ -175,7 +176,8 @@ void QtToolkit::BringHeldOffFront() {
 void QtToolkit::WatchMapping(QWidget* window, QObject* context, std::function<void()> giveUp) {
   // The window manager maps a window within a moment of its show; one it never maps (seen
   // after its own error prompt) or that is withdrawn from outside would hold the loop open
-  // with nothing on the screen. A minimized window is unmapped by the user's will.
+  // with nothing on the screen. A minimized window, or one on another desktop, is unmapped
+  // by the user's will and still managed.
   constexpr int kPollMs = 200;
   constexpr int kUnmappedPolls = 5;  // a second without being mapped
   constexpr int kShowsAgain = 3;
@@ -189,7 +191,8 @@ void QtToolkit::WatchMapping(QWidget* window, QObject* context, std::function<vo
   QObject::connect(poll, &QTimer::timeout, context, [poll, state, watched, giveUp] {
     if (!watched || !watched->isVisible()) return;
     const QWindow* handle = watched->windowHandle();
-    if (watched->isMinimized() || (handle && handle->isExposed())) {
+    if (watched->isMinimized() || (handle && handle->isExposed()) ||
+        ManagedOnX11(watched).value_or(false)) {
       state->unmapped = 0;
       return;
     }
