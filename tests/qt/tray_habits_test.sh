@@ -11,8 +11,8 @@
 #      (active, mapped, above the other window); a click on another window of the program does
 #      nothing but bring the dialog or box to the front; nothing is requested;
 #   3. a time dialog withdrawn from outside as it is shown is mapped again and takes input; one
-#      that can never be mapped is closed with a notice; the countdown's window and the tray
-#      then take input again.
+#      that can never be mapped is closed with a notice; 設定 left on another desktop stays
+#      there, open; the countdown's window and the tray then take input again.
 #   tray_habits_test.sh path/to/vaskor
 set -euo pipefail
 vaskor=$1
@@ -334,8 +334,28 @@ xdotool windowactivate --sync "$box" key Return
 wait_for 10 eval '! a_box' || fail "the notice stayed"
 grep -q 'could not be mapped' "$dir/vaskor.log" || fail "the program did not say why"
 
-# The countdown takes input again: restored, its ▼ moves the target a minute back.
+# 設定 left on a desktop the user switched away from is no lost window: it stays there,
+# open and unmapped, and is on the screen again on the way back.
 caption() { xdotool getwindowname "$countdown"; }
+open_from_tray "Vaskor  -Propaty-" Down Down Down Down Down Return
+settings=$dialog
+shown_again=$(grep -c 'was not mapped' "$dir/vaskor.log" || true)
+xdotool set_desktop 1
+wait_for 10 eval '! viewable "$settings"' || fail "設定 stayed mapped on another desktop"
+# Three ticks of the countdown: longer than the program lets a window it lost stay unmapped.
+for tick in 1 2 3; do
+  seen=$(caption)
+  wait_for 10 eval '[ "$(caption)" != "$seen" ]' || fail "the countdown stopped"
+done
+viewable "$settings" && fail "設定 was brought to the other desktop"
+[ "$(grep -c 'was not mapped' "$dir/vaskor.log" || true)" -eq "$shown_again" ] ||
+  fail "設定 on another desktop was taken for lost"
+xdotool set_desktop 0
+wait_for 10 viewable "$settings" || fail "設定 is not there on the way back"
+xdotool windowactivate --sync "$settings" key Escape
+wait_for 10 eval '[ -z "$(named "Vaskor  -Propaty-")" ]' || fail "設定 did not close on Esc"
+
+# The countdown takes input again: restored, its ▼ moves the target a minute back.
 xdotool windowactivate --sync "$countdown"
 wait_for 10 viewable "$countdown" || fail "the countdown could not be restored"
 # At its place, flush right above the bottom, before it is clicked.
