@@ -12,9 +12,11 @@
 #include <QMargins>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QtGlobal>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,6 +57,13 @@ int TrayMouseMessage(QSystemTrayIcon::ActivationReason reason);
 // Whether Qt speaks StatusNotifierItem rather than XEmbed for tray icons made now: it does when
 // the session bus has a status-notifier watcher with a host registered.
 bool StatusNotifierHostRegistered();
+
+// Where a pop-up menu of the given size goes for a click at the point on a screen: its corner
+// beside the point, opening right and down, or left and up where it would cross the screen's
+// edge, so that the point lies outside it (as the system places a menu near an
+// edge; a menu pushed back inside would put the cursor on an item, for a double click's second
+// press to choose).
+QPoint MenuPlacement(QPoint at, QSize size, const QRect& screen);
 
 // Fills a Qt menu from a menu tree: submenus, separators ("-"), and leaf actions whose data is
 // the item's name.
@@ -202,12 +211,31 @@ class QtToolkit : public forms::Toolkit {
   // before any was shown.
   QMargins KnownFrameMargins() const { return m_frameMargins; }
   void LearnFrameMargins(const QMargins& margins);
+  // While a dialog or a box runs its loop, the windows of the program that existed when it
+  // opened take no input, as on Windows, where they are disabled; the tray icon and menus are
+  // no window of the program's, so the tray still opens its menu and can bring the dialog to
+  // the front. (Qt's application modality would block the XEmbed tray icon too.) A press on a
+  // held-off window brings front, the innermost dialog or box, to the front instead.
+  void HoldOffOthers(QWidget* front, QWidget* except);
+  void ReleaseHeldOff();
+  // Checks that a shown dialog or box is on the screen: a window that the window manager did
+  // not map (or that was withdrawn) is shown again, and after a few tries giveUp runs, which
+  // closes it. The watch lives as long as context.
+  void WatchMapping(QWidget* window, QObject* context, std::function<void()> giveUp);
 
  private:
   struct Modal {
     const std::function<bool()>* closed;
     QEventLoop* loop;
   };
+  struct HeldOff {
+    QPointer<QWidget> front;
+    std::vector<QPointer<QWidget>> windows;
+  };
+  class InputFilter;
+  void BringHeldOffFront();
+  // The user is told that a window the window manager would not show was closed.
+  void TellNotShown(const QString& caption);
   struct Tray {
     std::uint32_t window, id;
     std::unique_ptr<QMenu> menu;  // before the icon: the icon goes first, and never points past it
@@ -220,6 +248,8 @@ class QtToolkit : public forms::Toolkit {
   std::uint32_t m_nextHandle = 0x00010010;
   std::vector<QtWindow*> m_windows;  // alive, in creation order
   std::vector<Modal> m_modals;       // innermost last
+  std::vector<HeldOff> m_heldOff;    // innermost last
+  std::unique_ptr<InputFilter> m_inputFilter;
   std::vector<Tray> m_trays;
   // Qt makes its choice of protocol once, when the program's first icon is made; the same
   // question is asked then and its answer kept, so that a host that comes or goes later does
@@ -227,6 +257,7 @@ class QtToolkit : public forms::Toolkit {
   std::optional<bool> m_statusNotifier;
   QMargins m_frameMargins{4, 24, 4, 4};
   bool m_running = false;
+  bool m_tellingNotShown = false;
   std::unique_ptr<QObject> m_receiver;
   class QuitFilter;
   std::unique_ptr<QuitFilter> m_quitFilter;

@@ -6,13 +6,18 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSessionManager>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 
 #include "platform/forms_rules.h"
 #include "platform/qt/forms_qt.h"
 #include "platform/qt/qt_common.h"
+#include "platform/qt/x11_managed_qt.h"
 
 namespace vaskor::qt {
 
@@ -27,6 +32,49 @@ class QtToolkit::QuitFilter : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     if (o != QCoreApplication::instance() || e->type() != QEvent::Quit) return false;
     return !m_kit->SessionEnding();
+  }
+
+ private:
+  QtToolkit* m_kit;
+};
+
+// Takes the input of the windows that a dialog or box holds off.
+class QtToolkit::InputFilter : public QObject {
+ public:
+  explicit InputFilter(QtToolkit* kit) : m_kit(kit) {}
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (m_kit->m_heldOff.empty() || !o->isWidgetType()) return false;
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TabletPress:
+        break;
+      case QEvent::Close:
+        // The window manager's close; the program's own closes do not pass here.
+        if (e->spontaneous()) break;
+        return false;
+      default:
+        return false;
+    }
+    QWidget* top = static_cast<QWidget*>(o)->window();
+    for (const HeldOff& held : m_kit->m_heldOff) {
+      if (std::find(held.windows.begin(), held.windows.end(), top) == held.windows.end()) continue;
+      if (e->type() == QEvent::MouseButtonPress) m_kit->BringHeldOffFront();
+      e->ignore();
+      return true;
+    }
+    return false;
   }
 
  private:
@@ -56,9 +104,12 @@ QtToolkit::QtToolkit() : m_receiver(std::make_unique<QObject>()) {
   });
   m_quitFilter = std::make_unique<QuitFilter>(this);
   app->installEventFilter(m_quitFilter.get());
+  m_inputFilter = std::make_unique<InputFilter>(this);
+  app->installEventFilter(m_inputFilter.get());
 }
 
 QtToolkit::~QtToolkit() {
+  m_inputFilter.reset();
   m_quitFilter.reset();
   m_trays.clear();
   m_receiver.reset();
@@ -100,24 +151,108 @@ void QtToolkit::WindowClosed() {
       Qt::QueuedConnection);
 }
 
+void QtToolkit::HoldOffOthers(QWidget* front, QWidget* except) {
+  HeldOff held{.front = front, .windows = {}};
+  for (QtWindow* w : m_windows) {
+    if (QWidget* widget = w->widget(); widget && widget != except)
+      held.windows.emplace_back(widget);
+  }
+  m_heldOff.push_back(std::move(held));
+}
+
+void QtToolkit::ReleaseHeldOff() {
+  if (!m_heldOff.empty()) m_heldOff.pop_back();
+}
+
+void QtToolkit::BringHeldOffFront() {
+  if (m_heldOff.empty()) return;
+  QWidget* front = m_heldOff.back().front;
+  if (!front || !front->isVisible()) return;
+  if (front->isMinimized()) front->showNormal();
+  front->raise();
+  front->activateWindow();
+}
+
+void QtToolkit::WatchMapping(QWidget* window, QObject* context, std::function<void()> giveUp) {
+  // The window manager maps a window within a moment of its show; one it never maps (seen
+  // after its own error prompt) or that is withdrawn from outside would hold the loop open
+  // with nothing on the screen. A minimized window, or one on another desktop, is unmapped
+  // by the user's will and still managed.
+  constexpr int kPollMs = 200;
+  constexpr int kUnmappedPolls = 5;  // a second without being mapped
+  constexpr int kShowsAgain = 3;
+  struct State {
+    int unmapped = 0;
+    int shownAgain = 0;
+  };
+  auto* poll = new QTimer(context);
+  auto state = std::make_shared<State>();
+  QPointer<QWidget> watched(window);
+  QObject::connect(poll, &QTimer::timeout, context, [poll, state, watched, giveUp] {
+    if (!watched || !watched->isVisible()) return;
+    const QWindow* handle = watched->windowHandle();
+    if (watched->isMinimized() || (handle && handle->isExposed()) ||
+        ManagedOnX11(watched).value_or(false)) {
+      state->unmapped = 0;
+      return;
+    }
+    if (++state->unmapped < kUnmappedPolls) return;
+    state->unmapped = 0;
+    if (state->shownAgain++ < kShowsAgain) {
+      std::fprintf(stderr, "vaskor: \"%s\" was not mapped; showing it again\n",
+                   qPrintable(watched->windowTitle()));
+      watched->hide();
+      watched->show();
+      watched->raise();
+      watched->activateWindow();
+      return;
+    }
+    poll->stop();
+    std::fprintf(stderr, "vaskor: \"%s\" could not be mapped; closed\n",
+                 qPrintable(watched->windowTitle()));
+    giveUp();
+  });
+  poll->start(kPollMs);
+}
+
 void QtToolkit::RunModal(forms::NativeWindow& dialog, const std::function<bool()>& closed) {
   if (closed()) return;
   auto& window = static_cast<QtWindow&>(dialog);
-  if (QWidget* w = window.widget(); w && w->windowModality() != Qt::ApplicationModal) {
-    // Modality takes effect when a window is shown; it was shown a moment ago.
-    const bool visible = w->isVisible();
-    if (visible) w->hide();
-    w->setWindowModality(Qt::ApplicationModal);
-    if (visible) w->show();
-  }
+  QWidget* widget = window.widget();
+  const std::uint32_t handle = window.Handle();
+  const QString caption = widget ? widget->windowTitle() : QString();
+  HoldOffOthers(widget, widget);
   QEventLoop loop;
   m_modals.push_back({&closed, &loop});
+  bool gaveUp = false;
+  QObject watchContext;
+  if (widget) {
+    WatchMapping(widget, &watchContext, [this, handle, &gaveUp] {
+      // As the user's close: the dialog ends cancelled.
+      if (QtWindow* w = FindWindow(handle); w && w->alive()) {
+        gaveUp = true;
+        w->events().CloseRequested(forms::kCloseUser);
+      }
+    });
+  }
   while (!closed()) {
     // 1: a window closed, look again; anything else: the application is ending.
     if (loop.exec() != 1) break;
   }
   m_modals.erase(std::find_if(m_modals.begin(), m_modals.end(),
                               [&loop](const Modal& m) { return m.loop == &loop; }));
+  ReleaseHeldOff();
+  if (gaveUp && closed()) TellNotShown(caption);
+}
+
+void QtToolkit::TellNotShown(const QString& caption) {
+  // Once: a notice that cannot be shown either is not followed by another.
+  if (m_tellingNotShown) return;
+  m_tellingNotShown = true;
+  MessageBox(nullptr,
+             Utf8(QStringLiteral("「%1」を画面に表示できなかったため、閉じました。").arg(caption)),
+             "Vaskor", forms::kMbOk | forms::kMbIconWarning);
+  m_tellingNotShown = false;
 }
 
 namespace {

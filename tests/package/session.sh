@@ -8,7 +8,10 @@
 #   session_xvfb DIR [WxHxD]  only the display (1024x768x24 unless given); session_wm then
 #                          starts openbox on it, so that a test can lay out its monitors first
 #   session_logind DIR     only the private system bus and the logind stand-in
-#   session_trayer         only trayer, on the display
+#   session_trayer [EDGE ALIGN]  only trayer, on the display (default: bottom left)
+#   logind_mock METHOD ARG…  a call of the stand-in's org.freedesktop.DBus.Mock interface
+#   logind_grant / logind_refuse  PowerOffWithFlags and RebootWithFlags granted, or refused as
+#                          polkit refuses (AccessDenied)
 #   wait_for SECONDS CMD…  polls CMD until it succeeds
 #   tray_icon_of CLASS     the embedded tray icon of the program whose WM class is CLASS
 
@@ -51,7 +54,7 @@ session_display() {
 }
 
 session_trayer() {
-  trayer --edge bottom --align left --widthtype pixel --width 48 --heighttype pixel \
+  trayer --edge "${1:-bottom}" --align "${2:-left}" --widthtype pixel --width 48 --heighttype pixel \
     --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
   session_pids+=($!)
   wait_for 10 xdotool search --class '^trayer$' >/dev/null || {
@@ -85,6 +88,25 @@ session_logind() {
     echo "the logind stand-in did not start" >&2
     return 1
   }
+}
+
+logind_mock() {
+  dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --print-reply --dest=org.freedesktop.login1 \
+    /org/freedesktop/login1 "org.freedesktop.DBus.Mock.$1" "${@:2}" >/dev/null
+}
+logind_grant() {
+  local method
+  for method in PowerOffWithFlags RebootWithFlags; do
+    logind_mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t \
+      string: string:
+  done
+}
+logind_refuse() {
+  local method
+  for method in PowerOffWithFlags RebootWithFlags; do
+    logind_mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: \
+      "string:raise dbus.exceptions.DBusException('Access denied', name='org.freedesktop.DBus.Error.AccessDenied')"
+  done
 }
 
 # Before any menu of the program exists, its one window named "Vaskor" is the icon; embedded

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -41,6 +42,15 @@ inline void WhenReady(std::function<bool()> ready, std::function<void()> action)
     action();
   });
   poll->start();
+}
+
+// The message box that is up now, or nullptr. Boxes are not application modal (the tray icon
+// stays live beside them), so they are found among the windows on the screen.
+inline QMessageBox* ShownBox() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+  }
+  return nullptr;
 }
 
 // A form whose handlers record what arrived.

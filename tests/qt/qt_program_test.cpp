@@ -51,7 +51,7 @@ class QtProgramTest : public QtTest {
         poll->deleteLater();
         return;
       }
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      if (auto* box = ShownBox()) {
         into << box->windowTitle() + "|" + box->text();
         QTest::keyClick(box, Qt::Key_Return);
       }
@@ -158,9 +158,9 @@ TEST_F(QtProgramTest, ExitAsksTheCountdownsQuestionThenClosesEverything) {
   EXPECT_TRUE(Q(program->timerFrm).TimerRunning("TimerRepaint"));
 
   QString question;
-  WhenReady([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+  WhenReady([] { return ShownBox(); },
             [&] {
-              auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+              auto* box = ShownBox();
               question = box->text();
               box->button(QMessageBox::No)->click();  // from code, No cannot keep it open
             });

@@ -1,6 +1,7 @@
 // The Qt toolkit's loops and shell services: message boxes and modal dialogs with timers going
 // on meanwhile, pop-up menus, the tray icon and its callback, handles, the end of the session
 // and the end of the message loop.
+#include <QCursor>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,7 +49,7 @@ const forms::WindowDesign kHidden{
     .icon = forms::WindowIcon::Tray,
 };
 
-QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+QMessageBox* OpenBox() { return ShownBox(); }
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
 class QtToolkitTest : public QtTest {};
@@ -165,38 +166,79 @@ TEST_F(QtToolkitTest, MessageBoxBelongsToTheAskingWindowWhileItIsOnTheScreen) {
   }
 }
 
+// A left press on a window's own surface, delivered as the window system delivers it.
+void PressOn(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }
+
 TEST_F(QtToolkitTest, ModalDialogBlocksTheOthersUntilItClosesWhileTimersGoOn) {
   RecordingForm ticking(kit, kTicking);
   RecordingForm modal(kit, kModal);
+  RecordingForm later(kit, kTicking);  // opens while the dialog is up, as 確認 may
   ticking.Show();
   modal.onClick = [&](const std::string&) { modal.Close(); };
   std::size_t ticksWhenUp = 0;
-  QWidget* blocker = nullptr;
+  std::size_t heldOffPresses = 99, laterPresses = 0, dialogPresses = 0;
+  QWidget* qtModal = ticking.Qt().widget();  // never what Qt reports
   WhenReady(
       [&] {
-        if (!modal.IsOpen() || QApplication::activeModalWidget() != modal.Qt().widget())
-          return false;
+        if (!modal.IsOpen() || !modal.Qt().widget()->isVisible()) return false;
         if (ticksWhenUp == 0) ticksWhenUp = ticking.ticks.size() + 1;
         return ticking.ticks.size() >= ticksWhenUp + 2;
       },
       [&] {
-        blocker = QApplication::activeModalWidget();
+        // Qt's modality would block the XEmbed tray icon as well.
+        qtModal = QApplication::activeModalWidget();
+        PressOn(ticking.Qt().widget());
+        heldOffPresses = ticking.mouseDowns.size();
+        later.Show();
+        PressOn(later.Qt().widget());
+        laterPresses = later.mouseDowns.size();
+        PressOn(modal.Qt().widget());
+        dialogPresses = modal.mouseDowns.size();
         // Enter presses the dialog's default button, whose handler closes it from code.
         QTest::keyClick(modal.Qt().control("OK"), Qt::Key_Return);
       });
   modal.ShowModal();
   EXPECT_FALSE(modal.IsOpen());
-  EXPECT_NE(blocker, nullptr);
+  EXPECT_EQ(heldOffPresses, 0u);  // the window that was there takes no input
+  EXPECT_EQ(qtModal, nullptr);
+  EXPECT_EQ(laterPresses, 1u);
+  EXPECT_EQ(dialogPresses, 1u);
   EXPECT_EQ(modal.clicks, std::vector<std::string>{"OK"});
   EXPECT_EQ(modal.closeOrigins, std::vector<int>{forms::kCloseCode});
+  PressOn(ticking.Qt().widget());  // and takes it again once the dialog has gone
+  EXPECT_EQ(ticking.mouseDowns.size(), 1u);
 
   // Opened again and closed by its title bar instead.
-  WhenReady([&] { return modal.IsOpen() && QApplication::activeModalWidget() != nullptr; },
-            [&] { QApplication::activeModalWidget()->close(); });
+  WhenReady([&] { return modal.IsOpen() && modal.Qt().widget()->isVisible(); },
+            [&] { modal.Qt().widget()->close(); });
   modal.ShowModal();
   EXPECT_FALSE(modal.IsOpen());
   EXPECT_EQ(modal.closeOrigins, (std::vector<int>{forms::kCloseCode, forms::kCloseUser}));
   EXPECT_TRUE(ticking.IsOpen());
+}
+
+// A box holds off every window of the program, the dialog under it too, and gives them back
+// when it is answered.
+TEST_F(QtToolkitTest, MessageBoxHoldsOffTheProgramsWindowsUntilAnswered) {
+  RecordingForm ticking(kit, kTicking);
+  ticking.Show();
+  std::size_t pressesDuring = 99;
+  QWidget* qtModal = ticking.Qt().widget();  // never what Qt reports
+  WhenReady([] { return OpenBox() != nullptr; },
+            [&] {
+              // Qt's modality would block the XEmbed tray icon as well.
+              qtModal = QApplication::activeModalWidget();
+              PressOn(ticking.Qt().widget());
+              pressesDuring = ticking.mouseDowns.size();
+              QTest::keyClick(OpenBox(), Qt::Key_Return);
+            });
+  EXPECT_EQ(kit.MessageBox(&ticking.Window(), "終了の要求は受け付けられませんでした。", "Vaskor",
+                           forms::kMbOk | forms::kMbIconWarning),
+            forms::kIdOk);
+  EXPECT_EQ(pressesDuring, 0u);
+  EXPECT_EQ(qtModal, nullptr);
+  PressOn(ticking.Qt().widget());
+  EXPECT_EQ(ticking.mouseDowns.size(), 1u);
 }
 
 const forms::MenuItem kMenu{"Main",
@@ -232,6 +274,67 @@ TEST_F(QtToolkitTest, PopupMenuReturnsTheChosenItemsName) {
   WhenReady([] { return OpenMenu() != nullptr; },
             [] { QTest::keyClick(OpenMenu(), Qt::Key_Escape); });
   EXPECT_EQ(kit.PopupMenu(hidden.Window(), kMenu), "");  // dismissed
+}
+
+// A menu opens beside the point it is asked at, away from the screen's edges, so that the
+// point lies outside it; a screen that does not start at 0 keeps the same rule.
+TEST(QtMenuPlacement, OpensAwayFromTheEdgesWithThePointOutside) {
+  const QRect screen(0, 0, 1024, 768), right(1024, 0, 1280, 768);
+  const QSize menu(120, 66);
+  struct Case {
+    QPoint at;
+    QRect screen;
+    QPoint place;
+  };
+  const Case cases[] = {
+      {{500, 300}, screen, {501, 301}},   // room on every side: right and down
+      {{9, 9}, screen, {10, 10}},         // top left
+      {{1009, 9}, screen, {889, 10}},     // top right: left, not pushed under the point
+      {{1009, 753}, screen, {889, 687}},  // bottom right: left and up
+      {{9, 753}, screen, {10, 687}},      // bottom left: up
+      {{1023, 767}, screen, {903, 701}},  // the very corner
+      {{2295, 10}, right, {2175, 11}},    // top right of a screen right of another
+      {{1030, 10}, right, {1031, 11}},    // its top left
+  };
+  for (const Case& c : cases) {
+    const QPoint place = qt::MenuPlacement(c.at, menu, c.screen);
+    EXPECT_EQ(place, c.place) << c.at.x() << "," << c.at.y();
+    const QRect placed(place, menu);
+    EXPECT_FALSE(placed.contains(c.at)) << c.at.x() << "," << c.at.y();
+    EXPECT_TRUE(c.screen.contains(placed)) << c.at.x() << "," << c.at.y();
+  }
+  // Larger than the room on either side: within the screen all the same.
+  EXPECT_EQ(qt::MenuPlacement({500, 300}, {1100, 800}, screen), QPoint(0, 0));
+}
+
+const forms::MenuItem kShort{"Short", "Short", {{"A", "一", {}}, {"B", "二", {}}, {"C", "三", {}}}};
+
+// The press and release of a double click's second click land where the menu was opened: an
+// item there is not chosen; a click elsewhere on an item is.
+TEST_F(QtToolkitTest, APressAtTheOpeningPointChoosesNothing) {
+  RecordingForm hidden(kit, kHidden);
+  hidden.Load();
+  const QPoint at(200, 200);
+  QCursor::setPos(at);
+  ASSERT_EQ(QCursor::pos(), at);
+  QPoint topLeft;
+  bool onItem = false, stayedOpen = false;
+  WhenReady([] { return OpenMenu() != nullptr && OpenMenu()->isVisible(); },
+            [&] {
+              QMenu* menu = OpenMenu();
+              topLeft = menu->geometry().topLeft();
+              // A hand that moved a little between the clicks: on the first item.
+              const QPoint near = menu->mapFromGlobal(at + QPoint(4, 4));
+              onItem = menu->actionAt(near) == menu->actions().front();
+              QTest::mouseClick(menu, Qt::LeftButton, {}, near);
+              stayedOpen = OpenMenu() == menu && menu->isVisible();
+              const QRect last = menu->actionGeometry(menu->actions().back());
+              QTest::mouseClick(menu, Qt::LeftButton, {}, last.center());
+            });
+  EXPECT_EQ(kit.PopupMenu(hidden.Window(), kShort), "C");
+  EXPECT_EQ(topLeft, at + QPoint(1, 1));
+  EXPECT_TRUE(onItem);
+  EXPECT_TRUE(stayedOpen);
 }
 
 TrayIconRecord Record(const forms::NativeWindow& w) {

@@ -1,0 +1,385 @@
+#!/usr/bin/env bash
+# End to end, the desktop's habits on the XEmbed tray: the real Linux program under a private
+# Xvfb display with openbox and trayer, its shutdown requests observed at the logind stand-in
+# on a private system bus (tests/package/session.sh), driven with real X input (xdotool):
+#   1. with the tray at each corner of the screen, a double click of either button on the icon
+#      (120 and 250 ms between the clicks) chooses nothing: no request, no window; a single
+#      click's menu opens beside the cursor, away from the screen's edges; afterwards a single
+#      click and a real click on "通常終了" ask for the shutdown;
+#   2. while 設定, a time dialog or a box is open and covered by a large window, the tray icon
+#      still opens its menu, and choosing the dialog's item brings the dialog to the front
+#      (active, mapped, above the other window); a click on another window of the program does
+#      nothing but bring the dialog or box to the front; nothing is requested;
+#   3. a time dialog withdrawn from outside as it is shown is mapped again and takes input; one
+#      that can never be mapped is closed with a notice; 設定 left on another desktop stays
+#      there, open; the countdown's window and the tray then take input again.
+#   tray_habits_test.sh path/to/vaskor
+set -euo pipefail
+vaskor=$1
+dir=$(mktemp -d)
+source "$(dirname "$0")/../package/session.sh"
+trap 'session_cleanup; rm -rf "$dir"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$PWD/tray_habits_failure.png" 2>/dev/null &&
+    echo "screen: $PWD/tray_habits_failure.png" >&2
+  echo "--- logind stand-in:" >&2
+  cat "$dir/logind.log" >&2 || true
+  echo "--- vaskor:" >&2
+  cat "$dir/vaskor.log" >&2 || true
+  exit 1
+}
+
+session_start "$dir" || fail "no session"
+# session_start's third process; the trayer is moved from corner to corner.
+trayer_pid=${session_pids[2]}
+[ "$(cat /proc/"$trayer_pid"/comm)" = trayer ] || fail "no trayer pid"
+logind_grant
+# Every request, granted or refused (a refusal adds a "raised" line of its own).
+requests() { grep -cE ' (PowerOff|Reboot)[A-Za-z]* (True|False|[0-9]+)$' "$dir/logind.log" || true; }
+
+mkdir -p "$dir/app" "$dir/runtime"
+chmod 700 "$dir/runtime"
+cp "$vaskor" "$dir/app/vaskor"
+XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb "$dir/app/vaskor" >"$dir/vaskor.log" 2>&1 &
+program=$!
+session_pids+=("$program")
+
+ours() { xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null || true; }
+named() { # the program's visible windows titled exactly so
+  local w
+  for w in $(ours); do [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && echo "$w"; done
+  return 0
+}
+override() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+# Pop-up menus are the program's override-redirect windows.
+menus() {
+  local w
+  for w in $(ours); do [ "$w" != "$icon" ] && override "$w" && echo "$w"; done
+  return 0
+}
+no_menu() { [ -z "$(menus)" ]; }
+menu=""
+a_menu() {
+  menu=$(menus | head -1)
+  [ -n "$menu" ]
+}
+# Windows the window manager manages, besides the icon and the corner button: dialogs, boxes.
+windows_up() {
+  local w
+  for w in $(ours); do
+    [ "$w" = "$icon" ] || [ "$w" = "$corner" ] || override "$w" || echo "$w"
+  done
+  return 0
+}
+no_window() { [ -z "$(windows_up)" ]; }
+box=""
+a_box() {
+  box=$(windows_up | while read -r w; do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Vaskor ] && echo "$w"
+  done | head -1)
+  [ -n "$box" ]
+}
+rect() { # X Y WIDTH HEIGHT of a window
+  (
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)"
+    echo "$X $Y $WIDTH $HEIGHT"
+  )
+}
+pointer() { (
+  eval "$(xdotool getmouselocation --shell)"
+  echo "$X $Y"
+); }
+
+# Clicks on the icon, each apart from the one before by more than the double-click time (Qt's
+# 400 ms): a second press sooner would be the second click of a double click, which opens
+# nothing, as intended, and is not what these steps mean.
+last_click=0
+click_icon() { # xdotool click arguments…
+  local now
+  now=$(date +%s%3N)
+  [ $((now - last_click)) -ge 600 ] || sleep 0.6
+  xdotool mousemove --window "$icon" 10 10 click "$@"
+  last_click=$(date +%s%3N)
+}
+
+# The embedded icon: the window named "Vaskor" in trayer's strip at the given corner.
+icon=""
+find_icon() { # edge align
+  local w x y width height
+  for w in $(named Vaskor); do
+    read -r x y width height <<<"$(rect "$w")"
+    [ "$width" -ge 16 ] || continue
+    if [ "$1" = top ]; then [ "$y" -lt 40 ] || continue; else [ "$y" -ge 700 ] || continue; fi
+    if [ "$2" = left ]; then [ "$x" -lt 100 ] || continue; else [ "$x" -ge 900 ] || continue; fi
+    icon=$w
+    return 0
+  done
+  return 1
+}
+wait_for 20 find_icon bottom left || fail "no tray icon in the tray"
+wait_for 10 eval '[ -n "$(named Form1)" ]' || fail "no corner button"
+corner=$(named Form1)
+no_window || fail "a window at start-up: $(windows_up)"
+
+# A menu that stays after a double click must lie away from the cursor; Esc then closes it.
+settle_menus() {
+  local end=$((SECONDS + 5)) x y width height px py
+  read -r px py <<<"$(pointer)"
+  while a_menu; do
+    read -r x y width height <<<"$(rect "$menu")"
+    if [ "$px" -ge "$x" ] && [ "$px" -lt $((x + width)) ] && [ "$py" -ge "$y" ] &&
+      [ "$py" -lt $((y + height)) ]; then
+      fail "a menu at $x,$y ${width}x$height lies under the cursor at $px,$py"
+    fi
+    xdotool key Escape
+    [ "$SECONDS" -lt "$end" ] || fail "the menu stays"
+    sleep 0.1
+  done
+}
+
+# A single click's menu: its corner beside the cursor, within the screen, away from the edges.
+check_single_click() { # button edge align
+  local x y width height px py
+  click_icon "$1"
+  wait_for 10 a_menu || fail "no menu after a click of button $1 ($2 $3)"
+  read -r x y width height <<<"$(rect "$menu")"
+  read -r px py <<<"$(pointer)"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + width)) -le 1024 ] && [ $((y + height)) -le 768 ] ||
+    fail "menu at $x,$y ${width}x$height leaves the screen ($2 $3)"
+  if [ "$2" = top ]; then want_y=$((py + 1)); else want_y=$((py - height)); fi
+  if [ "$3" = left ]; then want_x=$((px + 1)); else want_x=$((px - width)); fi
+  [ "$x,$y" = "$want_x,$want_y" ] ||
+    fail "menu of button $1 at $x,$y ${width}x$height, the cursor at $px,$py ($2 $3)"
+  xdotool key Escape
+  wait_for 10 no_menu || fail "the menu stayed after Esc"
+}
+
+# 1. Double clicks at each corner; the trayer of the session stands bottom left, and the last
+# one stands there again.
+for corner_of_tray in "top left" "top right" "bottom right" "bottom left"; do
+  read -r edge align <<<"$corner_of_tray"
+  kill "$trayer_pid"
+  session_trayer "$edge" "$align" || fail "trayer did not start at $edge $align"
+  trayer_pid=${session_pids[-1]}
+  wait_for 20 find_icon "$edge" "$align" || fail "no tray icon at $edge $align"
+  for button in 1 3; do
+    for delay in 120 250; do
+      click_icon --repeat 2 --delay "$delay" "$button"
+      settle_menus
+      [ "$(requests)" -eq 0 ] || fail "a double click of button $button ($delay ms) at $edge $align asked logind"
+      no_window || fail "a double click of button $button at $edge $align opened $(windows_up)"
+    done
+    check_single_click "$button" "$edge" "$align"
+  done
+done
+
+# Afterwards a single click and a real click on the short menu's first item, "通常終了".
+click_icon 1
+wait_for 10 a_menu || fail "no short menu"
+read -r x y width height <<<"$(rect "$menu")"
+xdotool mousemove $((x + width / 2)) $((y + height / 6)) click 1
+wait_for 10 eval '[ "$(requests)" -ge 1 ]' || fail "通常終了 by a real click asked nothing"
+grep -E ' (PowerOff|Reboot)' "$dir/logind.log" | grep -q 'PowerOffWithFlags 1$' ||
+  fail "通常終了 asked another request"
+wait_for 10 no_menu || fail "the menu stayed"
+asked=$(requests)
+
+# 2. A large window of another program covers the program's dialog or box.
+cover=""
+cover_up() {
+  xmessage -geometry 900x700+0+0 "cover" >/dev/null 2>&1 &
+  cover_pid=$!
+  session_pids+=("$cover_pid")
+  find_cover() {
+    cover=$(xdotool search --onlyvisible --class '^Xmessage$' 2>/dev/null | head -1)
+    [ -n "$cover" ]
+  }
+  wait_for 10 find_cover || fail "no covering window"
+  wait_for 10 eval '[ "$(xdotool getactivewindow)" = "$cover" ]' || fail "the cover is not active"
+}
+cover_down() { kill "$cover_pid"; }
+# Whether the first window stands above the second among the managed windows.
+above() {
+  local stack a b
+  stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g')
+  a=$(grep -nx "$(printf '0x%x' "$1")" <<<"$stack" | cut -d: -f1)
+  b=$(grep -nx "$(printf '0x%x' "$2")" <<<"$stack" | cut -d: -f1)
+  [ -n "$a" ] && [ -n "$b" ] && [ "$a" -gt "$b" ]
+}
+in_front() { # the window is active, mapped and above the cover
+  [ "$(xdotool getactivewindow)" = "$1" ] && viewable "$1" && above "$1" "$cover"
+}
+dialog=""
+open_from_tray() { # caption keys…
+  local caption=$1
+  shift
+  click_icon 3
+  wait_for 10 a_menu || fail "the tray icon opened no menu (for $caption)"
+  xdotool key "$@"
+  wait_for 10 no_menu || fail "the menu stayed"
+  find_dialog() {
+    dialog=$(named "$caption" | head -1)
+    [ -n "$dialog" ] && viewable "$dialog"
+  }
+  wait_for 10 find_dialog || fail "no window \"$caption\""
+}
+# The corner button is no part of the dialog: held off, its click asks nothing and opens
+# nothing, and brings the dialog or box in front again.
+click_held_off() { # the window in front
+  xdotool windowraise "$cover"
+  xdotool mousemove 1016 6 click 1
+  wait_for 10 in_front "$1" || fail "a click on the held-off corner button did not bring $1 forward"
+  [ "$(requests)" -eq "$asked" ] || fail "a click on the held-off corner button asked logind"
+  no_menu || fail "the held-off corner button opened its menu"
+}
+
+check_reached() { # caption keys…
+  open_from_tray "$@"
+  local first=$dialog
+  cover_up
+  above "$cover" "$first" || fail "the cover is not above \"$1\""
+  open_from_tray "$@"
+  [ "$dialog" = "$first" ] || fail "a second \"$1\" opened"
+  wait_for 10 in_front "$dialog" || fail "\"$1\" did not come to the front"
+  click_held_off "$dialog"
+  [ "$(named "$1" | wc -l)" -eq 1 ] || fail "more than one \"$1\""
+  xdotool key Escape
+  wait_for 10 eval '[ -z "$(named "$1")" ]' || fail "\"$1\" did not close on Esc"
+  cover_down
+  [ "$(requests)" -eq "$asked" ] || fail "\"$1\" asked logind"
+}
+check_reached "Vaskor  -Propaty-" Down Down Down Down Down Return
+check_reached "タイマーの時間設定" Down Down Down Right Down Down Down Down Down Down Down Return
+check_reached "タイマーの時間設定" Down Down Right Down Down Down Down Down Down Down Return
+
+# A box: the refused ordinary shutdown's warning, covered; the tray still opens its menu.
+logind_refuse
+click_icon 1
+wait_for 10 a_menu || fail "no short menu"
+xdotool key Down Return
+wait_for 10 no_menu || fail "the menu stayed"
+wait_for 10 a_box || fail "no box for the refused request"
+asked=$((asked + 1))
+[ "$(requests)" -eq "$asked" ] || fail "the refused request was not asked once"
+cover_up
+click_icon 3
+wait_for 10 a_menu || fail "the tray icon opened no menu beside the box"
+xdotool key Escape
+wait_for 10 no_menu || fail "the menu stayed"
+click_held_off "$box"
+xdotool key Return
+wait_for 10 eval '! a_box' || fail "the box stayed"
+cover_down
+logind_grant
+
+# 3. A countdown runs meanwhile (３分後).
+click_icon 3
+wait_for 10 a_menu || fail "no main menu"
+xdotool key Down Down Down Right Down Down Down Down Down Down Return
+countdown=""
+find_countdown() {
+  countdown=$(xdotool search --name ' - 残り時間 - $' 2>/dev/null | head -1)
+  [ -n "$countdown" ]
+}
+wait_for 10 find_countdown || fail "no countdown"
+iconic() { xprop -id "$countdown" WM_STATE | grep -q Iconic; }
+wait_for 10 iconic || fail "the countdown did not open minimized"
+wait_for 10 no_menu || fail "the menu stayed"
+
+# The time dialog withdrawn from outside the moment it is shown.
+click_icon 3
+wait_for 10 a_menu || fail "no main menu"
+xdotool key Down Down Down Right Down Down Down Down Down Down Down Return
+wait_for 10 no_menu || fail "the menu stayed"
+created() {
+  local w
+  dialog=""
+  for w in $(xdotool search --classname '^vaskor$' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = タイマーの時間設定 ] && dialog=$w && break
+  done
+  [ -n "$dialog" ]
+}
+wait_for 10 created || fail "no time dialog"
+wait_for 10 viewable "$dialog" || fail "the time dialog was never mapped"
+xdotool windowunmap --sync "$dialog"
+viewable "$dialog" && fail "the window could not be withdrawn"
+wait_for 15 viewable "$dialog" || fail "the withdrawn time dialog stayed unmapped"
+wait_for 10 eval '[ "$(xdotool getactivewindow)" = "$dialog" ]' || {
+  xdotool windowactivate --sync "$dialog" || true
+}
+xdotool key Escape
+wait_for 10 eval '! created' || fail "the time dialog did not take its Esc"
+
+# One that is withdrawn again whenever it is mapped is closed, and the user is told.
+click_icon 3
+wait_for 10 a_menu || fail "no main menu"
+xdotool key Down Down Down Right Down Down Down Down Down Down Down Return
+wait_for 10 no_menu || fail "the menu stayed"
+wait_for 10 created || fail "no time dialog"
+(
+  while xwininfo -id "$dialog" >/dev/null 2>&1; do
+    viewable "$dialog" && xdotool windowunmap "$dialog" 2>/dev/null
+    sleep 0.05
+  done
+) &
+withdrawer=$!
+session_pids+=("$withdrawer")
+wait_for 30 a_box || fail "no notice of the dialog that could not be shown"
+created && viewable "$dialog" && fail "the dialog is on the screen"
+kill "$withdrawer" 2>/dev/null || true
+xdotool windowactivate --sync "$box" key Return
+wait_for 10 eval '! a_box' || fail "the notice stayed"
+grep -q 'could not be mapped' "$dir/vaskor.log" || fail "the program did not say why"
+
+# 設定 left on a desktop the user switched away from is no lost window: it stays there,
+# open and unmapped, and is on the screen again on the way back.
+caption() { xdotool getwindowname "$countdown"; }
+open_from_tray "Vaskor  -Propaty-" Down Down Down Down Down Return
+settings=$dialog
+shown_again=$(grep -c 'was not mapped' "$dir/vaskor.log" || true)
+xdotool set_desktop 1
+wait_for 10 eval '! viewable "$settings"' || fail "設定 stayed mapped on another desktop"
+# Three ticks of the countdown: longer than the program lets a window it lost stay unmapped.
+for tick in 1 2 3; do
+  seen=$(caption)
+  wait_for 10 eval '[ "$(caption)" != "$seen" ]' || fail "the countdown stopped"
+done
+viewable "$settings" && fail "設定 was brought to the other desktop"
+[ "$(grep -c 'was not mapped' "$dir/vaskor.log" || true)" -eq "$shown_again" ] ||
+  fail "設定 on another desktop was taken for lost"
+xdotool set_desktop 0
+wait_for 10 viewable "$settings" || fail "設定 is not there on the way back"
+xdotool windowactivate --sync "$settings" key Escape
+wait_for 10 eval '[ -z "$(named "Vaskor  -Propaty-")" ]' || fail "設定 did not close on Esc"
+
+# The countdown takes input again: restored, its ▼ moves the target a minute back.
+xdotool windowactivate --sync "$countdown"
+wait_for 10 viewable "$countdown" || fail "the countdown could not be restored"
+# At its place, flush right above the bottom, before it is clicked.
+frame_edges() {
+  local info x y w h left right top bottom
+  info=$(xwininfo -id "$countdown")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/.*Width: *//p' <<<"$info")
+  h=$(sed -n 's/.*Height: *//p' <<<"$info")
+  read -r left right top bottom <<<"$(xprop -id "$countdown" _NET_FRAME_EXTENTS |
+    sed 's/.*= //; s/,//g')"
+  echo "$((x + w + right)),$((y + h + bottom))"
+}
+wait_for 10 eval '[ "$(frame_edges)" = 1024,741 ]' || fail "the countdown at $(frame_edges)"
+before=$(caption)
+[[ "$before" =~ ^00:0([12]): ]] || fail "countdown caption '$before'"
+want="00:0$((BASH_REMATCH[1] - 1)):"
+xdotool mousemove --window "$countdown" 8 24 click 1
+wait_for 5 eval '[[ "$(caption)" == "$want"* ]]' || fail "▼ after the dialogs: '$before' → '$(caption)'"
+click_icon 1
+wait_for 10 a_menu || fail "the tray opened no menu at the end"
+xdotool key Escape
+wait_for 10 no_menu || fail "the menu stayed"
+[ "$(requests)" -eq "$asked" ] || fail "a request nobody asked for"
+kill -0 "$program" || fail "the program has ended"
+echo "tray habits: ok"
