@@ -161,7 +161,8 @@ TEST_F(Win32Forms, WindowStylesAndClientSizeFollowTheDesign) {
        WS_THICKFRAME | WS_MAXIMIZEBOX | WS_POPUP},
       {forms::Border::FixedDialog, false, false, WS_CAPTION | WS_SYSMENU | WS_DLGFRAME,
        WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
-      {forms::Border::None, false, false, WS_POPUP, WS_CAPTION | WS_THICKFRAME | WS_SYSMENU},
+      // The system menu style makes Wine hand the window to the window manager.
+      {forms::Border::None, false, false, WS_POPUP | WS_SYSMENU, WS_CAPTION | WS_THICKFRAME},
   };
   for (const Case& c : cases) {
     forms::WindowDesign d{.name = "W",
@@ -183,7 +184,8 @@ TEST_F(Win32Forms, WindowStylesAndClientSizeFollowTheDesign) {
         ((GetWindow(w.hwnd(), GW_OWNER) == nullptr) || (exStyle & WS_EX_APPWINDOW)) &&
         !(exStyle & WS_EX_TOOLWINDOW);
     EXPECT_EQ(taskbar, c.showInTaskbar);
-    EXPECT_FALSE(exStyle & WS_EX_TOOLWINDOW);  // keeps the caption of its border kind
+    // Keeps the caption of its border kind; a window without one is a tool window.
+    EXPECT_EQ((exStyle & WS_EX_TOOLWINDOW) != 0, c.border == forms::Border::None);
     RECT client{};
     GetClientRect(w.hwnd(), &client);
     EXPECT_EQ(client.right, forms::TwipsToPixelSize(2160, Tpp()));
@@ -982,9 +984,16 @@ TEST_F(Win32Forms, CornerWindowGoesBelowAMaximizedWindowAfterItsPopup) {
   ASSERT_FALSE(cornerBelowBig());
   ASSERT_EQ(corner.window->SendToBottom(), 1);
   EXPECT_TRUE(cornerBelowBig()) << "the maximized window's close box is above it again";
-  // Still without a taskbar button.
-  EXPECT_EQ(GetWindow(corner.hwnd(), GW_OWNER), static_cast<HWND>(kit.Owner()));
-  EXPECT_FALSE(GetWindowLongW(corner.hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  // Once at the bottom, a change of place that takes no activation keeps it there: Wine
+  // lowers no X window once it is mapped, so the window must not be taken up at all.
+  SetWindowPos(corner.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(cornerBelowBig()) << "raised above the maximized window's close box";
+  // Still without a taskbar button: a tool window, not marked as an application window, and
+  // without an owner, which no window can lie below.
+  const LONG exStyle = GetWindowLongW(corner.hwnd(), GWL_EXSTYLE);
+  EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+  EXPECT_EQ(GetWindow(corner.hwnd(), GW_OWNER), nullptr);
 }
 
 TEST_F(Win32Forms, TwoQuickRealClicksOnALabelAreTwoClicks) {
