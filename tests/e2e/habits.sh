@@ -47,7 +47,7 @@ start_program() {
     2>>"$work/vaskor.err" &
   vaskor=$!
   MENU=$(t find VaskorForm Menu 15000) || fail "the hidden window Menu did not appear"
-  corner=$(t find VaskorForm Form1 5000) || fail "no corner button"
+  t find VaskorForm Form1 5000 >/dev/null || fail "no corner button"
 }
 stop_program() {
   wineserver -k 2>/dev/null || true
