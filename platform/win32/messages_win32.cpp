@@ -109,9 +109,8 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnTimer(wParam);
       return 0;
     case WM_WINDOWPOSCHANGING:
-      // A window sent to the bottom stays there, whoever moves it in the stacking order: the
-      // window manager's stacking of a newly mapped window, which Wine takes over, the
-      // activation a pop-up menu or an owned box gives it.
+      // A window sent to the bottom stays there, whoever moves it in the stacking order: Wine
+      // raises the X window of a window that comes to the top, and lowers none once mapped.
       if (m_sentToBottom) {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         if (!(pos->flags & SWP_NOZORDER)) pos->hwndInsertAfter = HWND_BOTTOM;
