@@ -150,6 +150,9 @@ below() {  # below A B: client A lies under client B in the window manager's sta
   done
   [ -n "${a:-}" ] && [ -n "${b:-}" ] && [ "$a" -lt "$b" ]
 }
+# What a click on the button needs: nothing left over it at its middle (a window being closed
+# or minimized stays mapped a moment, more on a busy machine).
+button_uncovered() { [ "$(pointer_window $((W - 8)) 7)" = "$(frame_of "$button")" ]; }
 maximized() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
 notepad_window() { xdotool search --onlyvisible --name ' - メモ帳$' 2>/dev/null | head -1; }
 start_notepad() {
@@ -197,6 +200,7 @@ wait_for 10 sh -c '! xdotool search --onlyvisible --name " - メモ帳$" >/dev/n
 expect_untouched "$before" "the click on the top-right pixel"
 
 step "the button keeps its clicks: the right one pops up the main menu"
+wait_for 10 button_uncovered || fail "something is left over the button"
 xdotool mousemove $((W - 8)) 7 click 3
 t menurect 5000 >/dev/null || fail "no menu after a right click on the button"
 t menu 0 escape >/dev/null
@@ -208,6 +212,7 @@ expect_covered "before the box"
 xdotool windowminimize "$notepad"
 wait_for 10 sh -c "xprop -id $notepad _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN" ||
   fail "notepad was not minimized"
+wait_for 10 button_uncovered || fail "the minimized notepad is still over the button"
 before=$(requests)
 xdotool mousemove $((W - 8)) 7 click 1
 t find '#32770' Vaskor 5000 >/dev/null || fail "no box told of the refused request"
