@@ -40,7 +40,11 @@ void EForm::Form_Load() {
   ApiResult = Window().SendToBottom();
 }
 
-void EForm::ExitPic_Click() { ShutdownByMode("ExitButton", RefusalReporter(*this)); }
+void EForm::ExitPic_Click() {
+  ShutdownByMode("ExitButton", RefusalReporter(*this));
+  // A refusal box owned by the button raised the button with it when it took activation.
+  if (IsOpen()) ApiResult = Window().SendToBottom();
+}
 
 void EForm::ExitPic_MouseDown(int button, int, float, float) {
   if (button == forms::kRightButton) {

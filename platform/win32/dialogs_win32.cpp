@@ -1,5 +1,7 @@
 // The Win32 toolkit's message boxes and pop-up menus (see forms_win32.h). The seam's style
 // words and answers are the Win32 values, passed through unchanged.
+#include <utility>
+
 #include "platform/win32/classes_win32.h"
 #include "platform/win32/forms_win32.h"
 #include "platform/win32/text_win32.h"
@@ -35,6 +37,97 @@ void AppendItems(HMENU menu, const forms::MenuItem& parent,
   }
 }
 
+// The menu's corner at the point, opening towards the middle of the point's work area, as
+// the system places a menu near a screen edge: the cursor then stands on the menu's corner,
+// on none of its items. Left to itself Wine pushes a menu that would cross an edge back
+// inside, under the cursor, where the second click of a double click lands on an item.
+UINT AlignmentAt(POINT at) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  RECT work{};
+  if (GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    work = monitor.rcWork;
+  } else {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  }
+  const UINT horizontal = at.x - work.left > work.right - at.x ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+  const UINT vertical = at.y - work.top > work.bottom - at.y ? TPM_BOTTOMALIGN : TPM_TOPALIGN;
+  return horizontal | vertical;
+}
+
+// The clicks that opened a menu belong to the tray icon or the button they were made on, not
+// to the menu: the release of the opening press and the second click of a double click (the
+// press within the double-click time and rectangle, and its release) are kept from the menu
+// loop, so that they choose no item wherever the menu came to lie.
+class OpeningClickGuard {
+ public:
+  explicit OpeningClickGuard(POINT at) : m_at(at), m_since(GetTickCount()) {
+    s_current = this;
+    m_hook = SetWindowsHookExW(WH_MSGFILTER, &Filter, nullptr, GetCurrentThreadId());
+  }
+  ~OpeningClickGuard() {
+    if (m_hook) UnhookWindowsHookEx(m_hook);
+    s_current = nullptr;
+  }
+  OpeningClickGuard(const OpeningClickGuard&) = delete;
+  OpeningClickGuard& operator=(const OpeningClickGuard&) = delete;
+
+ private:
+  static LRESULT CALLBACK Filter(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU && s_current && s_current->Swallows(*reinterpret_cast<MSG*>(lParam))) {
+      return TRUE;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  bool NearOpening(POINT pt) const {
+    const int dx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, dy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    return pt.x >= m_at.x - dx && pt.x <= m_at.x + dx && pt.y >= m_at.y - dy && pt.y <= m_at.y + dy;
+  }
+
+  bool Swallows(const MSG& msg) {
+    switch (msg.message) {
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+      case WM_RBUTTONDBLCLK:
+      case WM_MBUTTONDBLCLK:
+      case WM_NCLBUTTONDOWN:
+      case WM_NCRBUTTONDOWN:
+      case WM_NCMBUTTONDOWN:
+      case WM_NCLBUTTONDBLCLK:
+      case WM_NCRBUTTONDBLCLK:
+      case WM_NCMBUTTONDBLCLK:
+        m_pressSeen = true;
+        // The input's own time: on a busy machine both clicks may be queued before the menu
+        // opens, the second then older than the opening.
+        m_pressSwallowed =
+            static_cast<LONG>(msg.time - m_since) <= static_cast<LONG>(GetDoubleClickTime()) &&
+            NearOpening(msg.pt);
+        return m_pressSwallowed;
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+      case WM_MBUTTONUP:
+      case WM_NCLBUTTONUP:
+      case WM_NCRBUTTONUP:
+      case WM_NCMBUTTONUP:
+        // Before any press in the menu, a release is the opening press's own.
+        if (!m_pressSeen) return NearOpening(msg.pt);
+        return std::exchange(m_pressSwallowed, false);
+      default:
+        return false;
+    }
+  }
+
+  static inline OpeningClickGuard* s_current = nullptr;
+  POINT m_at;
+  DWORD m_since;
+  HHOOK m_hook = nullptr;
+  bool m_pressSeen = false;
+  bool m_pressSwallowed = false;
+};
+
 }  // namespace
 
 int Win32Toolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
@@ -62,8 +155,12 @@ std::string Win32Toolkit::PopupMenu(forms::NativeWindow& owner, const forms::Men
   GetCursorPos(&at);
   // Without the foreground the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(hwnd);
-  const int chosen =
-      static_cast<int>(TrackPopupMenu(popup.get(), TPM_RETURNCMD, at.x, at.y, 0, hwnd, nullptr));
+  int chosen = 0;
+  {
+    const OpeningClickGuard guard(at);
+    chosen = static_cast<int>(
+        TrackPopupMenu(popup.get(), TPM_RETURNCMD | AlignmentAt(at), at.x, at.y, 0, hwnd, nullptr));
+  }
   PostMessageW(hwnd, WM_NULL, 0, 0);
   if (chosen <= 0 || chosen > static_cast<int>(commands.size())) return "";
   return commands[static_cast<std::size_t>(chosen) - 1]->name;

@@ -108,6 +108,14 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       OnTimer(wParam);
       return 0;
+    case WM_WINDOWPOSCHANGING:
+      // A window sent to the bottom stays there, whoever moves it in the stacking order: Wine
+      // raises the X window of a window that comes to the top, and lowers none once mapped.
+      if (m_sentToBottom) {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!(pos->flags & SWP_NOZORDER)) pos->hwndInsertAfter = HWND_BOTTOM;
+      }
+      break;
     case WM_MBUTTONDOWN:
       // Also the tray callback, whose lParam carries the mouse message where a real press has
       // its x: it reaches the handler as x = message x twips per pixel.

@@ -12,7 +12,12 @@ WindowStyles StylesFor(const forms::WindowDesign& design) {
   WindowStyles s;
   switch (design.border) {
     case forms::Border::None:
-      s.style = WS_POPUP;
+      // Wine maps a bare pop-up as an override-redirect X window, which the window manager
+      // cannot stack: with the system menu style it is a managed window. A tool window has no
+      // taskbar button, and it has no owner either: a window cannot go below its owner, and
+      // the hidden owner lies above the windows opened before the program.
+      s.style = WS_POPUP | WS_SYSMENU;
+      s.exStyle = WS_EX_TOOLWINDOW;
       break;
     case forms::Border::FixedSingle:
       s.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
@@ -28,7 +33,8 @@ WindowStyles StylesFor(const forms::WindowDesign& design) {
   }
   // An owned window has no taskbar button and keeps the caption and close box of its border
   // kind, which a tool window would shrink. The hidden main window needs no owner.
-  s.ownedForNoTaskbarButton = !design.showInTaskbar && !design.neverShown;
+  s.ownedForNoTaskbarButton =
+      !design.showInTaskbar && !design.neverShown && design.border != forms::Border::None;
   return s;
 }
 

@@ -125,6 +125,17 @@ open_menu 516 down down down right >/dev/null
 t menu 3000 down down down down down down return >/dev/null
 timer=$(t find VaskorForm "00:0" 5000) || fail "no countdown window"
 t restore "$timer" || fail "the countdown window cannot be restored"
+# Restored, mapped and settled at its place: the same rectangle twice running (realclick then
+# waits until ▲ itself is under the cursor).
+last=""
+for _ in $(seq 100); do
+  info=$(t info "$timer")
+  rect=$(sed -E 's/.*(rect=[^ ]*).*/\1/' <<<"$info")
+  [[ $info == *"iconic=0 visible=1"* && $rect == "$last" ]] && break
+  last=$rect
+  sleep 0.1
+done
+[[ $info == *"iconic=0 visible=1"* && $rect == "$last" ]] || fail "the countdown did not settle: $info"
 remaining() {  # seconds left, from the caption
   local hms
   hms=$(t info "$timer" | sed -E 's/.*caption=([0-9]+):([0-9]+):([0-9]+) .*/\1 \2 \3/')
@@ -132,12 +143,19 @@ remaining() {  # seconds left, from the caption
   echo $((10#$h * 3600 + 10#$m * 60 + 10#$sec))
 }
 before=$(remaining)
-t realclick "$timer" "▲" 2 || fail "no ▲ to click"
-sleep 1
-after=$(remaining)
-# Two minutes on, less the second or two the countdown went on meanwhile; one click is 60.
+since=$(date +%s)
+t realclick "$timer" "▲" 2 || fail "▲ never came under the cursor"
+# Until both clicks are seen (bounded): two minutes on, less the seconds the countdown went on
+# meanwhile, however long the machine took; one click is 60, three 180.
+for _ in $(seq 50); do
+  after=$(remaining)
+  [ $((after - before)) -ge 100 ] && break
+  sleep 0.1
+done
+elapsed=$(($(date +%s) - since))
 moved=$((after - before))
-[ "$moved" -ge 115 ] && [ "$moved" -le 120 ] || fail "the target moved by ${moved}s for two clicks"
+[ "$moved" -ge $((118 - elapsed)) ] && [ "$moved" -le 120 ] ||
+  fail "the target moved by ${moved}s for two clicks (${elapsed}s went by)"
 t click "$timer" "▼"
 t click "$timer" "▼"
 timer_close() {  # the countdown asks before it stops

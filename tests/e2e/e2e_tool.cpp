@@ -13,6 +13,8 @@
 //   e2e_tool restore HWND                          restores a minimized window to the front
 //   e2e_tool realclick HWND CHILD-TEXT COUNT       quick real left clicks (SendInput) on a child
 //   e2e_tool click HWND CHILD-TEXT                 left press and release on a child control
+//   e2e_tool rclick HWND CHILD-TEXT                right press and release on a child control
+//   e2e_tool zlist                                 the visible top-level windows, top first
 //   e2e_tool press HWND CHILD-TEXT                 BM_CLICK on a child button
 //   e2e_tool type HWND INPUT...                    real key input (SendInput) to the window,
 //                                                  brought to the front: an INPUT "{tab}",
@@ -317,10 +319,21 @@ int Run(const std::vector<std::wstring>& a) {
   if (cmd == L"realclick" && a.size() == 4) {
     HWND child = FindChild(ParseHwnd(a[1]), a[2]);
     if (!child) return 1;
-    RECT r{};
-    GetWindowRect(child, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Sleep(100);
+    // A window just restored may not yet be where it goes, nor take input there: the clicks
+    // go out once the control itself is under the cursor, in a window shown and not iconic.
+    HWND top = GetAncestor(child, GA_ROOT);
+    if (!WaitFor(5000, [&] {
+          RECT r{};
+          GetWindowRect(child, &r);
+          const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+          SetCursorPos(at.x, at.y);
+          POINT cursor{};
+          GetCursorPos(&cursor);
+          return IsWindowVisible(top) && !IsIconic(top) && cursor.x == at.x && cursor.y == at.y &&
+                 WindowFromPoint(at) == child;
+        })) {
+      return 1;
+    }
     const int clicks = static_cast<int>(std::wcstoul(a[3].c_str(), nullptr, 10));
     std::vector<INPUT> inputs(static_cast<std::size_t>(clicks) * 2);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -330,6 +343,13 @@ int Run(const std::vector<std::wstring>& a) {
     // In one call: the clicks come well within the double-click time.
     const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     return sent == inputs.size() ? 0 : 1;
+  }
+  if (cmd == L"rclick" && a.size() == 3) {
+    HWND child = FindChild(ParseHwnd(a[1]), a[2]);
+    if (!child) return 1;
+    PostMessageW(child, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+    PostMessageW(child, WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
+    return 0;
   }
   if ((cmd == L"click" || cmd == L"press") && a.size() == 3) {
     HWND child = FindChild(ParseHwnd(a[1]), a[2]);
@@ -351,6 +371,16 @@ int Run(const std::vector<std::wstring>& a) {
   }
   if (cmd == L"type" && a.size() >= 3) {
     return TypeInto(ParseHwnd(a[1]), std::vector<std::wstring>(a.begin() + 2, a.end())) ? 0 : 1;
+  }
+  if (cmd == L"zlist" && a.size() == 1) {
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(h)) continue;
+      wchar_t cls[128] = {};
+      GetClassNameW(h, cls, 128);
+      std::printf("0x%lx %s %s\n", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(h)),
+                  Narrow(cls).c_str(), Narrow(Text(h)).c_str());
+    }
+    return 0;
   }
   if (cmd == L"loaded" && a.size() == 3) return Loaded(ParseHwnd(a[1]), a[2]) ? 0 : 1;
   if (cmd == L"witness" && a.size() == 2) return Witness(a[1]);

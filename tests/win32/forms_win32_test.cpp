@@ -161,7 +161,8 @@ TEST_F(Win32Forms, WindowStylesAndClientSizeFollowTheDesign) {
        WS_THICKFRAME | WS_MAXIMIZEBOX | WS_POPUP},
       {forms::Border::FixedDialog, false, false, WS_CAPTION | WS_SYSMENU | WS_DLGFRAME,
        WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
-      {forms::Border::None, false, false, WS_POPUP, WS_CAPTION | WS_THICKFRAME | WS_SYSMENU},
+      // The system menu style makes Wine hand the window to the window manager.
+      {forms::Border::None, false, false, WS_POPUP | WS_SYSMENU, WS_CAPTION | WS_THICKFRAME},
   };
   for (const Case& c : cases) {
     forms::WindowDesign d{.name = "W",
@@ -183,7 +184,8 @@ TEST_F(Win32Forms, WindowStylesAndClientSizeFollowTheDesign) {
         ((GetWindow(w.hwnd(), GW_OWNER) == nullptr) || (exStyle & WS_EX_APPWINDOW)) &&
         !(exStyle & WS_EX_TOOLWINDOW);
     EXPECT_EQ(taskbar, c.showInTaskbar);
-    EXPECT_FALSE(exStyle & WS_EX_TOOLWINDOW);  // keeps the caption of its border kind
+    // Keeps the caption of its border kind; a window without one is a tool window.
+    EXPECT_EQ((exStyle & WS_EX_TOOLWINDOW) != 0, c.border == forms::Border::None);
     RECT client{};
     GetClientRect(w.hwnd(), &client);
     EXPECT_EQ(client.right, forms::TwipsToPixelSize(2160, Tpp()));
@@ -616,6 +618,133 @@ TEST_F(Win32Forms, PopupMenuReturnsTheChosenItemsName) {
   }
 }
 
+// The menu's item rectangles on the screen, read inside the menu loop.
+std::vector<RECT> ItemRects(HWND popup) {
+  HMENU shown = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+  std::vector<RECT> items;
+  for (int i = 0; i < GetMenuItemCount(shown); ++i) {
+    RECT r{};
+    GetMenuItemRect(nullptr, shown, static_cast<UINT>(i), &r);
+    items.push_back(r);
+  }
+  return items;
+}
+
+const forms::MenuItem kShortMenu{
+    "MnuWinExit",
+    "Windowsの終了",
+    {{"Nomal", "通常終了", {}}, {"Strong", "強制終了", {}}, {"Reboot", "再起動", {}}}};
+
+TEST_F(Win32Forms, PopupMenuOpensAwayFromTheNearestEdgesWithTheCursorOnNoItem) {
+  Open owner = Make(forms::WindowDesign{.name = "Menu", .caption = "Menu", .neverShown = true});
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  struct Case {
+    const char* where;
+    POINT at;
+    bool opensLeft, opensUp;
+  };
+  // Where a tray icon stands in each corner, and the screen's very corners.
+  const Case cases[] = {
+      {"bottom right", {work.right - 10, work.bottom - 10}, true, true},
+      {"bottom left", {work.left + 10, work.bottom - 10}, false, true},
+      {"top right", {work.right - 10, work.top + 10}, true, false},
+      {"top left", {work.left + 10, work.top + 10}, false, false},
+      {"corner pixel", {work.right - 1, work.top}, true, false},
+      {"bottom corner pixel", {work.left, work.bottom - 1}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    ASSERT_TRUE(SetCursorPos(c.at.x, c.at.y));
+    RECT menuRect{};
+    std::vector<RECT> items;
+    Driver driver([&] {
+      HWND popup = FindWindowW(L"#32768", nullptr);
+      if (!popup || !IsWindowVisible(popup)) return false;
+      GetWindowRect(popup, &menuRect);
+      items = ItemRects(popup);
+      PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+      return true;
+    });
+    EXPECT_EQ(kit.PopupMenu(*owner.window, kShortMenu), "");
+    ASSERT_EQ(items.size(), 3u);
+    for (const RECT& item : items) EXPECT_FALSE(PtInRect(&item, c.at)) << "on an item";
+    // Its corner at the point: a right or bottom edge lies just past it.
+    if (c.opensLeft) {
+      EXPECT_EQ(menuRect.right, c.at.x);
+    } else {
+      EXPECT_EQ(menuRect.left, c.at.x);
+    }
+    if (c.opensUp) {
+      EXPECT_EQ(menuRect.bottom, c.at.y);
+    } else {
+      EXPECT_EQ(menuRect.top, c.at.y);
+    }
+  }
+}
+
+// A menu too large for any side of the point is pushed under the cursor: the second click
+// of the double click that opened it lands on an item there, and must choose nothing, while
+// a click elsewhere chooses as ever.
+TEST_F(Win32Forms, PopupMenuTakesNoChoiceFromTheSecondClickOfItsOpening) {
+  Open owner = Make(forms::WindowDesign{.name = "Menu", .caption = "Menu", .neverShown = true});
+  forms::MenuItem tall{"Tall", "Tall", {}};
+  for (int i = 0; i < 30; ++i) {
+    tall.items.push_back(
+        {"Item" + std::to_string(i), std::string(90, 'W') + " " + std::to_string(i), {}});
+  }
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const POINT at{(work.left + work.right) / 2, (work.top + work.bottom) / 2};
+  // The second click comes when the menu is up, which a loaded machine may make late; a long
+  // double-click time keeps it the second click of a double click.
+  const UINT doubleClickTime = GetDoubleClickTime();
+  ASSERT_TRUE(SetDoubleClickTime(20000));
+  struct Case {
+    const char* what;
+    bool atOpeningPoint;
+  };
+  for (const Case& c :
+       {Case{"second click at the opening point", true}, Case{"click on another item", false}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SetCursorPos(at.x, at.y));
+    int step = 0;
+    std::string under;  // the item the click went to
+    Driver driver([&] {
+      HWND popup = FindWindowW(L"#32768", nullptr);
+      if (!popup || !IsWindowVisible(popup)) return false;
+      if (step == 0) {
+        const std::vector<RECT> items = ItemRects(popup);
+        POINT click = at;
+        if (!c.atOpeningPoint) {
+          // An item well away from the point, as a user aims at one.
+          const RECT& aim = items.front().top > at.y - 60 ? items.back() : items.front();
+          click = {(aim.left + aim.right) / 2, (aim.top + aim.bottom) / 2};
+        }
+        for (std::size_t i = 0; i < items.size(); ++i) {
+          if (PtInRect(&items[i], click)) under = tall.items[i].name;
+        }
+        SetCursorPos(click.x, click.y);
+        INPUT inputs[2] = {};
+        inputs[0].type = inputs[1].type = INPUT_MOUSE;
+        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, inputs, sizeof(INPUT));
+        ++step;
+        return false;
+      }
+      // The timer comes after the input in the queue; what is still waiting goes first.
+      if (GetQueueStatus(QS_MOUSEBUTTON) != 0 || ++step < 5) return false;
+      PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+      return true;
+    });
+    const std::string chosen = kit.PopupMenu(*owner.window, tall);
+    ASSERT_FALSE(under.empty()) << "the click went to no item";
+    EXPECT_EQ(chosen, c.atOpeningPoint ? "" : under);
+  }
+  SetDoubleClickTime(doubleClickTime);
+}
+
 TEST_F(Win32Forms, TrayCallPassesTheRecordUnchanged) {
   Open owner = Make(forms::WindowDesign{
       .name = "Menu", .caption = "Menu", .neverShown = true, .icon = forms::WindowIcon::Tray});
@@ -855,9 +984,16 @@ TEST_F(Win32Forms, CornerWindowGoesBelowAMaximizedWindowAfterItsPopup) {
   ASSERT_FALSE(cornerBelowBig());
   ASSERT_EQ(corner.window->SendToBottom(), 1);
   EXPECT_TRUE(cornerBelowBig()) << "the maximized window's close box is above it again";
-  // Still without a taskbar button.
-  EXPECT_EQ(GetWindow(corner.hwnd(), GW_OWNER), static_cast<HWND>(kit.Owner()));
-  EXPECT_FALSE(GetWindowLongW(corner.hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  // Once at the bottom, a change of place that takes no activation keeps it there: Wine
+  // lowers no X window once it is mapped, so the window must not be taken up at all.
+  SetWindowPos(corner.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(cornerBelowBig()) << "raised above the maximized window's close box";
+  // Still without a taskbar button: a tool window, not marked as an application window, and
+  // without an owner, which no window can lie below.
+  const LONG exStyle = GetWindowLongW(corner.hwnd(), GWL_EXSTYLE);
+  EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+  EXPECT_EQ(GetWindow(corner.hwnd(), GW_OWNER), nullptr);
 }
 
 TEST_F(Win32Forms, TwoQuickRealClicksOnALabelAreTwoClicks) {

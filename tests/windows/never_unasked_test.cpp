@@ -364,6 +364,17 @@ const ExitRefusal kNotPermitted{ExitRefusalKind::NotPermitted, "1314", true};
 const ExitRefusal kPromptCancelled{ExitRefusalKind::NotPermitted,
                                    "org.freedesktop.DBus.Error.AccessDenied", false};
 
+TEST_F(NeverUnasked, TheCornerButtonGoesBackToTheBottomAfterItsRefusalBox) {
+  Start();
+  sys.RefuseExits(kNotPermitted);
+  auto& corner = W("EForm");
+  const int before = corner.bottomCalls();
+  corner.ClickOn("ExitPic");
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].owner, "EForm");
+  EXPECT_EQ(corner.bottomCalls(), before + 1) << "left above the window it lay under";
+}
+
 struct ImmediateCase {
   const char* item;  // "" for the corner button's left click
   std::uint32_t flags;

@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# Desktop habits, with real X input (xdotool) on a window manager, against the real vaskor.exe
+# under Wine: double clicks on the tray icon docked at each corner of the screen choose
+# nothing and open nothing, and the corner button lies under a maximized window, whose frame
+# then takes the clicks at the screen's top-right corner.
+#
+# The prefix has no wineboot.exe, so that every shutdown request of the program fails at once
+# (Wine's ExitWindowsEx cannot start it): each is logged by Wine as it is made and told in a
+# box, none ends the session, and the runs can count them.
+#   habits.sh VASKOR.EXE E2E_TOOL.EXE WORKDIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+exe=$1 tool=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work/app"
+work=$(cd "$work" && pwd)
+cp "$exe" "$work/app/vaskor.exe"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+# shellcheck source=../package/session.sh
+. "$here/../package/session.sh"
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  session_cleanup
+}
+trap cleanup EXIT
+session_display "$work"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+step() { echo "== $*"; }
+t() { wine "$tool" "$@" | tr -d '\r'; }
+
+wineboot -i >/dev/null 2>&1 || true
+wineserver -w
+rm "$WINEPREFIX/drive_c/windows/system32/wineboot.exe"
+
+read -r W H < <(xdotool getdisplaygeometry)
+requests() { grep -c "Failed to run" "$work/vaskor.err" 2>/dev/null || true; }
+
+start_program() {
+  (cd "$work/app" && WINEDEBUG=-all,err+graphics exec wine vaskor.exe) >/dev/null \
+    2>>"$work/vaskor.err" &
+  vaskor=$!
+  MENU=$(t find VaskorForm Menu 15000) || fail "the hidden window Menu did not appear"
+  t find VaskorForm Form1 5000 >/dev/null || fail "no corner button"
+}
+stop_program() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w || true
+}
+# Still resident and answering its tray, no box and no window but the corner button open.
+expect_untouched() {  # expect_untouched REQUESTS-BEFORE WHAT
+  kill -0 "$vaskor" 2>/dev/null || fail "$2: vaskor.exe ended"
+  t post "$MENU" 519 1 516 >/dev/null
+  t menu 5000 escape >/dev/null || fail "$2: the program no longer answers its tray"
+  t gone '#32768' '' 5000 || fail "$2: the menu stayed open"
+  [ "$(requests)" = "$1" ] || fail "$2: $(($(requests) - $1)) shutdown request(s)"
+  [ "$(t count '#32770' '')" = 0 ] || fail "$2: a box opened"
+  [ "$(t count VaskorForm '')" = 1 ] || fail "$2: a window of the program opened"
+}
+
+start_trayer() {  # start_trayer EDGE ALIGN
+  trayer --edge "$1" --align "$2" --widthtype pixel --width 48 --heighttype pixel --height 24 \
+    --SetDockType true --expand false >/dev/null 2>&1 &
+  trayer_pid=$!
+  session_pids+=("$trayer_pid")
+  wait_for 10 xdotool search --onlyvisible --class '^trayer$' >/dev/null ||
+    fail "trayer did not start"
+}
+# The program's icon docked in trayer: "X Y", its middle on the screen.
+icon_middle() {
+  local panel
+  panel=$(xdotool search --onlyvisible --class '^trayer$' | head -1) || return 1
+  xwininfo -id "$panel" -tree |
+    sed -nE 's/.*"explorer\.exe"\)  ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+  \+([0-9]+)\+([0-9]+).*/\1 \2 \3 \4/p' |
+    awk '$1 >= 16 { print $3 + int($1 / 2), $4 + int($2 / 2); found = 1; exit } END { exit !found }'
+}
+
+for corner_of_tray in "bottom right" "bottom left" "top right" "top left"; do
+  read -r edge align <<<"$corner_of_tray"
+  step "tray at the $edge $align: real double clicks on the icon choose nothing and open nothing"
+  start_trayer "$edge" "$align"
+  start_program
+  wait_for 10 icon_middle >/dev/null || fail "the icon did not dock in trayer"
+  read -r ix iy < <(icon_middle)
+  for button in 1 3; do
+    for gap in 120 250; do
+      what="$edge $align, button $button, ${gap} ms"
+      before=$(requests)
+      xdotool mousemove "$ix" "$iy" click --repeat 2 --delay "$gap" "$button"
+      # Whatever is still open after the double click, a click far from it closes; the
+      # pointer stays grabbed by an open menu until then.
+      xdotool mousemove $((W / 2)) $((H / 4)) click 1
+      t gone '#32768' '' 5000 || fail "$what: the menu does not close"
+      expect_untouched "$before" "$what"
+    done
+  done
+  if [ "$corner_of_tray" = "bottom right" ]; then
+    step "tray at the bottom right: a click, then a real click on 通常終了 makes the request"
+    before=$(requests)
+    xdotool mousemove "$ix" "$iy" click 1
+    read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no menu after a click on the icon"
+    # Its corner at the point, above and to the left of it.
+    [ "$mr" -le $((ix + 1)) ] && [ "$mb" -le $((iy + 1)) ] ||
+      fail "the menu at $ml,$mt,$mr,$mb covers the icon's point $ix,$iy"
+    # 通常終了 is the first item: just below the menu's top border.
+    xdotool mousemove $(((ml + mr) / 2)) $((mt + 9)) click 1
+    t find '#32770' Vaskor 5000 >/dev/null || fail "no box told of the refused request"
+    [ "$(requests)" = $((before + 1)) ] || fail "$(($(requests) - before)) requests for one click"
+    t answer Vaskor ok 5000 || fail "the box has no OK"
+    t gone '#32770' Vaskor 5000 || fail "the box stayed"
+  fi
+  stop_program
+  kill "$trayer_pid" 2>/dev/null || true
+  wait_for 10 sh -c '! xdotool search --onlyvisible --class "^trayer$" >/dev/null' ||
+    fail "trayer did not end"
+done
+
+# --- the corner button under a maximized window ---------------------------------------------
+
+hex() { printf '0x%x' "$1"; }
+# The window manager's frame of a client window: its ancestor that is a child of the root.
+frame_of() {
+  local w=$1 parent
+  while :; do
+    parent=$(xwininfo -id "$w" -tree | sed -nE 's/.*Parent window id: (0x[0-9a-f]+).*/\1/p')
+    xwininfo -id "$parent" | grep -q '(the root window)' && break
+    w=$parent
+  done
+  printf '%d\n' "$w"
+}
+pointer_window() {  # pointer_window X Y: the top-level X window under that pixel
+  xdotool mousemove "$1" "$2"
+  eval "$(xdotool getmouselocation --shell)"
+  echo "$WINDOW"
+}
+below() {  # below A B: client A lies under client B in the window manager's stacking
+  local order
+  order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+  local a b i=0 w
+  for w in $order; do
+    [ "$w" = "$(hex "$1")" ] && a=$i
+    [ "$w" = "$(hex "$2")" ] && b=$i
+    i=$((i + 1))
+  done
+  [ -n "${a:-}" ] && [ -n "${b:-}" ] && [ "$a" -lt "$b" ]
+}
+# What a click on the button needs: nothing left over it at its middle (a window being closed
+# or minimized stays mapped a moment, more on a busy machine).
+button_uncovered() { [ "$(pointer_window $((W - 8)) 7)" = "$(frame_of "$button")" ]; }
+maximized() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
+notepad_window() { xdotool search --onlyvisible --name ' - メモ帳$' 2>/dev/null | head -1; }
+start_notepad() {
+  (wine start /max notepad >/dev/null 2>&1 &)
+  wait_for 20 notepad_window >/dev/null || fail "notepad did not start"
+  notepad=$(notepad_window)
+  wait_for 10 maximized "$notepad" || fail "notepad is not maximized"
+}
+# The maximized notepad covers the corner: above the button, and its frame under both the
+# screen's top-right pixel and the button's middle.
+expect_covered() {
+  wait_for 10 below "$button" "$notepad" || fail "$1: the button is above notepad"
+  local frame
+  frame=$(frame_of "$notepad")
+  for pixel in "$((W - 1)) 0" "$((W - 8)) 7"; do
+    # shellcheck disable=SC2086
+    [ "$(pointer_window $pixel)" = "$frame" ] || fail "$1: notepad's frame is not at $pixel"
+  done
+}
+
+start_trayer bottom left  # a tray host, or Wine shows a tray window of its own
+step "the corner button: a managed window, flush in the corner, 16 x 14, no taskbar entry"
+start_program
+wait_for 10 xdotool search --onlyvisible --name '^Form1$' >/dev/null || fail "no button mapped"
+button=$(xdotool search --onlyvisible --name '^Form1$' | head -1)
+geometry=$(xwininfo -id "$button")
+grep -q 'Override Redirect State: no' <<<"$geometry" || fail "an override-redirect window"
+[ "$(sed -nE 's/.*Absolute upper-left X: +(-?[0-9]+).*/\1/p' <<<"$geometry")" = $((W - 16)) ] &&
+  [ "$(sed -nE 's/.*Absolute upper-left Y: +(-?[0-9]+).*/\1/p' <<<"$geometry")" = 0 ] &&
+  grep -qE 'Width: 16$' <<<"$geometry" && grep -qE 'Height: 14$' <<<"$geometry" ||
+  fail "the button is not flush in the corner: $geometry"
+xprop -id "$button" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "a taskbar entry"
+# No decorations: the third field of the motif hints.
+[ "$(xprop -id "$button" _MOTIF_WM_HINTS | sed -E 's/.*= //' | cut -d, -f3 | tr -d ' ')" = 0x0 ] ||
+  fail "the button is framed: $(xprop -id "$button" _MOTIF_WM_HINTS)"
+
+step "a maximized notepad started after the program covers the button; the top-right pixel closes it"
+before=$(requests)
+start_notepad
+expect_covered "started after"
+# Openbox gives a maximized window's close box the screen's top-right pixel.
+xdotool mousemove $((W - 1)) 0 click 1
+wait_for 10 sh -c '! xdotool search --onlyvisible --name " - メモ帳$" >/dev/null' ||
+  fail "the click on the top-right pixel did not close notepad"
+expect_untouched "$before" "the click on the top-right pixel"
+
+step "the button keeps its clicks: the right one pops up the main menu"
+wait_for 10 button_uncovered || fail "something is left over the button"
+xdotool mousemove $((W - 8)) 7 click 3
+t menurect 5000 >/dev/null || fail "no menu after a right click on the button"
+t menu 0 escape >/dev/null
+t gone '#32768' '' 5000 || fail "the menu did not close"
+
+step "a refusal box owned by the button: after OK the button is under the maximized window again"
+start_notepad
+expect_covered "before the box"
+xdotool windowminimize "$notepad"
+wait_for 10 sh -c "xprop -id $notepad _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN" ||
+  fail "notepad was not minimized"
+wait_for 10 button_uncovered || fail "the minimized notepad is still over the button"
+before=$(requests)
+xdotool mousemove $((W - 8)) 7 click 1
+t find '#32770' Vaskor 5000 >/dev/null || fail "no box told of the refused request"
+[ "$(requests)" = $((before + 1)) ] || fail "$(($(requests) - before)) requests for one click"
+xdotool windowactivate "$notepad"
+wait_for 10 maximized "$notepad" || fail "notepad did not come back maximized"
+t answer Vaskor ok 5000 || fail "the box has no OK"
+t gone '#32770' Vaskor 5000 || fail "the box stayed"
+expect_covered "after the box"
+# The system's own stacking as well: the button is the lowest window shown.
+[ "$(t zlist | tail -1 | cut -d' ' -f2-)" = "VaskorForm Form1" ] ||
+  fail "the button is not the lowest window: $(t zlist | tr '\n' ';')"
+expect_untouched "$((before + 1))" "after the box"
+
+step "the right click on the icon at the bottom left still ends the program through 常駐終了"
+read -r ix iy < <(icon_middle)
+xdotool mousemove "$ix" "$iy" click 3
+read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no menu after the right click on the icon"
+xdotool mousemove $(((ml + mr) / 2)) $((mb - 9)) click 1
+wait_for 10 sh -c "! kill -0 $vaskor 2>/dev/null" || fail "vaskor.exe still runs after 常駐終了"
+stop_program
+rm -rf "$work/prefix"
+echo "PASS"
