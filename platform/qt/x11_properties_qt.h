@@ -1,0 +1,52 @@
+// Window properties on X11 through Qt's own connection, for the Qt backend's X11 helpers (the
+// window manager's WM_STATE, the taskbar states); see x11_properties_qt.cpp.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace vaskor::qt {
+
+class X11Properties {
+ public:
+  // Null off X11, or where the functions it needs are not found.
+  static X11Properties* Get();
+
+  // XCB_ATOM_NONE when the server gives none.
+  xcb_atom_t Atom(const char* name);
+
+  // At most `maxItems` 32-bit items of the window's property: none when it is missing, of
+  // another type than `type` or not of 32-bit items; nullopt when the server gave no answer.
+  std::optional<std::vector<std::uint32_t>> Read32(xcb_window_t window, xcb_atom_t property,
+                                                   xcb_atom_t type, std::uint32_t maxItems);
+
+  // Each is sent at once (flushed).
+  void Replace32(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                 const std::vector<std::uint32_t>& items);
+  void Delete(xcb_window_t window, xcb_atom_t property);
+
+ private:
+  X11Properties() = default;
+  bool Load();
+
+  xcb_connection_t* m_connection = nullptr;
+  decltype(&xcb_intern_atom) m_internAtom = nullptr;
+  decltype(&xcb_intern_atom_reply) m_internAtomReply = nullptr;
+  decltype(&xcb_get_property) m_getProperty = nullptr;
+  decltype(&xcb_get_property_reply) m_getPropertyReply = nullptr;
+  decltype(&xcb_get_property_value) m_value = nullptr;
+  decltype(&xcb_get_property_value_length) m_valueLength = nullptr;
+  decltype(&xcb_change_property) m_changeProperty = nullptr;
+  decltype(&xcb_delete_property) m_deleteProperty = nullptr;
+  decltype(&xcb_flush) m_flush = nullptr;
+};
+
+// The X11 window of a widget (made native if it was not).
+xcb_window_t X11WindowOf(QWidget* widget);
+
+}  // namespace vaskor::qt
