@@ -6,16 +6,43 @@
 #                          DBUS_SYSTEM_BUS_ADDRESS, and leaves the logind log in DIR/logind.log
 #   session_display DIR    only the display and openbox (exports DISPLAY)
 #   session_xvfb DIR [WxHxD]  only the display (1024x768x24 unless given); session_wm then
-#                          starts openbox on it, so that a test can lay out its monitors first
+#                          starts openbox on it, so that a test can lay out its monitors first;
+#                          DIR is kept in session_dir for what follows
 #   session_logind DIR     only the private system bus and the logind stand-in
-#   session_trayer [EDGE ALIGN]  only trayer, on the display (default: bottom left)
+#   session_trayer [EDGE ALIGN]  only trayer, on the display (default: bottom left); its PID in
+#                          session_trayer_pid
 #   logind_mock METHOD ARG…  a call of the stand-in's org.freedesktop.DBus.Mock interface
 #   logind_grant / logind_refuse  PowerOffWithFlags and RebootWithFlags granted, or refused as
 #                          polkit refuses (AccessDenied)
 #   wait_for SECONDS CMD…  polls CMD until it succeeds
-#   tray_icon_of CLASS     the embedded tray icon of the program whose WM class is CLASS
+#   tray_icon_of CLASS [EDGE [ALIGN]]  the embedded tray icon of the program whose WM class is
+#                          CLASS, in a tray at the bottom unless EDGE is top; with ALIGN (left
+#                          or right) at that end of a 1024 pixels wide screen
+#
+# The program under test, after session_xvfb (what it leaves goes into session_dir):
+#   vaskor_start BINARY [FOLDER]  copies BINARY into DIR/FOLDER (DIR/app unless given), where
+#                          its VSK.INI goes, and starts it there on the display, its output
+#                          added to DIR/vaskor.log; its PID in program
+#   fail MESSAGE…          ends the test: "FAIL: MESSAGE", the screen saved as
+#                          ./${fail_name}_failure.png, what the test's own fail_details prints
+#                          (where it has one), the logind stand-in's log (where there is one)
+#                          and the program's; exit status 1
+#   vaskor_windows         the program's visible windows
+#   windows_named CAPTION  the program's visible windows captioned exactly so
+#   find_icon [EDGE ALIGN]  the program's tray icon (tray_icon_of), into icon
+#   vaskor_popups          the program's windows captioned "Vaskor" but the icon ($icon, where
+#                          there is one): its menus and message boxes
+#   find_menu / find_box   the first of vaskor_popups, into menu / box
+#   menu_closed            no window of vaskor_popups
+#   find_countdown         the countdown's window, into countdown; caption prints its caption;
+#                          countdown_gone: there is none
+#   iconic WINDOW / viewable WINDOW  the window is minimized / mapped and viewable
+#   frame_edges WINDOW     RIGHT,BOTTOM: where the outer edges of its window manager's frame lie
+#   ended                  the program's process has ended; vaskor_exit_ok then reaps it and
+#                          fails unless its status was 0
 
 session_pids=()
+session_dir=""
 session_cleanup() {
   for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
     kill "${session_pids[$i]}" 2>/dev/null || true
@@ -35,6 +62,7 @@ wait_for() {
 
 session_xvfb() {
   local dir=$1 screen=${2:-1024x768x24}
+  session_dir=$dir
   # -noreset: what a client set on the server (monitors laid out) outlives that client even
   # while no other is connected.
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" >/dev/null 2>&1 &
@@ -56,7 +84,8 @@ session_display() {
 session_trayer() {
   trayer --edge "${1:-bottom}" --align "${2:-left}" --widthtype pixel --width 48 --heighttype pixel \
     --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
-  session_pids+=($!)
+  session_trayer_pid=$!
+  session_pids+=("$session_trayer_pid")
   wait_for 10 xdotool search --class '^trayer$' >/dev/null || {
     echo "trayer did not start" >&2
     return 1
@@ -110,16 +139,103 @@ logind_refuse() {
 }
 
 # Before any menu of the program exists, its one window named "Vaskor" is the icon; embedded
-# in trayer it stands in the tray's strip at the bottom of the screen.
+# in trayer it stands in the tray's strip along the edge of the screen.
 tray_icon_of() {
   local w WINDOW X Y WIDTH HEIGHT SCREEN
   for w in $(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$w")" = "Vaskor" ] || continue
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    if [ "$WIDTH" -ge 16 ] && [ "$Y" -ge 700 ]; then
-      echo "$w"
-      return 0
-    fi
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Vaskor" ] || continue
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    [ "$WIDTH" -ge 16 ] || continue
+    case ${2:-bottom} in
+      top) [ "$Y" -lt 40 ] || continue ;;
+      *) [ "$Y" -ge 700 ] || continue ;;
+    esac
+    case ${3:-} in
+      left) [ "$X" -lt 100 ] || continue ;;
+      right) [ "$X" -ge 900 ] || continue ;;
+    esac
+    echo "$w"
+    return 0
   done
   return 1
+}
+
+# --- the program under test -------------------------------------------------------------------
+vaskor_start() {
+  local folder=$session_dir/${2:-app}
+  mkdir -p "$folder" "$session_dir/runtime"
+  chmod 700 "$session_dir/runtime"
+  cp "$1" "$folder/vaskor"
+  XDG_RUNTIME_DIR="$session_dir/runtime" QT_QPA_PLATFORM=xcb "$folder/vaskor" \
+    >>"$session_dir/vaskor.log" 2>&1 &
+  program=$!
+  session_pids+=("$program")
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  local screen=$PWD/${fail_name:-session}_failure.png
+  import -window root "$screen" 2>/dev/null && echo "screen: $screen" >&2
+  if declare -F fail_details >/dev/null; then fail_details >&2 || true; fi
+  if [ -n "$session_dir" ]; then
+    if [ -e "$session_dir/logind.log" ]; then
+      echo "--- logind stand-in:" >&2
+      cat "$session_dir/logind.log" >&2 || true
+    fi
+    echo "--- vaskor:" >&2
+    cat "$session_dir/vaskor.log" >&2 || true
+  fi
+  exit 1
+}
+
+vaskor_windows() { xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null || true; }
+windows_named() {
+  local w
+  for w in $(vaskor_windows); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && echo "$w"
+  done
+  return 0
+}
+icon=""
+find_icon() { icon=$(tray_icon_of vaskor "$@"); }
+
+# Menus and boxes carry the program's name, as its icon does.
+vaskor_popups() { windows_named Vaskor | grep -vx "${icon:-}"; }
+menu=""
+find_menu() {
+  menu=$(vaskor_popups | head -1)
+  [ -n "$menu" ]
+}
+box=""
+find_box() {
+  box=$(vaskor_popups | head -1)
+  [ -n "$box" ]
+}
+menu_closed() { [ -z "$(vaskor_popups)" ]; }
+
+countdown=""
+find_countdown() {
+  countdown=$(xdotool search --name ' - 残り時間 - $' 2>/dev/null | head -1)
+  [ -n "$countdown" ]
+}
+caption() { xdotool getwindowname "$countdown"; }
+countdown_gone() { [ -z "$(xdotool search --name ' - 残り時間 - $' 2>/dev/null)" ]; }
+iconic() { xprop -id "$1" WM_STATE | grep -q Iconic; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+frame_edges() {
+  local info x y w h left right top bottom
+  info=$(xwininfo -id "$1")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/.*Width: *//p' <<<"$info")
+  h=$(sed -n 's/.*Height: *//p' <<<"$info")
+  read -r left right top bottom <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+  echo "$((x + w + right)),$((y + h + bottom))"
+}
+
+ended() { ! kill -0 "$program" 2>/dev/null; }
+vaskor_exit_ok() {
+  local status=0
+  wait "$program" || status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }

@@ -22,103 +22,23 @@
 set -euo pipefail
 vaskor=$1
 dir=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../package/session.sh"
+trap 'session_cleanup; rm -rf "$dir"' EXIT
+fail_name=linux_e2e
 
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$PWD/linux_e2e_failure.png" 2>/dev/null &&
-    echo "screen: $PWD/linux_e2e_failure.png" >&2
-  echo "--- logind stand-in:" >&2
-  cat "$dir/logind.log" >&2 || true
-  echo "--- vaskor:" >&2
-  cat "$dir/vaskor.log" >&2 || true
-  exit 1
-}
-
-# Polls a command until it succeeds, for at most the given number of seconds.
-wait_for() {
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
-
-# --- display: Xvfb picks a free display; a window manager and a tray host on it -----------
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$dir/display" || fail "Xvfb did not start"
-export DISPLAY=":$(tr -dc 0-9 <"$dir/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-# Bottom left, away from the corner button's top-right corner.
-start_trayer() {
-  trayer --edge bottom --align left --widthtype pixel --width 48 --heighttype pixel \
-    --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
-  trayer_pid=$!
-  pids+=("$trayer_pid")
-  wait_for 10 xdotool search --class '^trayer$' >/dev/null || fail "trayer did not start"
-}
-start_trayer
-
-# --- a private system bus with the logind stand-in ------------------------------------------
-dbus-daemon --session --fork --print-address=1 --print-pid=1 \
-  --address="unix:path=$dir/system.sock" >"$dir/bus"
-pids+=("$(sed -n 2p "$dir/bus")")
-export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/system.sock"
-# No session bus: the tray is the X11 one, not a desktop's status notifier.
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus"
-/usr/bin/python3 -m dbusmock --system --template logind -l "$dir/logind.log" >/dev/null 2>&1 &
-pids+=($!)
-mock() {
-  dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --print-reply --dest=org.freedesktop.login1 \
-    /org/freedesktop/login1 "org.freedesktop.DBus.Mock.$1" "${@:2}" >/dev/null
-}
-wait_for 20 mock ClearCalls 2>/dev/null || fail "the logind stand-in did not start"
-for method in PowerOffWithFlags RebootWithFlags; do
-  mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: string:
-done
+# The display with a window manager and the tray host at the bottom left, away from the corner
+# button's top-right corner; the private system bus with the logind stand-in.
+session_start "$dir" || fail "no session"
+logind_grant
 calls() { grep -c "$1\$" "$dir/logind.log" || true; }
 # For polling: the count is read again on every try.
 calls_at_least() { [ "$(calls "$1")" -ge "$2" ]; }
-refuse() { # how polkit's refusal looks to the program
-  for method in PowerOffWithFlags RebootWithFlags; do
-    mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: \
-      "string:raise dbus.exceptions.DBusException('Access denied', name='org.freedesktop.DBus.Error.AccessDenied')"
-  done
-}
 
 # --- the program, in a folder of its own (its VSK.INI goes beside it) -----------------------
-mkdir -p "$dir/app" "$dir/runtime"
-chmod 700 "$dir/runtime"
-cp "$vaskor" "$dir/app/vaskor"
-XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb "$dir/app/vaskor" >"$dir/vaskor.log" 2>&1 &
-program=$!
-pids+=("$program")
-
-# The program's windows titled exactly so (menus and message boxes carry the program's name).
-windows_named() {
-  local w
-  for w in $(xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null); do
-    [ "$(xdotool getwindowname "$w")" = "$1" ] && echo "$w"
-  done
-  return 0
-}
+vaskor_start "$vaskor"
 geometry() { xdotool getwindowgeometry --shell "$1"; }
 
 # 1. Start-up. Before any menu exists, the one "Vaskor" window is the embedded icon.
-icon=""
-find_icon() {
-  icon=$(windows_named Vaskor | head -1)
-  [ -n "$icon" ] && eval "$(geometry "$icon")" && [ "$WIDTH" -ge 16 ] && [ "$Y" -ge 700 ]
-}
 wait_for 20 find_icon || fail "no tray icon in the tray"
 corner=$(windows_named Form1)
 [ -n "$corner" ] || fail "no corner button"
@@ -131,16 +51,10 @@ skips_taskbar() {
 }
 skips_taskbar "$corner" || fail "the corner button is listed: $(xprop -id "$corner" _NET_WM_STATE)"
 
-menu=""
 open_menu() { # button
   xdotool mousemove --window "$icon" 8 8 click "$1"
-  find_menu() {
-    menu=$(windows_named Vaskor | grep -vx "$icon" | head -1)
-    [ -n "$menu" ]
-  }
   wait_for 10 find_menu || fail "no menu after clicking button $1 on the icon"
 }
-menu_closed() { [ -z "$(windows_named Vaskor | grep -vx "$icon")" ]; }
 
 # 2. Left click: the three immediate items; the second is the forced shutdown.
 open_menu 1
@@ -152,34 +66,15 @@ wait_for 10 menu_closed || fail "the menu stayed"
 # 3. Right click: the main menu; "時間後の終了" is its third item, "３分後" the seventh of it.
 open_menu 3
 xdotool key Down Down Down Right Down Down Down Down Down Down Return
-countdown=""
-find_countdown() {
-  countdown=$(xdotool search --name ' - 残り時間 - $' 2>/dev/null | head -1)
-  [ -n "$countdown" ]
-}
 wait_for 10 find_countdown || fail "no countdown window"
-caption() { xdotool getwindowname "$countdown"; }
 [[ "$(caption)" =~ ^00:0[23]:[0-9][0-9]\ -\ 残り時間\ -\ $ ]] || fail "caption '$(caption)'"
-iconic() { xprop -id "$countdown" WM_STATE | grep -q Iconic; }
-wait_for 10 iconic || fail "the countdown did not open minimized"
+wait_for 10 iconic "$countdown" || fail "the countdown did not open minimized"
 
 xdotool windowactivate --sync "$countdown"
-viewable() { xwininfo -id "$countdown" | grep -q IsViewable; }
-wait_for 10 viewable || fail "the countdown could not be restored"
+wait_for 10 viewable "$countdown" || fail "the countdown could not be restored"
 # Flush with the right edge, its bottom 400 twips (26 pixels) above the screen's.
-frame_edges() {
-  local info x y w h extents left right top bottom
-  info=$(xwininfo -id "$countdown")
-  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-  w=$(sed -n 's/.*Width: *//p' <<<"$info")
-  h=$(sed -n 's/.*Height: *//p' <<<"$info")
-  extents=$(xprop -id "$countdown" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  read -r left right top bottom <<<"$extents"
-  echo "$((x + w + right)),$((y + h + bottom))"
-}
-edges_right() { [ "$(frame_edges)" = "1024,741" ]; }
-wait_for 5 edges_right || fail "restored countdown's outer right/bottom at $(frame_edges)"
+edges_right() { [ "$(frame_edges "$countdown")" = "1024,741" ]; }
+wait_for 5 edges_right || fail "restored countdown's outer right/bottom at $(frame_edges "$countdown")"
 
 down() { xdotool mousemove --window "$countdown" 8 24 click 1; }
 down
@@ -193,7 +88,7 @@ open_menu 3
 confirm() { [ -n "$(windows_named 確認)" ]; }
 wait_for 45 confirm || fail "no confirmation window in the last 30 seconds"
 sleep 1
-[ -n "$(windows_named Vaskor | grep -vx "$icon")" ] || fail "the confirmation closed the tray menu"
+[ -n "$(vaskor_popups)" ] || fail "the confirmation closed the tray menu"
 xdotool key Escape
 wait_for 10 menu_closed || fail "the menu stayed after Esc"
 [ "$(calls 'PowerOffWithFlags 1')" -eq 0 ] || fail "a shutdown before the target"
@@ -202,14 +97,8 @@ wait_for 10 calls_at_least 'PowerOffWithFlags 1' 1 || fail "no shutdown after th
 
 # The countdown goes: its window's close, the question, Enter (Yes).
 xdotool windowactivate --sync "$countdown" key alt+F4
-box=""
-question() {
-  box=$(windows_named Vaskor | grep -vx "$icon" | head -1)
-  [ -n "$box" ]
-}
-wait_for 10 question || fail "no question when the countdown was closed"
+wait_for 10 find_box || fail "no question when the countdown was closed"
 xdotool windowactivate --sync "$box" key Return
-countdown_gone() { [ -z "$(xdotool search --name ' - 残り時間 - $' 2>/dev/null)" ]; }
 wait_for 10 countdown_gone || fail "the countdown stayed"
 
 # 3b. "指定時間後" typed with the input method on: "１" hours, Tab, "２０" minutes, Enter. A
@@ -219,7 +108,7 @@ open_menu 3
 # Each key after the window it goes to is up: on a busy machine a key sent sooner goes astray.
 menus_viewable() {
   local shown=0 w
-  for w in $(windows_named Vaskor | grep -vx "$icon"); do
+  for w in $(vaskor_popups); do
     xwininfo -id "$w" | grep -q IsViewable && shown=$((shown + 1))
   done
   [ "$shown" -ge "$1" ]
@@ -254,18 +143,18 @@ entry_gone() { [ -z "$(windows_named タイマーの時間設定)" ]; }
 wait_for 10 entry_gone || fail "the dialog stayed open"
 wait_for 10 find_countdown || fail "no countdown window after the typed entry"
 [[ "$(caption)" =~ ^01:(20:00|19:5[0-9])\ -\ 残り時間\ -\ $ ]] || fail "caption '$(caption)'"
-wait_for 10 iconic || fail "the typed entry's countdown did not open minimized"
-[ -z "$(windows_named Vaskor | grep -vx "$icon")" ] || fail "a box opened (the past-target question?)"
+wait_for 10 iconic "$countdown" || fail "the typed entry's countdown did not open minimized"
+[ -z "$(vaskor_popups)" ] || fail "a box opened (the past-target question?)"
 stored=$(tr -d '\r' <"$dir/app/VSK.INI" | tr '\n' '|')
 [[ "$stored" == *"|TimerH= 1|"* && "$stored" == *"|TimerM= 20|"* ]] || fail "VSK.INI: $stored"
 xdotool windowactivate --sync "$countdown" key alt+F4
-wait_for 10 question || fail "no question when the typed entry's countdown was closed"
+wait_for 10 find_box || fail "no question when the typed entry's countdown was closed"
 xdotool windowactivate --sync "$box" key Return
 wait_for 10 countdown_gone || fail "the typed entry's countdown stayed"
 
 # 4. logind refuses from now on. The menu's ordinary shutdown: one request, one box.
-refuse
-boxes() { windows_named Vaskor | grep -vx "$icon" | wc -l; }
+logind_refuse
+boxes() { vaskor_popups | wc -l; }
 boxes_at_least() { [ "$(boxes)" -ge "$1" ]; }
 no_boxes() { [ "$(boxes)" -eq 0 ]; }
 before=$(calls 'PowerOffWithFlags 1')
@@ -277,7 +166,7 @@ wait_for 10 boxes_at_least 1 || fail "no box for the refused shutdown"
 sleep 2
 [ "$(boxes)" -eq 1 ] || fail "$(boxes) windows for one refusal"
 [ "$(calls 'PowerOffWithFlags 1')" -eq $((before + 1)) ] || fail "the refused request was repeated"
-box=$(windows_named Vaskor | grep -vx "$icon")
+box=$(vaskor_popups)
 xdotool windowactivate --sync "$box" key Return
 wait_for 10 no_boxes || fail "the box stayed"
 
@@ -287,7 +176,7 @@ open_menu 3
 xdotool key Down Down Down Right Down Down Down Down Down Down Return
 wait_for 10 find_countdown || fail "no second countdown window"
 xdotool windowactivate --sync "$countdown"
-wait_for 10 viewable || fail "the second countdown could not be restored"
+wait_for 10 viewable "$countdown" || fail "the second countdown could not be restored"
 # "▼" until the target has passed (a click may land before the restored window takes it).
 for _ in $(seq 8); do
   boxes_at_least 1 && break
@@ -299,7 +188,7 @@ sleep 4
 [ "$(boxes)" -eq 1 ] || fail "$(boxes) boxes for the refused countdown"
 [ "$(calls 'PowerOffWithFlags 1')" -eq $((before + 1)) ] ||
   fail "$(($(calls 'PowerOffWithFlags 1') - before)) requests for the refused countdown"
-box=$(windows_named Vaskor | grep -vx "$icon")
+box=$(vaskor_popups)
 xdotool windowactivate --sync "$box" key Return
 wait_for 10 no_boxes || fail "the countdown's box stayed"
 sleep 2
@@ -309,29 +198,20 @@ sleep 2
 # 5. Exit: the last item of the main menu; the countdown asks once; Enter is its Yes.
 open_menu 3
 xdotool key Up Return
-question() {
-  box=$(windows_named Vaskor | grep -vx "$icon" | head -1)
-  [ -n "$box" ] && [ "$box" != "$menu" ]
-}
+question() { find_box && [ "$box" != "$menu" ]; }
 wait_for 10 question || fail "no question before the exit"
 xdotool windowactivate --sync "$box" key Return
-ended() { ! kill -0 "$program" 2>/dev/null; }
 wait_for 15 ended || fail "the program did not end"
-status=0
-wait "$program" || status=$?
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+vaskor_exit_ok
 
 # 6. No tray host, and the corner button hidden by the settings.
-kill "$trayer_pid"
-wait "$trayer_pid" 2>/dev/null || true
+kill "$session_trayer_pid"
+wait "$session_trayer_pid" 2>/dev/null || true
 wait_for 10 eval '[ -z "$(xdotool search --class "^trayer\$" 2>/dev/null)" ]' ||
   fail "trayer did not end"
 mkdir -p "$dir/app2"
-cp "$vaskor" "$dir/app2/vaskor"
 printf '[ExitButton]\r\nVisible=0\r\n' >"$dir/app2/VSK.INI"
-XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb "$dir/app2/vaskor" >>"$dir/vaskor.log" 2>&1 &
-program=$!
-pids+=("$program")
+vaskor_start "$vaskor" app2
 no_tray_box() {
   box=$(windows_named Vaskor | head -1)
   [ -n "$box" ]
@@ -345,7 +225,7 @@ eval "$(geometry "$corner")"
 [ "$X,$Y,$WIDTH,$HEIGHT" = "1008,0,16,14" ] || fail "corner button at $X,$Y ${WIDTH}x$HEIGHT"
 skips_taskbar "$corner" || fail "the corner button is listed"
 
-start_trayer
+session_trayer || fail "trayer did not start"
 icon=""
 wait_for 20 find_icon || fail "the icon did not come to the tray that started later"
 
@@ -354,8 +234,6 @@ xdotool mousemove --window "$corner" 8 7 click 3
 wait_for 10 find_menu || fail "no menu from the corner button"
 xdotool key Up Return
 wait_for 15 ended || fail "the program did not end from the corner button's menu"
-status=0
-wait "$program" || status=$?
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+vaskor_exit_ok
 
 echo "linux e2e: 6 passed, 0 failed"

@@ -15,16 +15,10 @@ vaskor=$1
 dir=$(mktemp -d)
 source "$(dirname "$0")/../package/session.sh"
 trap 'session_cleanup; rm -rf "$dir"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$PWD/sni_e2e_failure.png" 2>/dev/null &&
-    echo "screen: $PWD/sni_e2e_failure.png" >&2
-  echo "--- host:" >&2
-  tail -20 "$dir/host.log" >&2 || true
-  echo "--- vaskor:" >&2
-  cat "$dir/vaskor.log" >&2 || true
-  exit 1
+fail_name=sni_e2e
+fail_details() {
+  echo "--- host:"
+  tail -20 "$dir/host.log" || true
 }
 
 session_display "$dir" || fail "no display"
@@ -69,12 +63,7 @@ stop_host() {
 }
 start_host
 
-mkdir -p "$dir/app" "$dir/runtime"
-chmod 700 "$dir/runtime"
-cp "$vaskor" "$dir/app/vaskor"
-XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb "$dir/app/vaskor" >"$dir/vaskor.log" 2>&1 &
-program=$!
-session_pids+=("$program")
+vaskor_start "$vaskor"
 
 # 1. The icon's item at the watcher, its menu as exported over D-Bus: top-level labels, then
 #    each submenu's as "parent/child", separators as "-".
@@ -113,9 +102,7 @@ grep -qx 'Windowsの終了/強制終了' <<<"$labels" || fail "no 強制終了 u
 eval "$(xdotool getwindowgeometry --shell "$bar")"
 icon_x=$((X + 12)) icon_y=$((Y + 12))
 # Menus besides the bar: the program's own (class vaskor) and the host's (its class).
-program_menus() { xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null | while read -r w; do
-  [ "$(xdotool getwindowname "$w")" = Vaskor ] && echo "$w"
-done; true; }
+program_menus() { windows_named Vaskor; }
 host_menus() {
   local w
   for w in $(xdotool search --onlyvisible --classname '^gtk-sni-tray-standalone$' 2>/dev/null); do
@@ -153,16 +140,10 @@ open_host_menu() {
 open_host_menu
 # "時間後の終了" is its third item, "３分後" the seventh of it.
 xdotool key Down Down Down Right Down Down Down Down Down Down Return
-countdown=""
-find_countdown() {
-  countdown=$(xdotool search --name ' - 残り時間 - $' 2>/dev/null | head -1)
-  [ -n "$countdown" ]
-}
 wait_for 10 find_countdown || fail "no countdown window"
-caption=$(xdotool getwindowname "$countdown")
-[[ "$caption" =~ ^00:0(3:00|2:59)\ -\ 残り時間\ -\ $ ]] || fail "caption '$caption'"
-iconic() { xprop -id "$countdown" WM_STATE | grep -q Iconic; }
-wait_for 10 iconic || fail "the countdown did not open minimized"
+shown=$(caption)
+[[ "$shown" =~ ^00:0(3:00|2:59)\ -\ 残り時間\ -\ $ ]] || fail "caption '$shown'"
+wait_for 10 iconic "$countdown" || fail "the countdown did not open minimized"
 wait_for 10 no_menus || fail "the menu stayed"
 
 # 4. The panel restarts: the icon comes back to the new watcher with its menu.
@@ -178,17 +159,10 @@ wait_for 10 no_menus || fail "the menu stayed after Esc"
 # 5. Exit: the last item of the main menu; the countdown asks once; Enter is its Yes.
 open_host_menu
 xdotool key Up Return
-box=""
-question() {
-  box=$(program_menus | head -1)
-  [ -n "$box" ]
-}
-wait_for 10 question || fail "no question before the exit"
+# No icon window of the program's here: its first window called so is the question.
+wait_for 10 find_box || fail "no question before the exit"
 xdotool windowactivate --sync "$box" key Return
-ended() { ! kill -0 "$program" 2>/dev/null; }
 wait_for 15 ended || fail "the program did not end"
-status=0
-wait "$program" || status=$?
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+vaskor_exit_ok
 
 echo "sni e2e: 5 passed, 0 failed"

@@ -19,49 +19,23 @@ vaskor=$1
 dir=$(mktemp -d)
 source "$(dirname "$0")/../package/session.sh"
 trap 'session_cleanup; rm -rf "$dir"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$PWD/tray_habits_failure.png" 2>/dev/null &&
-    echo "screen: $PWD/tray_habits_failure.png" >&2
-  echo "--- logind stand-in:" >&2
-  cat "$dir/logind.log" >&2 || true
-  echo "--- vaskor:" >&2
-  cat "$dir/vaskor.log" >&2 || true
-  exit 1
-}
+fail_name=tray_habits
 
 session_start "$dir" || fail "no session"
-# session_start's third process; the trayer is moved from corner to corner.
-trayer_pid=${session_pids[2]}
-[ "$(cat /proc/"$trayer_pid"/comm)" = trayer ] || fail "no trayer pid"
 logind_grant
 # Every request, granted or refused (a refusal adds a "raised" line of its own).
 requests() { grep -cE ' (PowerOff|Reboot)[A-Za-z]* (True|False|[0-9]+)$' "$dir/logind.log" || true; }
 
-mkdir -p "$dir/app" "$dir/runtime"
-chmod 700 "$dir/runtime"
-cp "$vaskor" "$dir/app/vaskor"
-XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb "$dir/app/vaskor" >"$dir/vaskor.log" 2>&1 &
-program=$!
-session_pids+=("$program")
+vaskor_start "$vaskor"
 
-ours() { xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null || true; }
-named() { # the program's visible windows titled exactly so
-  local w
-  for w in $(ours); do [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && echo "$w"; done
-  return 0
-}
 override() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 # Pop-up menus are the program's override-redirect windows.
 menus() {
   local w
-  for w in $(ours); do [ "$w" != "$icon" ] && override "$w" && echo "$w"; done
+  for w in $(vaskor_windows); do [ "$w" != "$icon" ] && override "$w" && echo "$w"; done
   return 0
 }
 no_menu() { [ -z "$(menus)" ]; }
-menu=""
 a_menu() {
   menu=$(menus | head -1)
   [ -n "$menu" ]
@@ -69,13 +43,12 @@ a_menu() {
 # Windows the window manager manages, besides the icon and the corner button: dialogs, boxes.
 windows_up() {
   local w
-  for w in $(ours); do
+  for w in $(vaskor_windows); do
     [ "$w" = "$icon" ] || [ "$w" = "$corner" ] || override "$w" || echo "$w"
   done
   return 0
 }
 no_window() { [ -z "$(windows_up)" ]; }
-box=""
 a_box() {
   box=$(windows_up | while read -r w; do
     [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Vaskor ] && echo "$w"
@@ -105,23 +78,10 @@ click_icon() { # xdotool click arguments…
   last_click=$(date +%s%3N)
 }
 
-# The embedded icon: the window named "Vaskor" in trayer's strip at the given corner.
-icon=""
-find_icon() { # edge align
-  local w x y width height
-  for w in $(named Vaskor); do
-    read -r x y width height <<<"$(rect "$w")"
-    [ "$width" -ge 16 ] || continue
-    if [ "$1" = top ]; then [ "$y" -lt 40 ] || continue; else [ "$y" -ge 700 ] || continue; fi
-    if [ "$2" = left ]; then [ "$x" -lt 100 ] || continue; else [ "$x" -ge 900 ] || continue; fi
-    icon=$w
-    return 0
-  done
-  return 1
-}
+# The embedded icon, in the strip of the session's trayer at the bottom left.
 wait_for 20 find_icon bottom left || fail "no tray icon in the tray"
-wait_for 10 eval '[ -n "$(named Form1)" ]' || fail "no corner button"
-corner=$(named Form1)
+wait_for 10 eval '[ -n "$(windows_named Form1)" ]' || fail "no corner button"
+corner=$(windows_named Form1)
 no_window || fail "a window at start-up: $(windows_up)"
 
 # A menu that stays after a double click must lie away from the cursor; Esc then closes it.
@@ -161,9 +121,8 @@ check_single_click() { # button edge align
 # one stands there again.
 for corner_of_tray in "top left" "top right" "bottom right" "bottom left"; do
   read -r edge align <<<"$corner_of_tray"
-  kill "$trayer_pid"
+  kill "$session_trayer_pid"
   session_trayer "$edge" "$align" || fail "trayer did not start at $edge $align"
-  trayer_pid=${session_pids[-1]}
   wait_for 20 find_icon "$edge" "$align" || fail "no tray icon at $edge $align"
   for button in 1 3; do
     for delay in 120 250; do
@@ -221,7 +180,7 @@ open_from_tray() { # caption keys…
   xdotool key "$@"
   wait_for 10 no_menu || fail "the menu stayed"
   find_dialog() {
-    dialog=$(named "$caption" | head -1)
+    dialog=$(windows_named "$caption" | head -1)
     [ -n "$dialog" ] && viewable "$dialog"
   }
   wait_for 10 find_dialog || fail "no window \"$caption\""
@@ -245,9 +204,9 @@ check_reached() { # caption keys…
   [ "$dialog" = "$first" ] || fail "a second \"$1\" opened"
   wait_for 10 in_front "$dialog" || fail "\"$1\" did not come to the front"
   click_held_off "$dialog"
-  [ "$(named "$1" | wc -l)" -eq 1 ] || fail "more than one \"$1\""
+  [ "$(windows_named "$1" | wc -l)" -eq 1 ] || fail "more than one \"$1\""
   xdotool key Escape
-  wait_for 10 eval '[ -z "$(named "$1")" ]' || fail "\"$1\" did not close on Esc"
+  wait_for 10 eval '[ -z "$(windows_named "$1")" ]' || fail "\"$1\" did not close on Esc"
   cover_down
   [ "$(requests)" -eq "$asked" ] || fail "\"$1\" asked logind"
 }
@@ -279,14 +238,8 @@ logind_grant
 click_icon 3
 wait_for 10 a_menu || fail "no main menu"
 xdotool key Down Down Down Right Down Down Down Down Down Down Return
-countdown=""
-find_countdown() {
-  countdown=$(xdotool search --name ' - 残り時間 - $' 2>/dev/null | head -1)
-  [ -n "$countdown" ]
-}
 wait_for 10 find_countdown || fail "no countdown"
-iconic() { xprop -id "$countdown" WM_STATE | grep -q Iconic; }
-wait_for 10 iconic || fail "the countdown did not open minimized"
+wait_for 10 iconic "$countdown" || fail "the countdown did not open minimized"
 wait_for 10 no_menu || fail "the menu stayed"
 
 # The time dialog withdrawn from outside the moment it is shown.
@@ -336,7 +289,6 @@ grep -q 'could not be mapped' "$dir/vaskor.log" || fail "the program did not say
 
 # 設定 left on a desktop the user switched away from is no lost window: it stays there,
 # open and unmapped, and is on the screen again on the way back.
-caption() { xdotool getwindowname "$countdown"; }
 open_from_tray "Vaskor  -Propaty-" Down Down Down Down Down Return
 settings=$dialog
 shown_again=$(grep -c 'was not mapped' "$dir/vaskor.log" || true)
@@ -353,24 +305,14 @@ viewable "$settings" && fail "設定 was brought to the other desktop"
 xdotool set_desktop 0
 wait_for 10 viewable "$settings" || fail "設定 is not there on the way back"
 xdotool windowactivate --sync "$settings" key Escape
-wait_for 10 eval '[ -z "$(named "Vaskor  -Propaty-")" ]' || fail "設定 did not close on Esc"
+wait_for 10 eval '[ -z "$(windows_named "Vaskor  -Propaty-")" ]' || fail "設定 did not close on Esc"
 
 # The countdown takes input again: restored, its ▼ moves the target a minute back.
 xdotool windowactivate --sync "$countdown"
 wait_for 10 viewable "$countdown" || fail "the countdown could not be restored"
 # At its place, flush right above the bottom, before it is clicked.
-frame_edges() {
-  local info x y w h left right top bottom
-  info=$(xwininfo -id "$countdown")
-  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-  w=$(sed -n 's/.*Width: *//p' <<<"$info")
-  h=$(sed -n 's/.*Height: *//p' <<<"$info")
-  read -r left right top bottom <<<"$(xprop -id "$countdown" _NET_FRAME_EXTENTS |
-    sed 's/.*= //; s/,//g')"
-  echo "$((x + w + right)),$((y + h + bottom))"
-}
-wait_for 10 eval '[ "$(frame_edges)" = 1024,741 ]' || fail "the countdown at $(frame_edges)"
+wait_for 10 eval '[ "$(frame_edges "$countdown")" = 1024,741 ]' ||
+  fail "the countdown at $(frame_edges "$countdown")"
 before=$(caption)
 [[ "$before" =~ ^00:0([12]): ]] || fail "countdown caption '$before'"
 want="00:0$((BASH_REMATCH[1] - 1)):"

@@ -19,21 +19,13 @@ dir=$(mktemp -d)
 # shellcheck source=../package/session.sh
 source "$here/../package/session.sh"
 trap 'session_cleanup; rm -rf "$dir"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$PWD/window_habits_failure.png" 2>/dev/null &&
-    echo "screen: $PWD/window_habits_failure.png" >&2
-  echo "--- stacking: $(xprop -root _NET_CLIENT_LIST_STACKING 2>&1)" >&2
+fail_name=window_habits
+fail_details() {
+  echo "--- stacking: $(xprop -root _NET_CLIENT_LIST_STACKING 2>&1)"
   local w
   for w in $(xdotool search --classname '^vaskor$' 2>/dev/null); do
-    echo "    $w '$(xdotool getwindowname "$w")' $(xwininfo -id "$w" | grep 'Map State')" >&2
+    echo "    $w '$(xdotool getwindowname "$w")' $(xwininfo -id "$w" | grep 'Map State')"
   done
-  echo "--- logind stand-in:" >&2
-  cat "$dir/logind.log" >&2 || true
-  echo "--- vaskor:" >&2
-  cat "$dir/vaskor.log" >&2 || true
-  exit 1
 }
 
 # --- the desktop: two monitors laid out before the window manager starts -------------------
@@ -44,33 +36,11 @@ monitors=$(/usr/bin/python3 "$here/set_monitors.py" 'left=1024x768+0+0' '*main=1
 session_wm
 session_trayer || fail "no tray host"
 session_logind "$dir" || fail "no logind stand-in"
-mock() {
-  dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --print-reply --dest=org.freedesktop.login1 \
-    /org/freedesktop/login1 "org.freedesktop.DBus.Mock.$1" "${@:2}" >/dev/null
-}
-accept() {
-  for method in PowerOffWithFlags RebootWithFlags; do
-    mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: string:
-  done
-}
-refuse() { # how polkit's refusal looks to the program
-  for method in PowerOffWithFlags RebootWithFlags; do
-    mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: \
-      "string:raise dbus.exceptions.DBusException('Access denied', name='org.freedesktop.DBus.Error.AccessDenied')"
-  done
-}
-accept
+logind_grant
 requests() { grep -cE '(PowerOff|Reboot)(WithFlags)? [0-9]+$' "$dir/logind.log" || true; }
 requests_are() { [ "$(requests)" -eq "$1" ]; }
 
 # --- helpers ---------------------------------------------------------------------------------
-windows_named() {
-  local w
-  for w in $(xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null); do
-    [ "$(xdotool getwindowname "$w")" = "$1" ] && echo "$w"
-  done
-  return 0
-}
 hex() { printf '0x%x' "$1"; }
 # The place of a client in the window manager's stacking order, bottom first (-1: not there).
 stack_index() {
@@ -132,13 +102,6 @@ cover_closed() {
 }
 
 # The program has taken every input sent so far once a menu it opens after them is up.
-icon=""
-menu=""
-menu_closed() { [ -z "$(windows_named Vaskor | grep -vx "$icon")" ]; }
-find_menu() {
-  menu=$(windows_named Vaskor | grep -vx "$icon" | head -1)
-  [ -n "$menu" ]
-}
 open_menu() { # button
   # A menu opened while the window manager still moves the activation (to a window clicked a
   # moment before, or away from one that has just closed) closes at once: the user clicks
@@ -191,13 +154,7 @@ covered() { # step
 
 # --- 1. the corner button ------------------------------------------------------------------
 start_cover
-mkdir -p "$dir/app" "$dir/runtime"
-chmod 700 "$dir/runtime"
-cp "$vaskor" "$dir/app/vaskor"
-XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb "$dir/app/vaskor" >"$dir/vaskor.log" 2>&1 &
-program=$!
-session_pids+=("$program")
-find_icon() { icon=$(tray_icon_of vaskor); }
+vaskor_start "$vaskor"
 wait_for 20 find_icon || fail "no tray icon in the tray"
 corner=""
 find_corner() { corner=$(windows_named Form1) && [ -n "$corner" ]; }
@@ -218,15 +175,10 @@ start_cover
 covered "maximized after the start and the button's menu"
 
 # A refused request: the button's box, a maximized window opened meanwhile, the box answered.
-refuse
+logind_refuse
 before=$(requests)
 xdotool mousemove "$top_right_x" 0 click 1
 wait_for 10 requests_are $((before + 1)) || fail "the corner button's click did not request"
-box=""
-find_box() {
-  box=$(windows_named Vaskor | grep -vx "$icon" | head -1)
-  [ -n "$box" ]
-}
 wait_for 10 find_box || fail "no box for the refused request"
 start_cover
 xdotool windowactivate --sync "$box" key Return
@@ -235,7 +187,7 @@ wait_for 10 box_gone || fail "the box stayed"
 covered "maximized while the button's box was up"
 
 # Nothing over it: the click is the button's again, in the setting's mode (ordinary).
-accept
+logind_grant
 before=$(requests)
 client_at_top_right "$corner" || fail "the corner button is not back at the top-right pixel"
 xdotool mousemove "$top_right_x" 0 click 1
@@ -243,27 +195,10 @@ wait_for 10 requests_are $((before + 1)) || fail "the uncovered corner button di
 grep -q 'PowerOffWithFlags 1$' "$dir/logind.log" || fail "not the ordinary shutdown"
 
 # --- 2. the countdown at the primary's bottom right ----------------------------------------
-countdown=""
-find_countdown() {
-  countdown=$(xdotool search --name ' - 残り時間 - $' 2>/dev/null | head -1)
-  [ -n "$countdown" ]
-}
 choose find_countdown Down Down Down Right Down Down Down Down Down Down Return ||
   fail "no countdown window"
-caption() { xdotool getwindowname "$countdown"; }
 xdotool windowactivate --sync "$countdown"
-viewable() { xwininfo -id "$countdown" | grep -q IsViewable; }
-wait_for 10 viewable || fail "the countdown could not be restored"
-frame_edges() { # the outer right and bottom edges
-  local info x y w h left right top bottom
-  info=$(xwininfo -id "$1")
-  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-  w=$(sed -n 's/.*Width: *//p' <<<"$info")
-  h=$(sed -n 's/.*Height: *//p' <<<"$info")
-  read -r left right top bottom <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
-  echo "$((x + w + right)),$((y + h + bottom))"
-}
+wait_for 10 viewable "$countdown" || fail "the countdown could not be restored"
 # 400 twips (26 pixels) above the primary's bottom, flush with its right edge.
 at_bottom_right() { [ "$(frame_edges "$countdown")" = "2304,741" ]; }
 wait_for 5 at_bottom_right || fail "restored countdown's outer right/bottom at $(frame_edges "$countdown")"
@@ -288,7 +223,7 @@ confirm=""
 find_confirm() { confirm=$(windows_named 確認) && [ -n "$confirm" ]; }
 wait_for 45 find_confirm || fail "no confirmation window in the last 30 seconds"
 sleep 0.5
-[ -n "$(windows_named Vaskor | grep -vx "$icon")" ] || fail "the confirmation closed the tray menu"
+[ -n "$(vaskor_popups)" ] || fail "the confirmation closed the tray menu"
 xdotool key Escape
 wait_for 10 menu_closed || fail "the menu stayed after Esc"
 [ "$(active_window)" = "$(hex "$cover")" ] ||
@@ -313,14 +248,8 @@ confirm_active || fail "Alt+Tab did not reach the confirmation"
 before=$(requests)
 # キャンセル, then the countdown's question: Enter is its Yes.
 xdotool mousemove --window "$confirm" $((1440 / 15 + 40)) $((1200 / 15 + 16)) click 1
-question=""
-find_question() {
-  question=$(windows_named Vaskor | grep -vx "$icon" | head -1)
-  [ -n "$question" ]
-}
-wait_for 10 find_question || fail "no question after キャンセル"
-xdotool windowactivate --sync "$question" key Return
-countdown_gone() { [ -z "$(xdotool search --name ' - 残り時間 - $' 2>/dev/null)" ]; }
+wait_for 10 find_box || fail "no question after キャンセル"
+xdotool windowactivate --sync "$box" key Return
 wait_for 10 countdown_gone || fail "キャンセル left the countdown running"
 wait_for 10 eval '[ -z "$(windows_named 確認)" ]' || fail "the confirmation stayed"
 requests_are "$before" || fail "キャンセル ended in a request"
@@ -339,8 +268,8 @@ wait_for 10 find_countdown || fail "Enter after Tab went round 指定時間後 d
 [[ "$(caption)" =~ ^00:0[45]:[0-9][0-9]\ -\ 残り時間\ -\ $ ]] || fail "caption '$(caption)'"
 [ -z "$(windows_named タイマーの時間設定)" ] || fail "the dialog stayed"
 xdotool windowactivate --sync "$countdown" key alt+F4
-wait_for 10 find_question || fail "no question when the countdown was closed"
-xdotool windowactivate --sync "$question" key Return
+wait_for 10 find_box || fail "no question when the countdown was closed"
+xdotool windowactivate --sync "$box" key Return
 wait_for 10 countdown_gone || fail "the countdown stayed"
 
 # 設定: the corner button's check box off (Space), Tab five times round, Enter: OK writes it.
@@ -353,11 +282,8 @@ wait_for 10 settings_gone || fail "Enter after Tab went round 設定 did not pre
 grep -q '^Visible=0' "$dir/app/VSK.INI" || fail "OK did not write the setting: $(cat "$dir/app/VSK.INI")"
 
 # The program ends from its menu.
-ended() { ! kill -0 "$program" 2>/dev/null; }
 choose ended Up Return || fail "the program did not end"
-status=0
-wait "$program" || status=$?
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+vaskor_exit_ok
 [ "$(requests)" -eq 2 ] || fail "$(requests) requests, not the two clicks' on the corner button"
 
 echo "window habits: 4 passed, 0 failed"
