@@ -2,10 +2,10 @@
 // (see window_win32.h). Under Wine a window manager stacks the X windows: SetWindowPos with
 // HWND_BOTTOM reorders only the system's list, Wine raises an X window that comes to the top
 // of that list and lowers none, and the window manager puts a window it maps above the others.
-// A window sent to the bottom there is kept hidden while another window lies over it in the
-// system's order (showing it again, once nothing does, maps it above nothing it
-// hides), and a press on it at a point that such a window covers is the covering window's,
-// never its own. Windows stacks by its own list, and none of this is done there.
+// A window sent to the bottom there is kept hidden while another window lies over it (showing
+// it again, once none does, maps it above nothing it hides), and a press on it at a point that
+// another window covers is that window's, never its own. Windows stacks by its own list, and none
+// of this is done there.
 #include <algorithm>
 #include <vector>
 
@@ -28,12 +28,14 @@ bool DesktopStacksItself() {
   return underWine;
 }
 
-// A visible window above `self` in the system's order over a point of `area`. An open menu is
-// left out: it goes as soon as it is done with, and a menu of the window's own is not to hide
-// it.
-bool CoveredInTheSystemsOrder(HWND self, const RECT& area) {
-  for (HWND h = GetWindow(self, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV)) {
-    if (!IsWindowVisible(h) || IsIconic(h)) continue;
+// Another visible window over a point of `area`. Wherever it lies in the system's order: the
+// window sent to the bottom belongs beneath every other, and under Wine the click that the
+// window manager lets through to it has raised it in that order before the press arrives. An
+// open menu is left out: it goes as soon as it is done with, and a menu of the window's own is
+// not to hide it.
+bool CoveredByAnother(HWND self, const RECT& area) {
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h == self || !IsWindowVisible(h) || IsIconic(h)) continue;
     if (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TRANSPARENT) continue;
     wchar_t cls[8] = {};
     if (GetClassNameW(h, cls, 8) && lstrcmpW(cls, L"#32768") == 0) continue;
@@ -90,7 +92,7 @@ void Win32Window::EndCoverWatch() {
 bool Win32Window::Covered() const {
   RECT r{};
   GetWindowRect(m_hwnd, &r);
-  return CoveredInTheSystemsOrder(m_hwnd, r);
+  return CoveredByAnother(m_hwnd, r);
 }
 
 void Win32Window::FollowCover() {
@@ -115,7 +117,7 @@ bool Win32Window::PressIsCovered(HWND target, LPARAM lParam) const {
   POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   ClientToScreen(target, &p);
   const RECT at{p.x, p.y, p.x + 1, p.y + 1};
-  return CoveredInTheSystemsOrder(m_hwnd, at);
+  return CoveredByAnother(m_hwnd, at);
 }
 
 }  // namespace vaskor::win32

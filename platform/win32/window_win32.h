@@ -104,8 +104,8 @@ class Win32Window : public forms::NativeWindow {
   void WatchCover();
   void EndCoverWatch();
   bool Covered() const;
-  // A press on `target` (this window or a control of it) at a point that a window above this
-  // one covers: the press was meant for that window.
+  // A press on `target` (this window or a control of it) at a point that another window
+  // covers: the press was meant for that window.
   bool PressIsCovered(HWND target, LPARAM lParam) const;
   RECT NormalRect() const;
   void SetNormalRect(const RECT& rect);

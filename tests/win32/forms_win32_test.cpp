@@ -997,8 +997,8 @@ TEST_F(Win32Forms, CornerWindowGoesBelowAMaximizedWindowAfterItsPopup) {
 }
 
 // Under Wine the window manager stacks the windows, above every other window it maps one that
-// is shown, and never lowers it again: a window sent to the bottom stays unmapped while a window
-// lies over it in the system's order, and a press on it where one covers it is not its own.
+// is shown, and never lowers it again: a window sent to the bottom stays unmapped while another
+// window lies over it, and a press on it where another covers it is not its own.
 TEST_F(Win32Forms, BottomWindowShowsOnlyWhereNothingCoversItAndTakesNoCoveredPress) {
   const int tppY = kit.TwipsPerPixelY();
   const int screenW = GetSystemMetrics(SM_CXSCREEN);
@@ -1057,6 +1057,15 @@ TEST_F(Win32Forms, BottomWindowShowsOnlyWhereNothingCoversItAndTakesNoCoveredPre
   }
   EXPECT_EQ(corner.events->clicks, (std::vector<std::string>{"ExitPic"}));
   EXPECT_EQ(corner.events->mouse.size(), 1u) << "a covered press was reported";
+  // Nor where the covering window came below it in the system's order: under Wine the click
+  // that the window manager lets through has raised the window there before the press arrives.
+  ShowWindow(corner.hwnd(), SW_SHOWNA);
+  SetWindowPos(big.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_EQ(GetWindow(corner.hwnd(), GW_HWNDNEXT), big.hwnd());
+  SendMessageW(pic, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 7));
+  SendMessageW(pic, WM_LBUTTONUP, 0, MAKELPARAM(8, 7));
+  EXPECT_EQ(corner.events->clicks, (std::vector<std::string>{"ExitPic"}));
+  ShowWindow(corner.hwnd(), SW_SHOWNA);
   SendMessageW(pic, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 7));
   EXPECT_FALSE(IsWindowVisible(corner.hwnd())) << "still mapped under the covering window";
 }
