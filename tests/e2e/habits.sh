@@ -267,5 +267,32 @@ read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no menu after the right cli
 xdotool mousemove $(((ml + mr) / 2)) $((mb - 9)) click 1
 wait_for 10 sh -c "! kill -0 $vaskor 2>/dev/null" || fail "vaskor.exe still runs after 常駐終了"
 stop_program
+
+step "a window the button was shown above, then moved over it: a real click there asks for nothing"
+button_mapped() { xdotool search --onlyvisible --name '^Form1$' >/dev/null; }
+at_corner_is() { [ "$(pointer_window "$1" "$2")" = "$(frame_of "$3")" ]; }
+(wine notepad >/dev/null 2>&1 &)
+wait_for 20 notepad_window >/dev/null || fail "notepad did not start"
+notepad=$(notepad_window)
+xdotool windowmove "$notepad" $((W - 400)) 0
+wait_for 10 at_corner_is $((W - 8)) 7 "$notepad" || fail "notepad was not moved over the corner"
+before=$(requests)
+start_program
+expect_untouched "$before" "the start under notepad"
+! button_mapped || fail "the button was mapped over notepad"
+# The corner free: the button shows again, and the window manager maps it above notepad.
+xdotool windowmove "$notepad" 100 100
+wait_for 10 button_mapped || fail "the button did not show once the corner was free"
+button=$(xdotool search --onlyvisible --name '^Form1$' | head -1)
+# Moved back, notepad is not raised: the button lies above it there.
+xdotool windowmove "$notepad" $((W - 400)) 0
+wait_for 10 at_corner_is $((W - 200)) 100 "$notepad" || fail "notepad did not move back"
+at_corner_is $((W - 8)) 7 "$button" || fail "the button is not above notepad: the case is not made"
+xdotool mousemove $((W - 8)) 7 click 1
+wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Form1\$' >/dev/null" ||
+  fail "the button stayed over notepad after a press there"
+at_corner_is $((W - 8)) 7 "$notepad" || fail "notepad's frame is not at the corner"
+expect_untouched "$before" "the click on the button over notepad"
+stop_program
 rm -rf "$work/prefix"
 echo "PASS"
