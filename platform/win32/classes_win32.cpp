@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "platform/win32/text_win32.h"
 #include "platform/win32/window_win32.h"
 
 namespace vaskor::win32 {
@@ -130,7 +132,14 @@ void RegisterClasses() {
 }
 
 void Fail(const char* what, const std::string& name) {
-  std::fprintf(stderr, "vaskor: %s %s\n", what, name.c_str());
+  const unsigned long error = GetLastError();
+  const std::string line =
+      std::string("vaskor: ") + what + " " + name + " (error " + std::to_string(error) + ")";
+  std::fprintf(stderr, "%s\n", line.c_str());
+  // The program ends here, and a resident program has no console: the user is told why (a
+  // window the system would not make, most often).
+  MessageBoxW(nullptr, Widen("Vaskor を続けられないため終了します。\n\n" + line).c_str(), L"Vaskor",
+              MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
   std::abort();
 }
 

@@ -35,7 +35,8 @@ bool CommonControlsAreLoaded();
 LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                      DWORD_PTR refData);
 
-// A design that names what is not there is a program error: it ends the program at once.
+// A design that names what is not there, or a window or control that the system would not
+// make: the program cannot go on. The user is told in a box, then the program ends.
 [[noreturn]] void Fail(const char* what, const std::string& name);
 
 inline COLORREF ToColorRef(forms::Rgb c) { return RGB(c.r, c.g, c.b); }

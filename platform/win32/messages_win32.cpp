@@ -128,6 +128,10 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
+      if (PressIsCovered(m_hwnd, lParam)) {
+        FollowCover();
+        return 0;
+      }
       m_events.MouseDown("", MouseButton(msg), static_cast<float>(GET_X_LPARAM(lParam) * Tpp()),
                          static_cast<float>(GET_Y_LPARAM(lParam) * TppY()));
       return 0;
@@ -155,6 +159,12 @@ LRESULT Win32Window::PictureMessage(Win32Control& c, UINT msg, WPARAM wParam, LP
       return 0;
     }
     case WM_LBUTTONDOWN:
+      // The desktop let the press through to a window that another covers there: it is that
+      // window's, and this one goes from under it.
+      if (PressIsCovered(hwnd, lParam)) {
+        FollowCover();
+        return 0;
+      }
       if (!ControlMouseDown(c, msg, lParam)) return 0;
       SetCapture(hwnd);
       c.pressed = true;
@@ -174,6 +184,10 @@ LRESULT Win32Window::PictureMessage(Win32Control& c, UINT msg, WPARAM wParam, LP
       return 0;
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+      if (PressIsCovered(hwnd, lParam)) {
+        FollowCover();
+        return 0;
+      }
       ControlMouseDown(c, msg, lParam);
       return 0;
     default:

@@ -52,6 +52,10 @@ void Win32Window::SetTimerEnabled(const std::string& timer, bool enabled) {
 }
 
 void Win32Window::OnTimer(UINT_PTR id) {
+  if (id == kCoverTimer) {
+    FollowCover();
+    return;
+  }
   const auto t = std::find_if(m_timers.begin(), m_timers.end(),
                               [id](const Win32Timer& timer) { return timer.id == id; });
   if (t == m_timers.end()) return;

@@ -107,6 +107,12 @@ void Win32Window::Show() {
   if (!IsWindowVisible(m_hwnd)) {
     if (m_design.startMinimized) {
       ShowWindow(m_hwnd, SW_SHOWMINNOACTIVE);
+    } else if (m_sentToBottom && KeptUnderByHiding()) {
+      // Mapped now it would lie above the windows that cover it: it shows once none does.
+      m_shownByDesign = true;
+      WatchCover();
+      FollowCover();
+      return;
     } else if (m_sentToBottom) {
       // Showing must not undo the place at the bottom that the window was given while hidden.
       ShowWindow(m_hwnd, SW_SHOWNA);
@@ -137,6 +143,7 @@ void Win32Window::Destroy() {
 }
 
 void Win32Window::Detach() {
+  EndCoverWatch();
   for (auto& c : m_controls) c->hwnd = nullptr;
   m_kit.Unregister(this);
   m_hwnd = nullptr;
@@ -209,7 +216,10 @@ std::int32_t Win32Window::SendToBottom() {
   m_sentToBottom = true;
   // Without SWP_NOACTIVATE the call activates the window, and an active window is raised
   // again: after a pop-up menu, which made it the foreground window, it would stay on top.
-  return SetWindowPos(m_hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  const BOOL done =
+      SetWindowPos(m_hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  if (m_shownByDesign) FollowCover();
+  return done;
 }
 
 std::uint32_t Win32Window::Handle() const {

@@ -78,6 +78,10 @@ class Win32Window : public forms::NativeWindow {
   bool ControlMouseDown(Win32Control& control, UINT msg, LPARAM lParam);
   void Attach(HWND hwnd) { m_hwnd = hwnd; }  // WM_NCCREATE
   void Detach();                             // WM_NCDESTROY: the native window is gone
+  // A window sent to the bottom where the desktop stacks the windows itself (bottom_win32.cpp):
+  // hidden while another window lies over it, shown again once none does. Entered from the
+  // event hook of the watch, from its timer and wherever the window goes to the bottom.
+  void FollowCover();
 
  private:
   void CreateControls();
@@ -96,6 +100,13 @@ class Win32Window : public forms::NativeWindow {
   void RequestClose(int origin);
   void MoveTabStopToSelection(const Win32Control& option);
   void ClearOtherOptions(const Win32Control& option);
+  bool KeptUnderByHiding() const;
+  void WatchCover();
+  void EndCoverWatch();
+  bool Covered() const;
+  // A press on `target` (this window or a control of it) at a point that another window
+  // covers: the press was meant for that window.
+  bool PressIsCovered(HWND target, LPARAM lParam) const;
   RECT NormalRect() const;
   void SetNormalRect(const RECT& rect);
   HBRUSH BackBrush() const;
@@ -110,6 +121,8 @@ class Win32Window : public forms::NativeWindow {
   std::vector<Win32Timer> m_timers;
   UniqueBrush m_backBrush;  // when the design gives a back colour
   bool m_sentToBottom = false;
+  bool m_shownByDesign = false;  // shown, though maybe hidden under a covering window
+  static constexpr UINT_PTR kCoverTimer = 0xB0770;
   bool m_sessionCloseAsked = false;
   // Expires when the object goes; handlers hold a weak copy across an event, after which the
   // object may be gone (a close from inside the event deletes nothing, but a reopening does).

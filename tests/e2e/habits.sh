@@ -61,7 +61,9 @@ expect_untouched() {  # expect_untouched REQUESTS-BEFORE WHAT
   t gone '#32768' '' 5000 || fail "$2: the menu stayed open"
   [ "$(requests)" = "$1" ] || fail "$2: $(($(requests) - $1)) shutdown request(s)"
   [ "$(t count '#32770' '')" = 0 ] || fail "$2: a box opened"
-  [ "$(t count VaskorForm '')" = 1 ] || fail "$2: a window of the program opened"
+  # Besides the corner button, shown or kept hidden under a window over it.
+  [ $(($(t count VaskorForm '') - $(t count VaskorForm Form1))) = 0 ] ||
+    fail "$2: a window of the program opened"
 }
 
 start_trayer() {  # start_trayer EDGE ALIGN
@@ -139,7 +141,8 @@ pointer_window() {  # pointer_window X Y: the top-level X window under that pixe
   eval "$(xdotool getmouselocation --shell)"
   echo "$WINDOW"
 }
-below() {  # below A B: client A lies under client B in the window manager's stacking
+below() {  # below A B: client A lies under client B in the window manager's stacking, or is
+  # not mapped at all while B is
   local order
   order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
   local a b i=0 w
@@ -148,7 +151,7 @@ below() {  # below A B: client A lies under client B in the window manager's sta
     [ "$w" = "$(hex "$2")" ] && b=$i
     i=$((i + 1))
   done
-  [ -n "${a:-}" ] && [ -n "${b:-}" ] && [ "$a" -lt "$b" ]
+  [ -n "${b:-}" ] && { [ -z "${a:-}" ] || [ "$a" -lt "$b" ]; }
 }
 # What a click on the button needs: nothing left over it at its middle (a window being closed
 # or minimized stays mapped a moment, more on a busy machine).
@@ -174,9 +177,28 @@ expect_covered() {
 }
 
 start_trayer bottom left  # a tray host, or Wine shows a tray window of its own
-step "the corner button: a managed window, flush in the corner, 16 x 14, no taskbar entry"
+step "a maximized notepad started before the program covers the button; the top-right pixel closes it"
+before=$(requests)
+start_notepad
 start_program
-wait_for 10 xdotool search --onlyvisible --name '^Form1$' >/dev/null || fail "no button mapped"
+# The program has shown its windows once it answers its tray.
+expect_untouched "$before" "the start under a maximized notepad"
+frame=$(frame_of "$notepad")
+for pixel in "$((W - 1)) 0" "$((W - 8)) 7"; do
+  # shellcheck disable=SC2086
+  [ "$(pointer_window $pixel)" = "$frame" ] || fail "started before: notepad's frame is not at $pixel"
+done
+for b in $(xdotool search --name '^Form1$'); do
+  below "$b" "$notepad" || fail "started before: the button is above notepad"
+done
+xdotool mousemove $((W - 1)) 0 click 1
+wait_for 10 sh -c '! xdotool search --onlyvisible --name " - メモ帳$" >/dev/null' ||
+  fail "the click on the top-right pixel did not close notepad started before the program"
+expect_untouched "$before" "the click on the top-right pixel over notepad started before"
+
+step "the corner button: a managed window, flush in the corner, 16 x 14, no taskbar entry"
+wait_for 10 xdotool search --onlyvisible --name '^Form1$' >/dev/null ||
+  fail "no button mapped once notepad was gone"
 button=$(xdotool search --onlyvisible --name '^Form1$' | head -1)
 geometry=$(xwininfo -id "$button")
 grep -q 'Override Redirect State: no' <<<"$geometry" || fail "an override-redirect window"
@@ -188,6 +210,13 @@ xprop -id "$button" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "
 # No decorations: the third field of the motif hints.
 [ "$(xprop -id "$button" _MOTIF_WM_HINTS | sed -E 's/.*= //' | cut -d, -f3 | tr -d ' ')" = 0x0 ] ||
   fail "the button is framed: $(xprop -id "$button" _MOTIF_WM_HINTS)"
+before=$(requests)
+wait_for 10 button_uncovered || fail "something is left over the button"
+xdotool mousemove $((W - 8)) 7 click 1
+t find '#32770' Vaskor 5000 >/dev/null || fail "no box told of the request of a click on the button"
+[ "$(requests)" = $((before + 1)) ] || fail "$(($(requests) - before)) requests for one click"
+t answer Vaskor ok 5000 || fail "the box has no OK"
+t gone '#32770' Vaskor 5000 || fail "the box stayed"
 
 step "a maximized notepad started after the program covers the button; the top-right pixel closes it"
 before=$(requests)
@@ -222,9 +251,13 @@ wait_for 10 maximized "$notepad" || fail "notepad did not come back maximized"
 t answer Vaskor ok 5000 || fail "the box has no OK"
 t gone '#32770' Vaskor 5000 || fail "the box stayed"
 expect_covered "after the box"
-# The system's own stacking as well: the button is the lowest window shown.
-[ "$(t zlist | tail -1 | cut -d' ' -f2-)" = "VaskorForm Form1" ] ||
-  fail "the button is not the lowest window: $(t zlist | tr '\n' ';')"
+# The system's own stacking as well: the button is the lowest window shown, or not shown at
+# all while notepad lies over it.
+order=$(t zlist | cut -d' ' -f2-)
+if grep -qx "VaskorForm Form1" <<<"$order"; then
+  [ "$(tail -1 <<<"$order")" = "VaskorForm Form1" ] ||
+    fail "the button is not the lowest window: $(tr '\n' ';' <<<"$order")"
+fi
 expect_untouched "$((before + 1))" "after the box"
 
 step "the right click on the icon at the bottom left still ends the program through 常駐終了"
@@ -233,6 +266,33 @@ xdotool mousemove "$ix" "$iy" click 3
 read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no menu after the right click on the icon"
 xdotool mousemove $(((ml + mr) / 2)) $((mb - 9)) click 1
 wait_for 10 sh -c "! kill -0 $vaskor 2>/dev/null" || fail "vaskor.exe still runs after 常駐終了"
+stop_program
+
+step "a window the button was shown above, then moved over it: a real click there asks for nothing"
+button_mapped() { xdotool search --onlyvisible --name '^Form1$' >/dev/null; }
+at_corner_is() { [ "$(pointer_window "$1" "$2")" = "$(frame_of "$3")" ]; }
+(wine notepad >/dev/null 2>&1 &)
+wait_for 20 notepad_window >/dev/null || fail "notepad did not start"
+notepad=$(notepad_window)
+xdotool windowmove "$notepad" $((W - 400)) 0
+wait_for 10 at_corner_is $((W - 8)) 7 "$notepad" || fail "notepad was not moved over the corner"
+before=$(requests)
+start_program
+expect_untouched "$before" "the start under notepad"
+! button_mapped || fail "the button was mapped over notepad"
+# The corner free: the button shows again, and the window manager maps it above notepad.
+xdotool windowmove "$notepad" 100 100
+wait_for 10 button_mapped || fail "the button did not show once the corner was free"
+button=$(xdotool search --onlyvisible --name '^Form1$' | head -1)
+# Moved back, notepad is not raised: the button lies above it there.
+xdotool windowmove "$notepad" $((W - 400)) 0
+wait_for 10 at_corner_is $((W - 200)) 100 "$notepad" || fail "notepad did not move back"
+at_corner_is $((W - 8)) 7 "$button" || fail "the button is not above notepad: the case is not made"
+xdotool mousemove $((W - 8)) 7 click 1
+wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Form1\$' >/dev/null" ||
+  fail "the button stayed over notepad after a press there"
+at_corner_is $((W - 8)) 7 "$notepad" || fail "notepad's frame is not at the corner"
+expect_untouched "$before" "the click on the button over notepad"
 stop_program
 rm -rf "$work/prefix"
 echo "PASS"
