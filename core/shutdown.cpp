@@ -6,25 +6,22 @@
 
 namespace vaskor {
 
-void ShutdownNormal(const ExitRefusalHandler& refused) {
-  platform::Sys().ExitWindows(kEwxShutdown, 0, refused);
+std::int32_t ShutdownNormal(const ExitRefusalHandler& refused) {
+  return platform::Sys().ExitWindows(kEwxShutdown, 0, refused);
 }
 
-void ShutdownForced(const ExitRefusalHandler& refused) {
-  platform::Sys().ExitWindows(kEwxShutdown | kEwxForce, 0, refused);
+std::int32_t ShutdownForced(const ExitRefusalHandler& refused) {
+  return platform::Sys().ExitWindows(kEwxShutdown | kEwxForce, 0, refused);
 }
 
-void RebootSystem(const ExitRefusalHandler& refused) {
-  platform::Sys().ExitWindows(kEwxReboot, 0, refused);
+std::int32_t RebootSystem(const ExitRefusalHandler& refused) {
+  return platform::Sys().ExitWindows(kEwxReboot, 0, refused);
 }
 
-void ShutdownByMode(const std::string& section, const ExitRefusalHandler& refused) {
+std::int32_t ShutdownByMode(const std::string& section, const ExitRefusalHandler& refused) {
   // Exact and case-sensitive: "false" and the empty text of a missing setting are ordinary.
-  if (ReadSetting(section, "Doing") == "False") {
-    ShutdownForced(refused);
-  } else {
-    ShutdownNormal(refused);
-  }
+  if (ReadSetting(section, "Doing") == "False") return ShutdownForced(refused);
+  return ShutdownNormal(refused);
 }
 
 std::string RefusalMessage(const ExitRefusal& refusal) {

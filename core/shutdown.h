@@ -20,12 +20,14 @@ using platform::ExitRefusal;
 using platform::ExitRefusalHandler;
 using platform::ExitRefusalKind;
 
-void ShutdownNormal(const ExitRefusalHandler& refused);  // flag word 1
-void ShutdownForced(const ExitRefusalHandler& refused);  // flag word 5
-void RebootSystem(const ExitRefusalHandler& refused);    // flag word 2
+// Each returns what ExitWindows returned: nonzero when the system took the request or it is on
+// its way.
+std::int32_t ShutdownNormal(const ExitRefusalHandler& refused);  // flag word 1
+std::int32_t ShutdownForced(const ExitRefusalHandler& refused);  // flag word 5
+std::int32_t RebootSystem(const ExitRefusalHandler& refused);    // flag word 2
 // Reads section/"Doing" now: exactly "False" asks for the forced shutdown, anything else for
 // the ordinary one.
-void ShutdownByMode(const std::string& section, const ExitRefusalHandler& refused);
+std::int32_t ShutdownByMode(const std::string& section, const ExitRefusalHandler& refused);
 
 // What the user is told of a refusal: what failed, then why, in Japanese.
 std::string RefusalMessage(const ExitRefusal& refusal);

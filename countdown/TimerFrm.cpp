@@ -95,13 +95,25 @@ void TimerFrm::TimerRepaint_Timer() {
 void TimerFrm::RequestShutdown() {
   if (m_noRepeat == m_expiry) return;
   const unsigned expiry = m_expiry;
-  ShutdownByMode("Timer", [this, expiry](const ExitRefusal& refusal) { Refused(expiry, refusal); });
+  const unsigned request = ++m_requests;
+  const bool taken = ShutdownByMode("Timer", [this, expiry, request](const ExitRefusal& refusal) {
+                       Refused(expiry, request, refusal);
+                     }) != 0;
+  if (taken && (m_takenExpiry != expiry || m_takenRequest == 0)) {
+    m_takenExpiry = expiry;
+    m_takenRequest = request;
+  }
 }
 
-void TimerFrm::Refused(unsigned expiry, const ExitRefusal& refusal) {
+void TimerFrm::Refused(unsigned expiry, unsigned request, const ExitRefusal& refusal) {
   // A request held back behind an unanswered one: that answer will tell.
   if (refusal.kind == ExitRefusalKind::Pending) return;
+  const bool earlierAccepted =
+      m_takenExpiry == expiry && m_takenRequest != 0 && m_takenRequest < request;
+  if (m_takenExpiry == expiry && m_takenRequest == request) m_takenRequest = 0;
   if (!refusal.mayRepeat) m_noRepeat = expiry;
+  // The shutdown under way is the one this expiry asked for.
+  if (earlierAccepted && refusal.kind == ExitRefusalKind::InProgress) return;
   if (m_reported == expiry) return;
   m_reported = expiry;
   ReportExitRefusal(*this, refusal);

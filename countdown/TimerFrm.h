@@ -29,7 +29,7 @@ class TimerFrm : public forms::Form {
   void OnTimer(const std::string& timer) override;
   void Stop();
   void RequestShutdown();
-  void Refused(unsigned expiry, const ExitRefusal& refusal);
+  void Refused(unsigned expiry, unsigned request, const ExitRefusal& refusal);
 
   Program& m_program;
   // Each target reached counts as one expiry (the one the window opened with, each one a
@@ -40,6 +40,14 @@ class TimerFrm : public forms::Form {
   bool m_wasExpired = false;
   unsigned m_reported = 0;  // the last expiry whose refusal the user was told of
   unsigned m_noRepeat = 0;  // the last expiry whose refusal must not be asked again
+  // Requests are numbered as they are made. The first request of m_takenExpiry that the system
+  // took and has not refused: once one has been accepted, the repeats of that expiry hear that
+  // a shutdown is already under way, which is this one, not a refusal. An answer comes before
+  // the next request is sent (one at a time), so a later request's answer finds the earlier
+  // one's already in.
+  unsigned m_requests = 0;
+  unsigned m_takenExpiry = 0;
+  unsigned m_takenRequest = 0;  // 0: none of m_takenExpiry stands
   // Stop questions open at this moment. The tick goes on inside their message loops; while
   // one waits for its answer it only refreshes the displays: a user who pressed キャンセル
   // or the close box is not shut down behind the question they are answering.

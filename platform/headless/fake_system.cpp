@@ -90,6 +90,10 @@ std::int32_t FakeSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved
     return 0;
   }
   exitCalls.push_back({flags, reserved, true});
+  if (m_acceptsLeft > 0) {
+    --m_acceptsLeft;
+    return 1;
+  }
   if (!m_refusal) return 1;
   if (m_answersLater) {
     m_pending.push_back(refused);

@@ -65,6 +65,9 @@ class FakeSystem : public platform::System {
     m_refusal = std::move(refusal);
     m_answersLater = later;
   }
+  // The next count requests are taken, as a system takes the first and answers the repeats that
+  // one is under way; the refusal set applies from then on.
+  void AcceptExits(int count) { m_acceptsLeft = count; }
   // Delivers the refusal to every request waiting for its answer; returns how many.
   int AnswerExits();
   int pendingExits() const { return static_cast<int>(m_pending.size()); }
@@ -119,6 +122,7 @@ class FakeSystem : public platform::System {
   platform::System* m_previous = nullptr;
   std::optional<platform::ExitRefusal> m_refusal;
   bool m_answersLater = false;
+  int m_acceptsLeft = 0;
   std::vector<platform::ExitRefusalHandler> m_pending;
 };
 

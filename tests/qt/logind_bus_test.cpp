@@ -79,6 +79,12 @@ const char* const kInhibited =
 const char* const kInProgress =
     "raise dbus.exceptions.DBusException('Action poweroff already in progress', "
     "name='org.freedesktop.login1.OperationInProgress')";
+// logind takes the first request; until the machine is off, every later one hears that the
+// shutdown is under way.
+const char* const kTakesTheFirst =
+    "if getattr(self, 'vaskor_taken', False): raise dbus.exceptions.DBusException("
+    "'Action poweroff already in progress', name='org.freedesktop.login1.OperationInProgress')\n"
+    "self.vaskor_taken = True";
 const char* const kStrangeError =
     "raise dbus.exceptions.DBusException('Something else', name='org.example.Strange')";
 
@@ -251,6 +257,35 @@ TEST_F(OneAtATimeLogindBusTest, RequestWhileAnotherIsUnansweredIsNotSent) {
   Settle();
   EXPECT_EQ(LoggedCalls(), (std::vector<std::string>{"PowerOffWithFlags 1", "RebootWithFlags 1"}));
   EXPECT_EQ(third[0].kind, ExitRefusalKind::NotPermitted);
+}
+
+class TakenOnceLogindBusTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PrepareStandIn(kTakesTheFirst); }
+};
+
+// As an expired countdown asks every second: each request once the one before it is answered.
+TEST_F(TakenOnceLogindBusTest, RequestsAfterTheTakenOneHearThatItIsUnderWay) {
+  LinuxSystem system;
+  std::vector<std::vector<ExitRefusal>> answers(3);
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    auto& into = answers[i];
+    EXPECT_EQ(system.ExitWindows(5, 0, [&into](const ExitRefusal& r) { into.push_back(r); }), 1);
+    expected.push_back("PowerOffWithFlags 16");
+    ASSERT_TRUE(Until([&] { return LoggedCalls().size() == expected.size(); }));
+    Settle();
+    if (i > 0) {
+      ASSERT_TRUE(Until([&] { return !into.empty(); }));
+    }
+  }
+  EXPECT_EQ(LoggedCalls(), expected);
+  EXPECT_TRUE(answers[0].empty());
+  for (std::size_t i = 1; i < answers.size(); ++i) {
+    ASSERT_EQ(answers[i].size(), 1u);
+    EXPECT_EQ(answers[i][0].kind, ExitRefusalKind::InProgress);
+    EXPECT_EQ(answers[i][0].detail, "org.freedesktop.login1.OperationInProgress");
+  }
 }
 
 }  // namespace

@@ -479,6 +479,59 @@ TEST_F(NeverUnasked, ARefusalThatMustNotBeAskedAgainEndsTheRequestsOfThatExpiry)
   EXPECT_EQ(sent(), 2);
 }
 
+// A countdown's expiry whose first request the system takes: the repeats of each second hear
+// how the system answers them, at once (ExitWindowsEx's last error) or later (logind).
+struct RepeatCase {
+  const char* name;
+  int accepted;  // requests taken before the answer below
+  ExitRefusal answer;
+  bool later;
+  bool told;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
+
+class RepeatsAfterAnExpiry : public NeverUnasked,
+                             public ::testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(RepeatsAfterAnExpiry, OnlyARealRefusalIsTold) {
+  const RepeatCase& c = GetParam();
+  Start();
+  sys.AcceptExits(c.accepted);
+  sys.RefuseExits(c.answer, c.later);
+  Menu("MnuTimeExit_3");
+  for (int i = 0; i < 185; ++i) {
+    Second();
+    if (c.later) sys.AnswerExits();
+  }
+  const auto sent = std::count_if(sys.exitCalls.begin(), sys.exitCalls.end(),
+                                  [](const auto& call) { return call.sent; });
+  EXPECT_GT(sent, c.accepted);  // the answer was heard
+  const auto refusals = std::count_if(kit.boxes.begin(), kit.boxes.end(), [&](const auto& b) {
+    return b.text == RefusalMessage(c.answer);
+  });
+  EXPECT_EQ(refusals, c.told ? 1 : 0);
+  EXPECT_EQ(kit.boxes.size(), c.told ? 1u : 0u);
+  EXPECT_TRUE(Open("TimerFrm"));
+}
+
+const ExitRefusal kUnderWay{ExitRefusalKind::InProgress, "1115", true};
+const ExitRefusal kScheduled{ExitRefusalKind::InProgress, "1190", true};
+const ExitRefusal kLogindUnderWay{ExitRefusalKind::InProgress,
+                                  "org.freedesktop.login1.OperationInProgress", false};
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RepeatsAfterAnExpiry,
+    ::testing::Values(RepeatCase{"UnderWayAfterTheFirst", 1, kUnderWay, false, false},
+                      RepeatCase{"ScheduledAfterTheFirst", 1, kScheduled, false, false},
+                      RepeatCase{"LogindUnderWayAfterTheFirst", 1, kLogindUnderWay, true, false},
+                      // Another program's shutdown, under way before this one asked.
+                      RepeatCase{"UnderWayAtTheFirst", 0, kUnderWay, false, true},
+                      RepeatCase{"LogindUnderWayAtTheFirst", 0, kLogindUnderWay, true, true},
+                      RepeatCase{"RefusedAfterTheFirst", 1, kNotPermitted, false, true},
+                      RepeatCase{"PromptRefusedAfterTheFirst", 1, kPromptCancelled, true, true}),
+    [](const ::testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
+
 TEST_F(NeverUnasked, TheConfirmationOpensWithoutTakingActivationAndDrawsInsideItsBorder) {
   Start();
   Menu("MnuTimeExit_3");
