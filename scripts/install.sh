@@ -12,7 +12,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 base=(cmake ninja-build make googletest python3)
-linux=(g++ pkg-config qt6-base-dev libxcb1-dev)
+linux=(g++ pkg-config qt6-base-dev libxcb1-dev libsm-dev)
 windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686)
 # dpkg-shlibdeps (dpkg-dev, which calls file) finds the .deb's dependencies; CPack writes the zip.
 package=(dpkg-dev file)

@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -95,10 +94,11 @@ QtToolkit::QtToolkit() : m_receiver(std::make_unique<QObject>()) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(ProgramIcon());
   auto* app = qApp;
-  QObject::connect(app, &QGuiApplication::commitDataRequest, m_receiver.get(),
-                   [this](QSessionManager& manager) {
-                     if (!SessionEnding() && manager.allowsInteraction()) manager.cancel();
-                   });
+  // The session manager's question before a logout (commitDataRequest) is only a question:
+  // another program may still refuse it and the logout be cancelled, and the countdown must
+  // then be running still. Nothing closes there; the windows close with origin 2 when the
+  // session really ends, which reaches the application as the quit the filter below takes,
+  // as the Windows program waits for the session's end to be confirmed.
   QObject::connect(app, &QCoreApplication::aboutToQuit, m_receiver.get(), [this] {
     if (!m_windows.empty()) SessionEnding();
   });
