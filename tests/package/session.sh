@@ -14,6 +14,8 @@
 #   logind_mock METHOD ARG…  a call of the stand-in's org.freedesktop.DBus.Mock interface
 #   logind_grant / logind_refuse  PowerOffWithFlags and RebootWithFlags granted, or refused as
 #                          polkit refuses (AccessDenied)
+#   logind_take_first      the next of them granted, every later one answered
+#                          OperationInProgress, as logind answers while the machine goes off
 #   wait_for SECONDS CMD…  polls CMD until it succeeds
 #   tray_icon_of CLASS [EDGE [ALIGN]]  the embedded tray icon of the program whose WM class is
 #                          CLASS, in a tray at the bottom unless EDGE is top; with ALIGN (left
@@ -128,6 +130,19 @@ logind_grant() {
   for method in PowerOffWithFlags RebootWithFlags; do
     logind_mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t \
       string: string:
+  done
+}
+# logind takes the next request and answers every one after it that the shutdown is under way,
+# until the next grant or refusal; each call of this starts afresh.
+logind_takes=0
+logind_take_first() {
+  local method taken
+  logind_takes=$((logind_takes + 1))
+  taken=vaskor_taken_$logind_takes
+  for method in PowerOffWithFlags RebootWithFlags; do
+    logind_mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: \
+      "string:if getattr(self, '$taken', False): raise dbus.exceptions.DBusException('Action poweroff already in progress', name='org.freedesktop.login1.OperationInProgress')
+self.$taken = True"
   done
 }
 logind_refuse() {

@@ -9,7 +9,8 @@
 #   3. right click, "時間後の終了" > "３分後": the countdown opens minimized; restored it stands
 #      flush right above the bottom; "▼" twice, then "確認" opens with no request yet, and a
 #      tray menu open meanwhile stays open; "▼" once more and the ordinary shutdown reaches
-#      logind; the countdown is closed (its question, Yes);
+#      logind, which takes it and answers the repeats that it is under way: no box; the
+#      countdown is closed (its question, Yes);
 #   3b. "指定時間後" with "１" / "２０" typed as an input method gives them: a countdown of 1:20,
 #      no past-target question;
 #   4. logind refuses: left click, "通常終了" shows one warning box; a countdown that expires
@@ -92,8 +93,17 @@ sleep 1
 xdotool key Escape
 wait_for 10 menu_closed || fail "the menu stayed after Esc"
 [ "$(calls 'PowerOffWithFlags 1')" -eq 0 ] || fail "a shutdown before the target"
+# logind takes the first request of the expiry; the repeats hear that it is under way, which
+# the user is not told of.
+logind_take_first
 down
 wait_for 10 calls_at_least 'PowerOffWithFlags 1' 1 || fail "no shutdown after the target"
+under_way() { grep -q 'PowerOffWithFlags raised: org.freedesktop.login1.OperationInProgress' \
+  "$dir/logind.log"; }
+wait_for 10 under_way || fail "the expired countdown did not repeat its request"
+# Time for a box the answer would bring to be mapped.
+sleep 2
+[ -z "$(vaskor_popups)" ] || fail "a box while the shutdown logind took was under way"
 
 # The countdown goes: its window's close, the question, Enter (Yes).
 xdotool windowactivate --sync "$countdown" key alt+F4
