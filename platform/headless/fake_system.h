@@ -44,7 +44,13 @@ class FakeSystem : public platform::System {
 
   // Clock: the local time as fields, or moved by seconds.
   void SetNow(const platform::LocalTime& t) { m_now = t; }
+  // Moves both clocks, as time passing does.
   void Advance(int seconds);
+  // The monotonic clock alone, as the machine's sleep (forward) or a clock set (the wall
+  // clock moved with SetNow) leave it.
+  void AdvanceMonotonic(std::int64_t ms) { m_monotonicMs += ms; }
+  // A resume from sleep, as the system signals it.
+  void SignalResume() { ++m_resumes; }
 
   // Program directory as the system would report it.
   void SetExecutableDirectory(std::string dir) { m_exeDir = std::move(dir); }
@@ -83,6 +89,8 @@ class FakeSystem : public platform::System {
 
   // platform::System
   platform::LocalTime Now() override { return m_now; }
+  std::int64_t MonotonicMs() override { return m_monotonicMs; }
+  unsigned Resumes() override { return m_resumes; }
   std::string ExecutableDirectory() override { return m_exeDir; }
   char PathSeparator() const override { return m_sep; }
   std::string GetProfileString(const std::string& section, const std::string& key,
@@ -108,6 +116,8 @@ class FakeSystem : public platform::System {
  private:
   static std::string Fold(std::string s);
   platform::LocalTime m_now{2026, 12, 20, 12, 0, 0};
+  std::int64_t m_monotonicMs = 86'400'000;
+  unsigned m_resumes = 0;
   std::string m_exeDir = ".";
   char m_sep = '/';
   bool m_startResult = true;

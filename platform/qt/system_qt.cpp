@@ -279,6 +279,14 @@ platform::LocalTime LinuxSystem::Now() {
   return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
 }
 
+std::int64_t LinuxSystem::MonotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+unsigned LinuxSystem::Resumes() { return 0; }
+
 std::string LinuxSystem::ExecutableDirectory() {
   std::string buffer(256, '\0');
   for (;;) {
