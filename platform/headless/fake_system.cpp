@@ -47,6 +47,10 @@ void FakeSystem::Advance(int seconds) {
   m_monotonicMs += static_cast<std::int64_t>(seconds) * 1000;
 }
 
+void FakeSystem::JumpWall(int seconds) {
+  m_now = FromSeconds(ToSeconds(m_now) + std::chrono::seconds{seconds});
+}
+
 std::string FakeSystem::Fold(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -46,9 +46,9 @@ class FakeSystem : public platform::System {
   void SetNow(const platform::LocalTime& t) { m_now = t; }
   // Moves both clocks, as time passing does.
   void Advance(int seconds);
-  // The monotonic clock alone, as the machine's sleep (forward) or a clock set (the wall
-  // clock moved with SetNow) leave it.
-  void AdvanceMonotonic(std::int64_t ms) { m_monotonicMs += ms; }
+  // The wall clock alone, as a clock set (either way) or the time asleep (forward) move it:
+  // the monotonic clock stays.
+  void JumpWall(int seconds);
   // A resume from sleep, as the system signals it.
   void SignalResume() { ++m_resumes; }
 
