@@ -62,8 +62,9 @@ class System {
   // A clock in milliseconds from an arbitrary start that no clock setting moves and that stops
   // while the machine sleeps or hibernates: against Now it shows the jumps of the wall clock.
   virtual std::int64_t MonotonicMs() = 0;
-  // How many times the system has said that it resumed from sleep or hibernation, counted
-  // from the program's start: a countdown compares it between its ticks.
+  // A count that goes up each time the system says it resumed from sleep or hibernation (one
+  // resume may count more than once, told to each window): a countdown compares it between
+  // its ticks.
   virtual unsigned Resumes() = 0;
 
   // The folder that holds the program's executable, as the system reports it: no trailing

@@ -27,7 +27,8 @@ bool EnableShutdownPrivilege();
 // separator, except at the root of a drive ("C:\prog.exe" gives "C:\").
 std::wstring DirectoryOfModulePath(std::wstring_view modulePath);
 
-// Counts a resume from sleep or hibernation that a window heard of (WM_POWERBROADCAST).
+// Counts a resume from sleep or hibernation that a window heard of (WM_POWERBROADCAST, sent
+// to every top-level window).
 void NoteResume();
 
 class Win32System : public platform::System {
