@@ -265,6 +265,24 @@ TEST_F(StopQuestion, TheDisplaysTickWhileTheQuestionIsUpButNothingIsRequestedUnt
   EXPECT_FALSE(Open("CheckForm"));
 }
 
+TEST_F(StopQuestion, AJumpWhileTheQuestionIsUpStillGivesTheWholeConfirmation) {
+  Start();
+  Menu("MnuTimeExit_10");
+  kit.Answer(forms::kIdNo, [&] {
+    sys.JumpWall(15 * 60);  // the machine slept with the question open
+    Second();
+    EXPECT_EQ(W("TimerFrm").Caption(), "00:00:30 - 残り時間 - ");
+  });
+  W("TimerFrm").RequestClose(forms::kCloseUser);
+  ASSERT_TRUE(Open("TimerFrm"));
+  Second();
+  EXPECT_TRUE(Open("CheckForm"));
+  Second(29);
+  EXPECT_TRUE(sys.exitCalls.empty());
+  Second();
+  EXPECT_EQ(sys.exitCalls.size(), 1u);
+}
+
 TEST_F(StopQuestion, ASessionEndDuringTheQuestionClosesTheWindowWithoutAnotherQuestion) {
   Start();
   Menu("MnuTimeExit_3");
