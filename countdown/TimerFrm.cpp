@@ -8,6 +8,7 @@
 #include "core/shutdown.h"
 #include "core/state.h"
 #include "countdown/CheckForm.h"
+#include "platform/system.h"
 
 namespace vaskor {
 namespace {
@@ -65,6 +66,8 @@ void TimerFrm::Form_Load() {
   TimerStopped = false;
   ++m_expiry;
   m_wasExpired = false;
+  m_lastTick = {ClockNow(), platform::Sys().MonotonicMs()};
+  m_lastResumes = platform::Sys().Resumes();
   Window().SetTimerEnabled("TimerRepaint", true);
   TimerRepaint_Timer();
   if (!IsOpen()) return;
@@ -75,13 +78,16 @@ void TimerFrm::Form_Load() {
 
 void TimerFrm::TimerRepaint_Timer() {
   const ClockValue now = ClockNow();
+  const bool jumped = HoldAcrossClockJump(now);
   SetText("LabelTimerView", RemainingTimeText(now, TargetTime));
   Window().SetCaption(CaptionText(now, TargetTime));
   if (m_stopQuestions > 0) return;
   const bool expired = CountdownExpired(now, TargetTime);
   // A confirmation due in the tick that also expires would be opened and closed at once;
   // shown, it would take activation from an open tray menu every second.
-  if (!expired && ConfirmationDue(now, TargetTime, m_program.checkForm.IsOpen())) {
+  // After a jump the confirmation opens at its very start, a second before it would be due.
+  if (!expired && (ConfirmationDue(now, TargetTime, m_program.checkForm.IsOpen()) ||
+                   (jumped && !m_program.checkForm.IsOpen()))) {
     m_program.checkForm.Show();
   }
   if (m_wasExpired && !expired) ++m_expiry;  // the target was moved past now again
@@ -90,6 +96,19 @@ void TimerFrm::TimerRepaint_Timer() {
     m_program.checkForm.Close();
     RequestShutdown();
   }
+}
+
+bool TimerFrm::HoldAcrossClockJump(ClockValue now) {
+  const ClockReading reading{now, platform::Sys().MonotonicMs()};
+  const unsigned resumes = platform::Sys().Resumes();
+  const ClockValue target =
+      TargetAfterTick(m_lastTick, reading, TargetTime, resumes != m_lastResumes);
+  m_lastTick = reading;
+  m_lastResumes = resumes;
+  if (target == TargetTime) return false;
+  TargetTime = target;
+  NewTarget();
+  return true;
 }
 
 void TimerFrm::RequestShutdown() {

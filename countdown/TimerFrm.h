@@ -1,6 +1,7 @@
 // TimerFrm: the countdown window. Its once-a-second tick drives the whole countdown.
 #pragma once
 
+#include "core/schedule.h"
 #include "platform/form.h"
 #include "shell/Program.h"
 
@@ -30,6 +31,8 @@ class TimerFrm : public forms::Form {
   void Stop();
   void RequestShutdown();
   void Refused(unsigned expiry, unsigned request, const ExitRefusal& refusal);
+  // Moves a target that the clock jumped past; true when it did.
+  bool HoldAcrossClockJump(ClockValue now);
 
   Program& m_program;
   // Each target reached counts as one expiry (the one the window opened with, each one a
@@ -52,6 +55,10 @@ class TimerFrm : public forms::Form {
   // one waits for its answer it only refreshes the displays: a user who pressed キャンセル
   // or the close box is not shut down behind the question they are answering.
   int m_stopQuestions = 0;
+  // The clocks and the resume count at the last tick: a target that sleep or a clock set
+  // passed between two ticks is not acted on at once.
+  ClockReading m_lastTick;
+  unsigned m_lastResumes = 0;
 };
 
 }  // namespace vaskor

@@ -59,6 +59,13 @@ class System {
 
   // The local clock.
   virtual LocalTime Now() = 0;
+  // A clock in milliseconds from an arbitrary start that no clock setting moves and that stops
+  // while the machine sleeps or hibernates: against Now it shows the jumps of the wall clock.
+  virtual std::int64_t MonotonicMs() = 0;
+  // A count that goes up each time the system says it resumed from sleep or hibernation (one
+  // resume may count more than once, told to each window): a countdown compares it between
+  // its ticks.
+  virtual unsigned Resumes() = 0;
 
   // The folder that holds the program's executable, as the system reports it: no trailing
   // separator, except at the root of a drive ("C:\").

@@ -19,7 +19,7 @@ package=(dpkg-dev file)
 tests=(wine wine64 xvfb xauth openbox x11-utils xdotool imagemagick locales
        fonts-ipafont-gothic dbus python3-dbusmock python3-dbus trayer
        haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
-       lintian desktop-file-utils appstream)
+       lintian desktop-file-utils appstream faketime)
 foreign=()
 
 case "${1:-all}" in

@@ -44,7 +44,13 @@ class FakeSystem : public platform::System {
 
   // Clock: the local time as fields, or moved by seconds.
   void SetNow(const platform::LocalTime& t) { m_now = t; }
+  // Moves both clocks, as time passing does.
   void Advance(int seconds);
+  // The wall clock alone, as a clock set (either way) or the time asleep (forward) move it:
+  // the monotonic clock stays.
+  void JumpWall(int seconds);
+  // A resume from sleep, as the system signals it.
+  void SignalResume() { ++m_resumes; }
 
   // Program directory as the system would report it.
   void SetExecutableDirectory(std::string dir) { m_exeDir = std::move(dir); }
@@ -86,6 +92,8 @@ class FakeSystem : public platform::System {
 
   // platform::System
   platform::LocalTime Now() override { return m_now; }
+  std::int64_t MonotonicMs() override { return m_monotonicMs; }
+  unsigned Resumes() override { return m_resumes; }
   std::string ExecutableDirectory() override { return m_exeDir; }
   char PathSeparator() const override { return m_sep; }
   std::string GetProfileString(const std::string& section, const std::string& key,
@@ -111,6 +119,8 @@ class FakeSystem : public platform::System {
  private:
   static std::string Fold(std::string s);
   platform::LocalTime m_now{2026, 12, 20, 12, 0, 0};
+  std::int64_t m_monotonicMs = 86'400'000;
+  unsigned m_resumes = 0;
   std::string m_exeDir = ".";
   char m_sep = '/';
   bool m_startResult = true;

@@ -24,6 +24,7 @@
 
 #include "core/ini_file.h"
 #include "core/shutdown.h"
+#include "platform/qt/resume_watch_qt.h"
 #include "platform/qt/settings_folder_qt.h"
 
 namespace vaskor::qt {
@@ -160,6 +161,20 @@ class LinuxSystem::Logind {
     return 1;
   }
 
+  // The resumes logind has signalled since the first call: that call subscribes to them, on
+  // the connection the requests use, made on its thread if there is none yet.
+  unsigned Resumes() {
+    if (!m_resumes) {
+      m_resumes = std::make_unique<ResumeWatch>();
+      if (m_connection && m_connection->isConnected()) {
+        Subscribe();
+      } else if (!m_connecting) {
+        Connect();
+      }
+    }
+    return m_resumes->count();
+  }
+
  private:
   struct Current {
     std::shared_ptr<const std::vector<LogindCall>> plan;
@@ -215,6 +230,7 @@ class LinuxSystem::Logind {
   void Connected(const QDBusConnection& bus, bool connected, const std::string& error) {
     m_connecting = false;
     if (connected) m_connection = bus;
+    if (connected && m_resumes) Subscribe();
     if (!m_current) return;
     if (connected) {
       Send(0);
@@ -247,6 +263,12 @@ class LinuxSystem::Logind {
                      });
   }
 
+  void Subscribe() {
+    m_connection->connect(kLogindService, kLogindPath, kLogindManager,
+                          QStringLiteral("PrepareForSleep"), m_resumes.get(),
+                          SLOT(PrepareForSleep(bool)));
+  }
+
   void Finish(const platform::ExitRefusal& refusal) {
     // Free before telling: the user may ask again while the box is up.
     const platform::ExitRefusalHandler refused = std::move(m_current->refused);
@@ -261,6 +283,7 @@ class LinuxSystem::Logind {
   QString m_connectionName;
   bool m_connecting = false;
   std::optional<Current> m_current;
+  std::unique_ptr<ResumeWatch> m_resumes;
 };
 
 LinuxSystem::LinuxSystem(std::string busAddress)
@@ -278,6 +301,14 @@ platform::LocalTime LinuxSystem::Now() {
   localtime_r(&now, &t);
   return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
 }
+
+std::int64_t LinuxSystem::MonotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+unsigned LinuxSystem::Resumes() { return m_logind->Resumes(); }
 
 std::string LinuxSystem::ExecutableDirectory() {
   std::string buffer(256, '\0');

@@ -79,6 +79,11 @@ class LinuxSystem : public platform::System {
   LinuxSystem& operator=(const LinuxSystem&) = delete;
 
   platform::LocalTime Now() override;
+  // CLOCK_MONOTONIC, which stops while the machine sleeps.
+  std::int64_t MonotonicMs() override;
+  // logind's PrepareForSleep(false) on the bus of the requests; the first call subscribes, so
+  // nothing is asked of the bus before a countdown wants it. A QCoreApplication must exist.
+  unsigned Resumes() override;
   std::string ExecutableDirectory() override;
   // Beside the executable when that is possible, else the user's configuration folder
   // (settings_folder_qt.h).

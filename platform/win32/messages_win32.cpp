@@ -12,6 +12,7 @@
 #include "platform/pixels.h"
 #include "platform/win32/classes_win32.h"
 #include "platform/win32/pictures_win32.h"
+#include "platform/win32/system_win32.h"
 #include "platform/win32/window_win32.h"
 
 namespace vaskor::win32 {
@@ -105,6 +106,9 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
       if (wParam) m_kit.CloseForSessionEnd();
       return 0;
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) NoteResume();
+      return TRUE;
     case WM_TIMER:
       OnTimer(wParam);
       return 0;

@@ -91,6 +91,26 @@ platform::LocalTime Win32System::Now() {
   return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
 }
 
+namespace {
+// Window messages and the tick run on the interface thread only.
+unsigned g_resumes = 0;
+}  // namespace
+
+void NoteResume() { ++g_resumes; }
+
+unsigned Win32System::Resumes() { return g_resumes; }
+
+std::int64_t Win32System::MonotonicMs() {
+  using Unbiased = BOOL(WINAPI*)(PULONGLONG);
+  static const auto query = reinterpret_cast<Unbiased>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "QueryUnbiasedInterruptTime")));
+  ULONGLONG units = 0;  // 100 ns
+  if (query && query(&units)) return static_cast<std::int64_t>(units / 10'000);
+  // Its wrap after 49.7 days looks like one jump: at worst the confirmation's time is given
+  // again.
+  return static_cast<std::int64_t>(GetTickCount());
+}
+
 std::string Win32System::ExecutableDirectory() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {

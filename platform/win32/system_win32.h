@@ -27,9 +27,18 @@ bool EnableShutdownPrivilege();
 // separator, except at the root of a drive ("C:\prog.exe" gives "C:\").
 std::wstring DirectoryOfModulePath(std::wstring_view modulePath);
 
+// Counts a resume from sleep or hibernation that a window heard of (WM_POWERBROADCAST, sent
+// to every top-level window).
+void NoteResume();
+
 class Win32System : public platform::System {
  public:
   platform::LocalTime Now() override;
+  // QueryUnbiasedInterruptTime, which leaves out the time asleep, found at run time so that
+  // the program's imports stay what the oldest supported Windows has; GetTickCount, which
+  // goes on in sleep, where it is missing.
+  std::int64_t MonotonicMs() override;
+  unsigned Resumes() override;
   std::string ExecutableDirectory() override;
   char PathSeparator() const override { return '\\'; }
   std::string GetProfileString(const std::string& section, const std::string& key,

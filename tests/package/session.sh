@@ -24,7 +24,8 @@
 # The program under test, after session_xvfb (what it leaves goes into session_dir):
 #   vaskor_start BINARY [FOLDER]  copies BINARY into DIR/FOLDER (DIR/app unless given), where
 #                          its VSK.INI goes, and starts it there on the display, its output
-#                          added to DIR/vaskor.log; its PID in program
+#                          added to DIR/vaskor.log; its PID in program; the NAME=VALUE words of
+#                          the array vaskor_env go into its environment alone (a preload)
 #   fail MESSAGE…          ends the test: "FAIL: MESSAGE", the screen saved as
 #                          ./${fail_name}_failure.png, what the test's own fail_details prints
 #                          (where it has one), the logind stand-in's log (where there is one)
@@ -176,13 +177,14 @@ tray_icon_of() {
 }
 
 # --- the program under test -------------------------------------------------------------------
+vaskor_env=()
 vaskor_start() {
   local folder=$session_dir/${2:-app}
   mkdir -p "$folder" "$session_dir/runtime"
   chmod 700 "$session_dir/runtime"
   cp "$1" "$folder/vaskor"
-  XDG_RUNTIME_DIR="$session_dir/runtime" QT_QPA_PLATFORM=xcb "$folder/vaskor" \
-    >>"$session_dir/vaskor.log" 2>&1 &
+  env "${vaskor_env[@]}" XDG_RUNTIME_DIR="$session_dir/runtime" QT_QPA_PLATFORM=xcb \
+    "$folder/vaskor" >>"$session_dir/vaskor.log" 2>&1 &
   program=$!
   session_pids+=("$program")
 }

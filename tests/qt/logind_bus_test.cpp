@@ -288,5 +288,34 @@ TEST_F(TakenOnceLogindBusTest, RequestsAfterTheTakenOneHearThatItIsUnderWay) {
   }
 }
 
+// logind says PrepareForSleep(true) before the machine sleeps and (false) once it is awake.
+void EmitPrepareForSleep(bool start) {
+  const QDBusMessage sent =
+      MockCall("EmitSignal", {QString("org.freedesktop.login1.Manager"), QString("PrepareForSleep"),
+                              QString("b"), QVariant::fromValue(QVariantList{QVariant(start)})});
+  ASSERT_EQ(sent.type(), QDBusMessage::ReplyMessage) << sent.errorMessage().toStdString();
+}
+
+// The count starts at the first question; only the wake-up counts, and each once.
+TEST_F(OneAtATimeLogindBusTest, ResumesAreLogindsWakeUpsCounted) {
+  LinuxSystem system;
+  EXPECT_EQ(system.Resumes(), 0u);
+  // The subscription is made once the connection is: wake-ups go out until one is heard.
+  ASSERT_TRUE(Until([&] {
+    EmitPrepareForSleep(false);
+    return system.Resumes() > 0;
+  }));
+  Settle();
+  const unsigned heard = system.Resumes();
+  EmitPrepareForSleep(true);
+  EmitPrepareForSleep(false);
+  EmitPrepareForSleep(true);
+  EmitPrepareForSleep(false);
+  ASSERT_TRUE(Until([&] { return system.Resumes() >= heard + 2; }));
+  Settle();
+  EXPECT_EQ(system.Resumes(), heard + 2);
+  EXPECT_TRUE(LoggedCalls().empty()) << "listening asks logind for nothing";
+}
+
 }  // namespace
 }  // namespace vaskor::qt

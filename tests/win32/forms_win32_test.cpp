@@ -17,6 +17,7 @@
 
 #include "platform/forms_rules.h"
 #include "platform/pixels.h"
+#include "platform/win32/system_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/tray_win32.h"
 #include "platform/win32/window_win32.h"
@@ -434,6 +435,28 @@ TEST_F(Win32Forms, SessionEndClosesEveryWindowBeforeItReturns) {
   EXPECT_TRUE(IsWindow(hh)) << "its handler refused";
   hidden.window->Destroy();
   EXPECT_EQ(kit.LiveWindowCount(), 0);
+}
+
+TEST_F(Win32Forms, ResumesFromSleepReachTheSystemsCount) {
+  Open w = Make(TestDialog());
+  Win32System system;
+  struct Case {
+    WPARAM event;
+    unsigned counted;
+  };
+  const Case cases[] = {
+      {PBT_APMSUSPEND, 0},           {PBT_APMRESUMEAUTOMATIC, 1}, {PBT_APMRESUMESUSPEND, 1},
+      {PBT_APMPOWERSTATUSCHANGE, 0}, {PBT_POWERSETTINGCHANGE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    const unsigned before = system.Resumes();
+    ASSERT_TRUE(PostMessageW(w.hwnd(), WM_POWERBROADCAST, c.event, 0));
+    kit.ProcessPending();
+    EXPECT_EQ(system.Resumes() - before, c.counted);
+    EXPECT_EQ(SendMessageW(w.hwnd(), WM_POWERBROADCAST, c.event, 0), TRUE);
+    EXPECT_EQ(system.Resumes() - before, 2 * c.counted);
+  }
 }
 
 TEST_F(Win32Forms, LoopsEndWhenTheirWindowGoesInsideASentMessage) {

@@ -68,6 +68,16 @@ void DisableShutdownPrivilege() {
   ASSERT_TRUE(AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr));
 }
 
+TEST(MonotonicClock, IsTheInterruptTimeLessTheTimeAsleep) {
+  Win32System system;
+  ULONGLONG units = 0;
+  const std::int64_t before = system.MonotonicMs();
+  ASSERT_TRUE(QueryUnbiasedInterruptTime(&units));
+  const std::int64_t after = system.MonotonicMs();
+  EXPECT_LE(before, static_cast<std::int64_t>(units / 10'000));
+  EXPECT_GE(after, static_cast<std::int64_t>(units / 10'000));
+}
+
 TEST(ShutdownPrivilege, IsEnabledInTheProcessToken) {
   ASSERT_FALSE(kReportedAsChild);
   DisableShutdownPrivilege();

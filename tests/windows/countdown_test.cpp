@@ -107,6 +107,80 @@ TEST_F(Road, TheRestoredWindowSitsAtTheRightEdgeAboveTheBottom) {
   EXPECT_TRUE(W("TimerFrm").design().timers[0].secondAligned);
 }
 
+// --- jumps of the clock --------------------------------------------------------------------
+
+// A countdown of `minutes`, then between two ticks both clocks run on for `asleep` seconds
+// (a machine whose monotonic clock counts its sleep) and the wall clock alone jumps by `jump`
+// seconds (sleep forward, a clock set either way), with a resume signalled or not: a target
+// then passed or under 30 s away is moved to 30 s from now, with the confirmation up from its
+// start, and only then requested; any other target stays.
+struct JumpCase {
+  const char* what;
+  int minutes, asleep, jump;
+  bool resume;
+  const char* caption;  // after the tick that follows
+};
+
+class ClockJump : public ProgramTest, public ::testing::WithParamInterface<JumpCase> {};
+
+TEST_P(ClockJump, ATargetTheJumpPassedGetsTheWholeConfirmation) {
+  const JumpCase& c = GetParam();
+  SCOPED_TRACE(c.what);
+  Start();
+  Menu("MnuTimeExit_3");
+  auto& timer = W("TimerFrm");
+  for (int m = 3; m < c.minutes; ++m) timer.ClickOn("LabelUP");
+  Second(10);
+  sys.Advance(c.asleep);
+  sys.JumpWall(c.jump);
+  if (c.resume) sys.SignalResume();
+  Second();
+  EXPECT_EQ(timer.Caption(), c.caption);
+  EXPECT_TRUE(sys.exitCalls.empty());
+  const bool moved = std::string(c.caption) == "00:00:30 - 残り時間 - ";
+  ASSERT_EQ(Open("CheckForm"), moved);
+  if (!moved) return;
+  auto& surface = W("CheckForm").SurfaceOf("PictureBar");
+  surface.ops.clear();
+  ASSERT_TRUE(W("CheckForm").FireTimer("TimerRepaint"));
+  ASSERT_EQ(surface.ops.size(), 6u);
+  EXPECT_FLOAT_EQ(surface.ops[2].x2, 0);  // the bar at its start
+  EXPECT_EQ(surface.ops[5].text, " 0");
+  Second(30);  // at the new target: nobody cancelled, not yet past it
+  EXPECT_TRUE(sys.exitCalls.empty());
+  EXPECT_TRUE(Open("CheckForm"));
+  Second();
+  EXPECT_EQ(sys.exitCalls.size(), 1u);
+}
+
+constexpr const char* kMoved = "00:00:30 - 残り時間 - ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockJump,
+    ::testing::Values(JumpCase{"slept 15 min, target 5 min ahead", 5, 0, 15 * 60, false, kMoved},
+                      JumpCase{"slept 15 min, target 2 h ahead", 120, 0, 15 * 60, false,
+                               "01:44:49 - 残り時間 - "},
+                      JumpCase{"clock set back 1 h", 5, 0, -3600, false, "01:04:49 - 残り時間 - "},
+                      JumpCase{"clock set ahead to 20 s before the target", 5, 0, 269, false,
+                               kMoved},
+                      JumpCase{"a resume with the target passed", 3, 300, 0, true, kMoved},
+                      JumpCase{"a resume with the target 2 h ahead", 120, 300, 0, true,
+                               "01:54:49 - 残り時間 - "}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(Road, ASecondJumpedOverIsNoJump) {
+  Start();
+  Menu("MnuTimeExit_3");
+  Second(168);  // 12 s left
+  sys.JumpWall(1);
+  Second();
+  EXPECT_EQ(W("TimerFrm").Caption(), "00:00:10 - 残り時間 - ");
+  Second(10);
+  EXPECT_TRUE(sys.exitCalls.empty());
+  Second();
+  EXPECT_EQ(sys.exitCalls.size(), 1u);
+}
+
 // --- arrows --------------------------------------------------------------------------------
 
 TEST_F(Road, TheArrowsMoveTheTargetByAMinuteAndTickAtOnce) {
@@ -189,6 +263,24 @@ TEST_F(StopQuestion, TheDisplaysTickWhileTheQuestionIsUpButNothingIsRequestedUnt
   Second();
   EXPECT_EQ(sys.exitCalls.size(), 1u);
   EXPECT_FALSE(Open("CheckForm"));
+}
+
+TEST_F(StopQuestion, AJumpWhileTheQuestionIsUpStillGivesTheWholeConfirmation) {
+  Start();
+  Menu("MnuTimeExit_10");
+  kit.Answer(forms::kIdNo, [&] {
+    sys.JumpWall(15 * 60);  // the machine slept with the question open
+    Second();
+    EXPECT_EQ(W("TimerFrm").Caption(), "00:00:30 - 残り時間 - ");
+  });
+  W("TimerFrm").RequestClose(forms::kCloseUser);
+  ASSERT_TRUE(Open("TimerFrm"));
+  Second();
+  EXPECT_TRUE(Open("CheckForm"));
+  Second(29);
+  EXPECT_TRUE(sys.exitCalls.empty());
+  Second();
+  EXPECT_EQ(sys.exitCalls.size(), 1u);
 }
 
 TEST_F(StopQuestion, ASessionEndDuringTheQuestionClosesTheWindowWithoutAnotherQuestion) {
