@@ -28,6 +28,7 @@ class TimerFrm : public forms::Form {
   void OnClick(const std::string& control) override;
   void OnTimer(const std::string& timer) override;
   void Stop();
+  void KeepAwake(bool held);
   void RequestShutdown();
   void Refused(unsigned expiry, const ExitRefusal& refusal);
 
@@ -44,6 +45,9 @@ class TimerFrm : public forms::Form {
   // one waits for its answer it only refreshes the displays: a user who pressed キャンセル
   // or the close box is not shut down behind the question they are answering.
   int m_stopQuestions = 0;
+  // The system is held awake from the window's load to its close: one hold, whatever the
+  // countdowns started meanwhile.
+  bool m_keptAwake = false;
 };
 
 }  // namespace vaskor
