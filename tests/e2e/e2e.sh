@@ -3,7 +3,7 @@
 # the tray callback, its menus, clicks and answers (e2e_tool), with the shutdown request seen
 # where the system sees it: ExitWindowsEx ends the prefix's session, and a witness window of
 # the same session logs WM_QUERYENDSESSION for an ordinary request and nothing for a forced
-# one, which kills it at once.
+# one, which kills it at once; the execution state a countdown sets, as Wine's ntdll warns of it.
 #   e2e.sh VASKOR.EXE E2E_TOOL.EXE WORKDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

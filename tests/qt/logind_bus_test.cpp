@@ -1,9 +1,9 @@
 // Shutdown requests as they reach a logind stand-in (python3-dbusmock's logind template) on a
 // private bus: which methods arrive with which arguments for the flag words 1, 5 and 2, how
 // the request follows logind versions that lack the skip flag or the flag methods, what the
-// caller hears of a refusal, and that a request is not sent while another is unanswered. These
-// tests run only from logind_test.sh, and refuse to call anything unless the system bus is the
-// script's own.
+// caller hears of a refusal, that a request is not sent while another is unanswered, and the
+// sleep inhibitor a countdown holds. These tests run only from logind_test.sh, and refuse to
+// call anything unless the system bus is the script's own.
 #include <gtest/gtest.h>
 
 #include <QDBusArgument>

@@ -1,5 +1,6 @@
 // The countdown window and the confirmation window: the road of one request, the stop
-// question, the arrows, the confirmation's drawing, its cancel and expiry.
+// question, the arrows, the confirmation's drawing, its cancel and expiry, and the system kept
+// awake while a countdown runs.
 #include "core/schedule.h"
 #include "countdown/TimerFrm.h"
 #include "program_fixture.h"
