@@ -64,6 +64,7 @@ TimerFrm::TimerFrm(Program& program) : Form(program.toolkit, kDesign), m_program
 
 void TimerFrm::Form_Load() {
   TimerStopped = false;
+  KeepAwake(true);
   ++m_expiry;
   m_wasExpired = false;
   m_lastTick = {ClockNow(), platform::Sys().MonotonicMs()};
@@ -177,6 +178,13 @@ void TimerFrm::Stop() {
   // The window may have gone already (the session ended while the question was up).
   if (IsOpen()) Window().SetTimerEnabled("TimerRepaint", false);
   TimerStopped = true;
+  KeepAwake(false);
+}
+
+void TimerFrm::KeepAwake(bool held) {
+  if (m_keptAwake == held) return;
+  m_keptAwake = held;
+  platform::Sys().KeepAwake(held);
 }
 
 namespace {

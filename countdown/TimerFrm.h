@@ -29,6 +29,7 @@ class TimerFrm : public forms::Form {
   void OnClick(const std::string& control) override;
   void OnTimer(const std::string& timer) override;
   void Stop();
+  void KeepAwake(bool held);
   void RequestShutdown();
   void Refused(unsigned expiry, unsigned request, const ExitRefusal& refusal);
   // Moves a target that the clock jumped past; true when it did.
@@ -59,6 +60,9 @@ class TimerFrm : public forms::Form {
   // passed between two ticks is not acted on at once.
   ClockReading m_lastTick;
   unsigned m_lastResumes = 0;
+  // The system is held awake from the window's load to its close: one hold, whatever the
+  // countdowns started meanwhile.
+  bool m_keptAwake = false;
 };
 
 }  // namespace vaskor

@@ -98,6 +98,12 @@ class System {
   virtual std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                                    const ExitRefusalHandler& refused) = 0;
 
+  // While held, the system does not go to sleep when idle (the display may still turn off):
+  // a countdown left running overnight must be awake at its target. Holding it again, or
+  // letting go of what is not held, changes nothing. Where the system will not hold it, the
+  // caller goes on as before and is not told: it has nothing to show the user for it.
+  virtual void KeepAwake(bool held) = 0;
+
   // The registry, read only (RegOpenKeyExA / RegQueryValueExA / RegCloseKey). Results are
   // Win32 error codes, 0 on success. QueryValue copies at most *size bytes into data and sets
   // *size to the value's length and *type to its type.

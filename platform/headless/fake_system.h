@@ -85,6 +85,9 @@ class FakeSystem : public platform::System {
   // The write that many writes from now (1: the next) fails with 0 and leaves the file as it
   // is, as a full disk or a file locked meanwhile would; 0 for none.
   void FailWrite(int fromNow) { m_failingWrite = fromNow; }
+  // Every KeepAwake call, in order; and whether the system is held awake now.
+  std::vector<bool> keepAwakeCalls;
+  bool keptAwake() const { return !keepAwakeCalls.empty() && keepAwakeCalls.back(); }
   std::vector<ShellCall> shellCalls;
   std::vector<StartCall> startCalls;
   int openKeys = 0;                        // keys opened and not yet closed
@@ -105,6 +108,7 @@ class FakeSystem : public platform::System {
                                    const std::string& path) override;
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                            const platform::ExitRefusalHandler& refused) override;
+  void KeepAwake(bool held) override { keepAwakeCalls.push_back(held); }
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
                           std::uint32_t access, std::uintptr_t* key) override;
   std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,

@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusUnixFileDescriptor>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -175,6 +176,20 @@ class LinuxSystem::Logind {
     return m_resumes->count();
   }
 
+  void KeepAwake(bool held) {
+    m_awakeWanted = held;
+    if (!held) {
+      m_inhibitor.reset();  // closing the descriptor is what lets logind go of the lock
+      return;
+    }
+    if (m_inhibitor || m_inhibiting) return;
+    if (m_connection && m_connection->isConnected()) {
+      SendInhibit();
+    } else if (!m_connecting) {
+      Connect();
+    }
+  }
+
  private:
   struct Current {
     std::shared_ptr<const std::vector<LogindCall>> plan;
@@ -231,6 +246,7 @@ class LinuxSystem::Logind {
     m_connecting = false;
     if (connected) m_connection = bus;
     if (connected && m_resumes) Subscribe();
+    if (connected && m_awakeWanted && !m_inhibitor && !m_inhibiting) SendInhibit();
     if (!m_current) return;
     if (connected) {
       Send(0);
@@ -269,6 +285,29 @@ class LinuxSystem::Logind {
                           SLOT(PrepareForSleep(bool)));
   }
 
+  // The lock's answer comes from the event loop; a countdown that ended meanwhile lets it go at
+  // once. A lock refused (no logind, no right to it) leaves the countdown as it would run
+  // without one.
+  void SendInhibit() {
+    m_inhibiting = true;
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        kLogindService, kLogindPath, kLogindManager, QStringLiteral("Inhibit"));
+    message << QStringLiteral("sleep:idle") << QString::fromUtf8(kInhibitWho)
+            << QString::fromUtf8(kInhibitWhy) << QStringLiteral("block");
+    QDBusPendingCall pending = m_connection->asyncCall(message, kLogindReplyTimeoutMs);
+    auto* watcher = new QDBusPendingCallWatcher(pending, Context());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [this](QDBusPendingCallWatcher* w) {
+                       w->deleteLater();
+                       m_inhibiting = false;
+                       const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *w;
+                       if (!m_awakeWanted) return;
+                       if (!reply.isError() && reply.value().isValid()) {
+                         m_inhibitor = reply.value();
+                       }
+                     });
+  }
+
   void Finish(const platform::ExitRefusal& refusal) {
     // Free before telling: the user may ask again while the box is up.
     const platform::ExitRefusalHandler refused = std::move(m_current->refused);
@@ -284,6 +323,9 @@ class LinuxSystem::Logind {
   bool m_connecting = false;
   std::optional<Current> m_current;
   std::unique_ptr<ResumeWatch> m_resumes;
+  bool m_awakeWanted = false;
+  bool m_inhibiting = false;  // an Inhibit call has no answer yet
+  std::optional<QDBusUnixFileDescriptor> m_inhibitor;
 };
 
 LinuxSystem::LinuxSystem(std::string busAddress)
@@ -347,6 +389,8 @@ std::int32_t LinuxSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserve
   (void)reserved;
   return m_logind->Request(flags, refused);
 }
+
+void LinuxSystem::KeepAwake(bool held) { m_logind->KeepAwake(held); }
 
 std::int32_t LinuxSystem::RegOpenKey(std::uint32_t, const std::string&, std::uint32_t,
                                      std::uint32_t, std::uintptr_t* key) {

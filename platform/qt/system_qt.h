@@ -24,6 +24,10 @@
 // countdown asking every second would stack prompts. A refusal is never to be repeated by
 // itself (mayRepeat false): the user cancelled a prompt, or the answer will be the same.
 //
+// A countdown holds logind's "sleep:idle" block inhibitor while it runs, taken and answered like
+// the requests, from the event loop; the lock lives as long as its file descriptor, which is
+// closed when the countdown lets go. Desktops show its reason when the user tries to suspend.
+//
 // Connecting to the system bus blocks until the bus answers, so it happens on a thread of its
 // own, started by the first request; a request made meanwhile waits for the connection and is
 // refused with NoService when it fails. A lost connection is made again by the next request.
@@ -69,6 +73,10 @@ QDBusMessage LogindMessage(const LogindCall& call);
 // The folder part of an absolute path: no trailing separator, except for the root "/".
 std::string DirectoryOfPath(const std::string& path);
 
+// The inhibitor's who and why, as logind lists them.
+inline constexpr const char* kInhibitWho = "Vaskor";
+inline constexpr const char* kInhibitWhy = "予約されたシャットダウンを待っています。";
+
 class LinuxSystem : public platform::System {
  public:
   // busAddress: the D-Bus address logind is asked on; empty for the system bus
@@ -103,6 +111,9 @@ class LinuxSystem : public platform::System {
   // A QCoreApplication must exist.
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                            const platform::ExitRefusalHandler& refused) override;
+  // Inhibit("sleep:idle", kInhibitWho, kInhibitWhy, "block") on the bus, its descriptor kept
+  // until let go. A QCoreApplication must exist.
+  void KeepAwake(bool held) override;
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
                           std::uint32_t access, std::uintptr_t* key) override;
   std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,

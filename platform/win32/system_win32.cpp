@@ -166,6 +166,12 @@ std::int32_t Win32System::ExitWindows(std::uint32_t flags, std::uint32_t reserve
   return 0;
 }
 
+void Win32System::KeepAwake(bool held) {
+  if (held == m_keptAwake) return;
+  m_keptAwake = held;
+  SetThreadExecutionState(held ? ES_CONTINUOUS | ES_SYSTEM_REQUIRED : ES_CONTINUOUS);
+}
+
 std::int32_t Win32System::RegOpenKey(std::uint32_t root, const std::string& subKey,
                                      std::uint32_t options, std::uint32_t access,
                                      std::uintptr_t* key) {

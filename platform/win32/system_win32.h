@@ -52,6 +52,10 @@ class Win32System : public platform::System {
   // without the privilege every NT system refuses the request (error 1314).
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                            const platform::ExitRefusalHandler& refused) override;
+  // The interface thread's execution state: ES_CONTINUOUS | ES_SYSTEM_REQUIRED while held
+  // (the display may still turn off), ES_CONTINUOUS alone once let go. The state belongs to the
+  // thread that set it, so both calls come from the interface thread.
+  void KeepAwake(bool held) override;
   // Text values (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) come back converted from the system code
   // page to UTF-8, and *size counts the converted bytes; other types are raw. A value too
   // long for *size is one whose stored (code page) bytes are: a text that fits there but not
@@ -67,6 +71,9 @@ class Win32System : public platform::System {
   bool StartProgram(const std::string& path, int show) override;
   platform::FileInfo QueryFile(const std::string& path) override;
   std::string CurrentDirectory() override;
+
+ private:
+  bool m_keptAwake = false;
 };
 
 }  // namespace vaskor::win32

@@ -3,7 +3,7 @@
 # the tray callback, its menus, clicks and answers (e2e_tool), with the shutdown request seen
 # where the system sees it: ExitWindowsEx ends the prefix's session, and a witness window of
 # the same session logs WM_QUERYENDSESSION for an ordinary request and nothing for a forced
-# one, which kills it at once.
+# one, which kills it at once; the execution state a countdown sets, as Wine's ntdll warns of it.
 #   e2e.sh VASKOR.EXE E2E_TOOL.EXE WORKDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -225,6 +225,25 @@ if kill -0 "$vaskor" 2>/dev/null; then fail "vaskor.exe still runs after 常駐�
 t gone VaskorForm Menu 2000 || fail "the hidden window outlived the program"
 if grep -q query "$log"; then fail "the exit asked for a shutdown"; fi
 [[ $(t info "$tray") == *"visible=0"* ]] || fail "the icon is still in the tray"
+
+step "a countdown keeps the system awake from its start to its close, once for two countdowns"
+# Wine's ntdll warns of every execution state set, with its flags: ES_CONTINUOUS is 0x80000000,
+# ES_SYSTEM_REQUIRED 0x1.
+wineserver -k 2>/dev/null || true
+VASKOR_WINEDEBUG=-all,warn+ntdll start_session
+states() { grep -Eo 'NtSetThreadExecutionState[^0-9]*0x[0-9a-fA-F]+' "$work/vaskor.err" | sed 's/.*0x/0x/'; }
+[ -z "$(states)" ] || fail "an execution state set before any countdown: $(states | tr '\n' ' ')"
+for _ in 1 2; do  # ３分後, then ３分後 again while it runs
+  open_menu 516 down down down right >/dev/null
+  t menu 3000 down down down down down down return >/dev/null
+  timer=$(t find VaskorForm "00:0" 5000) || fail "no countdown window"
+done
+for _ in $(seq 100); do [ -n "$(states)" ] && break; sleep 0.05; done
+[ "$(states | tr '\n' ' ')" = "0x80000001 " ] || fail "at the start: $(states | tr '\n' ' ')"
+timer_close
+for _ in $(seq 100); do [ "$(states | wc -l)" -ge 2 ] && break; sleep 0.05; done
+[ "$(states | tr '\n' ' ')" = "0x80000001 0x80000000 " ] ||
+  fail "execution states at the start and the close: $(states | tr '\n' ' ')"
 
 step "refused: an expired countdown whose request the system refuses tells once and stays usable"
 wineserver -k 2>/dev/null || true

@@ -12,6 +12,7 @@
 #   session_trayer [EDGE ALIGN]  only trayer, on the display (default: bottom left); its PID in
 #                          session_trayer_pid
 #   logind_mock METHOD ARG…  a call of the stand-in's org.freedesktop.DBus.Mock interface
+#   logind_inhibitors / sleep_inhibited  the stand-in's inhibitors; whether Vaskor holds sleep
 #   logind_grant / logind_refuse  PowerOffWithFlags and RebootWithFlags granted, or refused as
 #                          polkit refuses (AccessDenied)
 #   logind_take_first      the next of them granted, every later one answered
@@ -125,6 +126,15 @@ session_logind() {
 logind_mock() {
   dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --print-reply --dest=org.freedesktop.login1 \
     /org/freedesktop/login1 "org.freedesktop.DBus.Mock.$1" "${@:2}" >/dev/null
+}
+# The stand-in's ListInhibitors, as dbus-send prints it; and for polling, whether the program
+# holds an inhibitor whose what includes "sleep".
+logind_inhibitors() {
+  dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --print-reply --dest=org.freedesktop.login1 \
+    /org/freedesktop/login1 org.freedesktop.login1.Manager.ListInhibitors
+}
+sleep_inhibited() {
+  logind_inhibitors | tr -d '\n' | grep -Eq 'string "[^"]*sleep[^"]*" *string "Vaskor"'
 }
 logind_grant() {
   local method

@@ -10,7 +10,8 @@
 #      flush right above the bottom; "▼" twice, then "確認" opens with no request yet, and a
 #      tray menu open meanwhile stays open; "▼" once more and the ordinary shutdown reaches
 #      logind, which takes it and answers the repeats that it is under way: no box; the
-#      countdown is closed (its question, Yes);
+#      countdown is closed (its question, Yes); logind lists a sleep inhibitor of Vaskor
+#      while the countdown runs and none once it is closed;
 #   3b. "指定時間後" with "１" / "２０" typed as an input method gives them: a countdown of 1:20,
 #      no past-target question;
 #   4. logind refuses: left click, "通常終了" shows one warning box; a countdown that expires
@@ -70,6 +71,10 @@ xdotool key Down Down Down Right Down Down Down Down Down Down Return
 wait_for 10 find_countdown || fail "no countdown window"
 [[ "$(caption)" =~ ^00:0[23]:[0-9][0-9]\ -\ 残り時間\ -\ $ ]] || fail "caption '$(caption)'"
 wait_for 10 iconic "$countdown" || fail "the countdown did not open minimized"
+# While it runs the system is kept from sleeping: one inhibitor at logind, taken once.
+wait_for 10 sleep_inhibited || fail "no sleep inhibitor while the countdown runs"
+grep -q 'Inhibit "sleep:idle" "Vaskor" "予約されたシャットダウンを待っています。" "block"$' \
+  "$dir/logind.log" || fail "the inhibitor was not asked for as sleep:idle by Vaskor"
 
 xdotool windowactivate --sync "$countdown"
 wait_for 10 viewable "$countdown" || fail "the countdown could not be restored"
@@ -110,6 +115,8 @@ xdotool windowactivate --sync "$countdown" key alt+F4
 wait_for 10 find_box || fail "no question when the countdown was closed"
 xdotool windowactivate --sync "$box" key Return
 wait_for 10 countdown_gone || fail "the countdown stayed"
+wait_for 10 eval '! sleep_inhibited' || fail "the sleep inhibitor outlived the countdown"
+[ "$(grep -c '^[0-9.]* Inhibit ' "$dir/logind.log")" -eq 1 ] || fail "the inhibitor was asked for again"
 
 # 3b. "指定時間後" typed with the input method on: "１" hours, Tab, "２０" minutes, Enter. A
 # countdown of 1:20 opens minimized, no past-target question comes, and the reading is stored.

@@ -1,9 +1,9 @@
 // Shutdown requests as they reach a logind stand-in (python3-dbusmock's logind template) on a
 // private bus: which methods arrive with which arguments for the flag words 1, 5 and 2, how
 // the request follows logind versions that lack the skip flag or the flag methods, what the
-// caller hears of a refusal, and that a request is not sent while another is unanswered. These
-// tests run only from logind_test.sh, and refuse to call anything unless the system bus is the
-// script's own.
+// caller hears of a refusal, that a request is not sent while another is unanswered, and the
+// sleep inhibitor a countdown holds. These tests run only from logind_test.sh, and refuse to
+// call anything unless the system bus is the script's own.
 #include <gtest/gtest.h>
 
 #include <QDBusArgument>
@@ -315,6 +315,101 @@ TEST_F(OneAtATimeLogindBusTest, ResumesAreLogindsWakeUpsCounted) {
   Settle();
   EXPECT_EQ(system.Resumes(), heard + 2);
   EXPECT_TRUE(LoggedCalls().empty()) << "listening asks logind for nothing";
+}
+
+// The stand-in's inhibitors, as "what|who|why|mode" texts.
+std::vector<std::string> ListedInhibitors() {
+  const QDBusMessage reply = QDBusConnection::systemBus().call(
+      QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
+                                     "org.freedesktop.login1.Manager", "ListInhibitors"),
+      QDBus::Block, 10000);
+  std::vector<std::string> listed;
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return listed;
+  const QDBusArgument list = reply.arguments()[0].value<QDBusArgument>();
+  list.beginArray();
+  while (!list.atEnd()) {
+    QString what, who, why, mode;
+    quint32 uid = 0, pid = 0;
+    list.beginStructure();
+    list >> what >> who >> why >> mode >> uid >> pid;
+    list.endStructure();
+    listed.push_back((what + "|" + who + "|" + why + "|" + mode).toStdString());
+  }
+  list.endArray();
+  return listed;
+}
+
+const std::string kAwakeInhibitor =
+    "sleep:idle|Vaskor|予約されたシャットダウンを待っています。|block";
+const std::string kAwakeCall =
+    "Inhibit sleep:idle Vaskor 予約されたシャットダウンを待っています。 block";
+
+// The stand-in's calls but the listings the tests make.
+std::vector<std::string> Asked() {
+  std::vector<std::string> calls = LoggedCalls();
+  std::erase(calls, "ListInhibitors");
+  return calls;
+}
+
+class AwakeLogindBusTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PrepareStandIn(kAccepts); }
+};
+
+TEST_F(AwakeLogindBusTest, HeldOnceWhileKeptAwakeAndListedUntilLetGo) {
+  LinuxSystem system;
+  system.KeepAwake(true);
+  system.KeepAwake(true);  // held already (or on its way): nothing more is asked
+  ASSERT_TRUE(Until([] { return ListedInhibitors().size() == 1; }));
+  EXPECT_EQ(ListedInhibitors(), std::vector<std::string>{kAwakeInhibitor});
+  system.KeepAwake(true);
+  Settle();
+  EXPECT_EQ(Asked(), std::vector<std::string>{kAwakeCall});
+  system.KeepAwake(false);
+  EXPECT_TRUE(Until([] { return ListedInhibitors().empty(); }));
+  // Held again after it was let go: a second lock, and again let go.
+  system.KeepAwake(true);
+  ASSERT_TRUE(Until([] { return ListedInhibitors().size() == 1; }));
+  system.KeepAwake(false);
+  EXPECT_TRUE(Until([] { return ListedInhibitors().empty(); }));
+  EXPECT_EQ(Asked(), (std::vector<std::string>{kAwakeCall, kAwakeCall}));
+}
+
+TEST_F(AwakeLogindBusTest, LetGoBeforeTheAnswerIsNotKept) {
+  LinuxSystem system;
+  system.KeepAwake(true);
+  system.KeepAwake(false);  // while the bus is being connected: nothing is asked
+  system.KeepAwake(true);
+  ASSERT_TRUE(Until([] { return ListedInhibitors().size() == 1; }));
+  system.KeepAwake(false);
+  ASSERT_TRUE(Until([] { return ListedInhibitors().empty(); }));
+  EXPECT_EQ(Asked(), std::vector<std::string>{kAwakeCall});
+  // Connected now: the call leaves at once, and its answer comes after the countdown's end.
+  system.KeepAwake(true);
+  system.KeepAwake(false);
+  ASSERT_TRUE(Until([] { return Asked().size() == 2; }));
+  Settle();
+  EXPECT_TRUE(Until([] { return ListedInhibitors().empty(); }));
+  EXPECT_EQ(Asked(), (std::vector<std::string>{kAwakeCall, kAwakeCall}));
+}
+
+TEST_F(AwakeLogindBusTest, ARefusedLockLeavesShutdownRequestsAsTheyWere) {
+  const QDBusMessage added =
+      MockCall("AddMethod", {QString("org.freedesktop.login1.Manager"), QString("Inhibit"),
+                             QString("ssss"), QString("h"), QString(kRefuses)});
+  ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+  LinuxSystem system;
+  system.KeepAwake(true);
+  ASSERT_TRUE(Until([] { return Asked().size() == 1; }));
+  Settle();
+  EXPECT_TRUE(ListedInhibitors().empty());
+  std::vector<ExitRefusal> refusals;
+  EXPECT_EQ(system.ExitWindows(1, 0, [&](const ExitRefusal& r) { refusals.push_back(r); }), 1);
+  ASSERT_TRUE(Until([] { return Asked().size() == 2; }));
+  Settle();
+  EXPECT_EQ(Asked(), (std::vector<std::string>{kAwakeCall, "PowerOffWithFlags 1"}));
+  EXPECT_TRUE(refusals.empty());
+  system.KeepAwake(false);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ class QtProgramTest : public QtTest {
   // Records and answers (Return) every message box until answering is cleared.
   void AnswerBoxes(QStringList& into) {
     answering = true;
-    auto* poll = new QTimer(qApp);
+    auto* poll = new QTimer(&polls);
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, poll, [this, poll, &into] {
       if (!answering) {
@@ -82,6 +82,9 @@ class QtProgramTest : public QtTest {
   std::unique_ptr<Program> program;
   QStringList startBoxes;
   bool answering = false;
+  // The answering polls go with the test: one left for its next timeout would record a later
+  // test's boxes in this one's freed list.
+  QObject polls;
 };
 
 const QString kNoTrayBox = QString("Vaskor|") + QString::fromUtf8(kNoTray);

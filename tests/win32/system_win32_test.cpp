@@ -302,6 +302,27 @@ TEST_F(Win32SystemTest, StartProgramRunsTheWholePathWithBlanks) {
   EXPECT_FALSE(sys.StartProgram("", platform::kSwShowNormal));
 }
 
+// The thread's execution state, as SetThreadExecutionState without ES_CONTINUOUS reports it
+// (such a call changes no continuous state).
+EXECUTION_STATE CurrentExecutionState() { return SetThreadExecutionState(0); }
+
+TEST_F(Win32SystemTest, KeepAwakeSetsTheThreadsContinuousExecutionState) {
+  struct Step {
+    bool held;
+    EXECUTION_STATE state;
+  };
+  const Step steps[] = {{true, ES_CONTINUOUS | ES_SYSTEM_REQUIRED},
+                        {true, ES_CONTINUOUS | ES_SYSTEM_REQUIRED},
+                        {false, ES_CONTINUOUS},
+                        {false, ES_CONTINUOUS},
+                        {true, ES_CONTINUOUS | ES_SYSTEM_REQUIRED},
+                        {false, ES_CONTINUOUS}};
+  for (const Step& step : steps) {
+    sys.KeepAwake(step.held);
+    EXPECT_EQ(CurrentExecutionState(), step.state) << "held " << step.held;
+  }
+}
+
 TEST_F(Win32SystemTest, NowIsTheLocalClock) {
   SYSTEMTIME before{}, after{};
   GetLocalTime(&before);

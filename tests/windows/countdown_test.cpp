@@ -1,5 +1,6 @@
 // The countdown window and the confirmation window: the road of one request, the stop
-// question, the arrows, the confirmation's drawing, its cancel and expiry.
+// question, the arrows, the confirmation's drawing, its cancel and expiry, and the system kept
+// awake while a countdown runs.
 #include "core/schedule.h"
 #include "countdown/TimerFrm.h"
 #include "program_fixture.h"
@@ -436,6 +437,69 @@ TEST_F(Confirmation, ExpiryDuringTheCancelQuestionRequestsNothingAndTheCountdown
     program.reset();
   }
 }
+
+// --- the system kept awake -----------------------------------------------------------------
+
+// Each way a countdown can end, after a first countdown and a second one chosen while it runs.
+enum class End { CloseBox, SessionEnd, Cancel, ProgramExit, Expiry };
+
+struct AwakeCase {
+  const char* name;
+  End end;
+  int answer;      // to the stop question, where one is asked
+  bool stillHeld;  // the countdown goes on
+};
+
+class KeptAwake : public ProgramTest, public ::testing::WithParamInterface<AwakeCase> {};
+
+TEST_P(KeptAwake, FromTheLoadToEveryEndOnceWhateverTheCountdownsBetween) {
+  const auto& c = GetParam();
+  Start();
+  EXPECT_TRUE(sys.keepAwakeCalls.empty()) << "nothing is held before a countdown";
+  Menu("MnuTimeExit_10");
+  EXPECT_EQ(sys.keepAwakeCalls, std::vector<bool>{true});
+  Menu("MnuTimeExit_3");  // a second countdown in the same window
+  Second(170);
+  ASSERT_TRUE(Open("CheckForm"));
+  EXPECT_EQ(sys.keepAwakeCalls, std::vector<bool>{true});
+  kit.Answer(c.answer);
+  switch (c.end) {
+    case End::CloseBox:
+      W("TimerFrm").RequestClose(forms::kCloseUser);
+      break;
+    case End::SessionEnd:
+      W("TimerFrm").RequestClose(forms::kCloseSession);
+      break;
+    case End::Cancel:
+      W("CheckForm").ClickOn("NG");
+      break;
+    case End::ProgramExit:
+      Menu("MnuExit");
+      break;
+    case End::Expiry:
+      Second(30);
+      break;
+  }
+  EXPECT_EQ(Open("TimerFrm"), c.stillHeld);
+  EXPECT_EQ(sys.keptAwake(), c.stillHeld);
+  EXPECT_EQ(sys.keepAwakeCalls.size(), c.stillHeld ? 1u : 2u);
+  Second(60);
+  EXPECT_EQ(sys.keepAwakeCalls.size(), c.stillHeld ? 1u : 2u);
+  if (c.stillHeld || c.end == End::ProgramExit) return;
+  Menu("MnuTimeExit_10");  // a countdown after the end holds again
+  EXPECT_EQ(sys.keepAwakeCalls, (std::vector<bool>{true, false, true}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, KeptAwake,
+    ::testing::Values(AwakeCase{"StoppedAtTheCloseBox", End::CloseBox, forms::kIdYes, false},
+                      AwakeCase{"StopRefused", End::CloseBox, forms::kIdNo, true},
+                      AwakeCase{"SessionEnd", End::SessionEnd, forms::kIdNo, false},
+                      AwakeCase{"ConfirmationCancelled", End::Cancel, forms::kIdYes, false},
+                      AwakeCase{"ProgramExit", End::ProgramExit, forms::kIdNo, false},
+                      // The request goes out and the window stays: held until the system ends.
+                      AwakeCase{"Expired", End::Expiry, forms::kIdNo, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vaskor::testing
