@@ -12,12 +12,13 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 base=(cmake ninja-build make googletest python3)
-linux=(g++ pkg-config qt6-base-dev libxcb1-dev libsm-dev)
+# A Japanese font: the program's texts are Japanese.
+linux=(g++ pkg-config qt6-base-dev libxcb1-dev libsm-dev fonts-ipafont-gothic fontconfig)
 windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686)
 # dpkg-shlibdeps (dpkg-dev, which calls file) finds the .deb's dependencies; CPack writes the zip.
 package=(dpkg-dev file)
 tests=(wine wine64 xvfb xauth openbox x11-utils xdotool imagemagick locales
-       fonts-ipafont-gothic dbus python3-dbusmock python3-dbus trayer
+       dbus python3-dbusmock python3-dbus trayer
        haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
        lintian desktop-file-utils appstream faketime)
 foreign=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built by CPack from this build, unpacked into a
 # scratch root with dpkg -x, and checked there:
-#   1. its name and control fields (section, maintainer, dependencies found by dpkg-shlibdeps);
+#   1. its name and control fields (section, maintainer, dependencies found by dpkg-shlibdeps,
+#      a Japanese font), and with its dependencies in, fontconfig offers a Japanese font;
 #   2. exactly the files of an installed desktop program, in their places; the program
 #      stripped; the theme icons crisp at every size (icon_check.py);
 #   3. the desktop entry and the AppStream metadata valid, naming each other, the program
@@ -45,6 +46,15 @@ depends=$(field Depends)
 for lib in libc6 libqt6widgets6 libqt6dbus6; do
   [[ ", $depends," =~ ,\ $lib\ \( ]] || fail "Depends has no versioned $lib: '$depends'"
 done
+# Without a font that has the glyphs every text is a row of boxes.
+[[ ", $depends," == *", fonts-noto-cjk | fonts-japanese-gothic,"* ]] ||
+  fail "Depends names no Japanese font: '$depends'"
+installed=$(dpkg-query -W -f='${db:Status-Abbrev}|${Package}|${Provides}\n')
+grep -Eq '^ii *\|(fonts-noto-cjk\||[^|]*\|(.*, )?fonts-japanese-gothic(,|$| ))' <<<"$installed" ||
+  fail "neither fonts-noto-cjk nor a package that provides fonts-japanese-gothic is installed"
+# Read whole first: under pipefail a reader that stops early would count as fc-list failing.
+japanese=$(fc-list :lang=ja family)
+[ -n "$japanese" ] || fail "with the package's dependencies in, fontconfig has no Japanese font"
 
 # 2. -----------------------------------------------------------------------------------------
 root="$dir/root"
