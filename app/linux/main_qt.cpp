@@ -16,8 +16,7 @@ namespace {
 constexpr const char kUsage[] =
     "Usage: vaskor [--help | --version]\n"
     "A tray utility that shuts the computer down: at once, at a clock time or after a duration.\n"
-    "Without an option it stays in the tray until \xE5\xB8\xB8\xE9\xA7\x90\xE7\xB5\x82\xE4\xBA\x86"
-    " is chosen in its menu.\n"
+    "Without an option it stays in the tray until 常駐終了 is chosen in its menu.\n"
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n";
 
