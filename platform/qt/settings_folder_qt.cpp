@@ -9,14 +9,31 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/settings.h"
 #include "platform/qt/system_qt.h"
 
 namespace vaskor::qt {
 
+namespace {
+
+std::string WithoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+bool IsInstalledBinDirectory(const std::string& directory, const std::string& installedBin) {
+  if (directory.empty()) return false;
+  const std::string folder = WithoutTrailingSeparators(directory);
+  for (const char* system : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+    if (folder == system) return true;
+  }
+  return !installedBin.empty() && folder == WithoutTrailingSeparators(installedBin);
+}
+
 std::string ChooseSettingsFolder(const SettingsFolderFacts& facts) {
-  if (!facts.executableDirectory.empty() &&
-      (facts.settingsBesideExecutable || facts.executableDirectoryWritable)) {
+  if (!facts.executableDirectory.empty() && facts.executableDirectoryOwnedByUser &&
+      !IsInstalledBinDirectory(facts.executableDirectory, facts.installedBinDirectory)) {
     return facts.executableDirectory;
   }
   // XDG_CONFIG_HOME counts only as an absolute path; a relative one is ignored.
@@ -28,18 +45,17 @@ std::string ChooseSettingsFolder(const SettingsFolderFacts& facts) {
   } else {
     return facts.executableDirectory;  // nowhere else to go: the write will say it failed
   }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/vaskor";
+  return WithoutTrailingSeparators(base) + "/vaskor";
 }
 
 SettingsFolderFacts ReadSettingsFolderFacts(const std::string& executableDirectory) {
   SettingsFolderFacts facts;
   facts.executableDirectory = executableDirectory;
+  facts.installedBinDirectory = VASKOR_INSTALLED_BINDIR;
   if (!executableDirectory.empty()) {
     struct stat st {};
-    const std::string ini = executableDirectory + "/" + kSettingsFileName;
-    facts.settingsBesideExecutable = lstat(ini.c_str(), &st) == 0;
-    facts.executableDirectoryWritable = access(executableDirectory.c_str(), W_OK) == 0;
+    facts.executableDirectoryOwnedByUser =
+        stat(executableDirectory.c_str(), &st) == 0 && st.st_uid == geteuid();
   }
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) facts.xdgConfigHome = xdg;
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {

@@ -93,8 +93,8 @@ class LinuxSystem : public platform::System {
   // nothing is asked of the bus before a countdown wants it. A QCoreApplication must exist.
   unsigned Resumes() override;
   std::string ExecutableDirectory() override;
-  // Beside the executable when that is possible, else the user's configuration folder
-  // (settings_folder_qt.h).
+  // Beside a copy in a folder the user owns, else (an installed program) the user's
+  // configuration folder (settings_folder_qt.h).
   std::string SettingsDirectory() override;
   char PathSeparator() const override { return '/'; }
   std::string GetProfileString(const std::string& section, const std::string& key,

@@ -10,7 +10,10 @@
 #   4. the unpacked vaskor, started under Xvfb from its installed place on a desktop that
 #      says it is Wayland with X11 beside it, goes to X11 without trying Wayland and shows its
 #      icon in the tray;
-#   5. started where it may not write, it keeps its settings in ~/.config/vaskor.
+#   5. run as /usr/bin/vaskor (the unpacked program laid over the machine's /usr/bin in a
+#      private mount namespace, so the machine itself is untouched), by root and then by an
+#      unprivileged user, each keeps the settings in their own ~/.config/vaskor, neither writes
+#      beside the program nor reads the VSK.INI lying there, neither touches the other's file.
 #   deb_test.sh CPackConfig.cmake VERSION SOURCE_DIR
 set -euo pipefail
 config=$1 version=$2 source=$3
@@ -119,46 +122,81 @@ else
 fi
 
 # 5. -----------------------------------------------------------------------------------------
-# Installed where its user may not write, the program keeps its settings in the user's
-# configuration folder. Root may write anywhere: here it runs without its capabilities, from a
-# program folder without write permission, and "設定" > "OK" writes the settings.
 kill "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
-chmod 555 "$root/usr/bin"
-env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" \
-  setpriv --bounding-set=-all "$root/usr/bin/vaskor" >"$dir/vaskor2.log" 2>&1 &
-program=$!
-session_pids+=("$program")
+# /usr/bin/vaskor as the package puts it there, its folder writable by root (as the real one
+# is), and a stray VSK.INI beside it that belongs to no one.
+mkdir -p "$dir/upper" "$dir/work"
+cp -p "$root/usr/bin/vaskor" "$dir/upper/vaskor"
+printf '[Timer]\r\nDoing=False\r\n' >"$dir/upper/VSK.INI"
+cp -p "$dir/upper/VSK.INI" "$dir/stray.ini"
+# The unprivileged user reaches its own home through the scratch folder, and nothing else.
+chmod 711 "$dir"
+user=nobody group=$(id -gn nobody)
 settings_window() { xdotool search --onlyvisible --name '^Vaskor  -Propaty-$' >/dev/null 2>&1; }
-settings_file="$dir/home/.config/vaskor/VSK.INI"
-if icon=$(wait_for 20 tray_icon_of vaskor && tray_icon_of vaskor); then
-  # The whole menu from a right press; from its top, Up twice reaches "設定".
-  xdotool mousemove --window "$icon" 8 8 click 3
-  # The keys go once the menu is up: sent sooner, on a busy machine, they go astray.
-  menu_up() {
-    local w
-    for w in $(xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null); do
-      [ "$w" != "$icon" ] && [ "$(xdotool getwindowname "$w")" = "Vaskor" ] && return 0
-    done
-    return 1
-  }
-  wait_for 10 menu_up || fail "no menu from a right press on the tray icon"
-  xdotool key Up Up Return
-  if wait_for 10 settings_window; then
-    xdotool key Return  # "OK"
-    wait_for 10 test -s "$settings_file" || fail "no $settings_file after OK"
-    grep -q '^Visible=1' "$settings_file" 2>/dev/null || fail "settings file: $(cat "$settings_file" 2>&1)"
-    [ "$(stat -c %a "$dir/home/.config/vaskor" 2>/dev/null)" = 700 ] ||
-      fail "the settings folder is not the user's alone"
-    [ ! -e "$root/usr/bin/VSK.INI" ] || fail "VSK.INI was written beside the installed program"
-  else
-    fail "no settings window from the tray menu"
+# Starts /usr/bin/vaskor as the user ($1: root or the unprivileged one) with HOME $2, and
+# saves the settings through the tray menu's "設定" > "OK"; the program is ended after.
+save_settings_as() {
+  local who=$1 home=$2 log=$3 runtime="$2.runtime" as=()
+  mkdir -p "$home" "$runtime"
+  chmod 700 "$runtime"
+  if [ "$who" != root ]; then
+    chown "$user:$group" "$home" "$runtime"
+    as=(setpriv "--reuid=$user" "--regid=$group" --clear-groups)
   fi
-else
-  fail "no tray icon of the installed vaskor without write access: $(cat "$dir/vaskor2.log")"
-fi
-chmod 755 "$root/usr/bin"
+  env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME HOME="$home" XDG_RUNTIME_DIR="$runtime" \
+    unshare --mount --propagation private sh -c \
+    'mount -t overlay vaskor -o "lowerdir=/usr/bin,upperdir=$0/upper,workdir=$0/work" /usr/bin &&
+     exec "$@"' "$dir" "${as[@]}" /usr/bin/vaskor >"$log" 2>&1 &
+  program=$!
+  session_pids+=("$program")
+  local icon
+  if icon=$(wait_for 20 tray_icon_of vaskor && tray_icon_of vaskor); then
+    # The whole menu from a right press; from its top, Up twice reaches "設定".
+    xdotool mousemove --window "$icon" 8 8 click 3
+    # The keys go once the menu is up: sent sooner, on a busy machine, they go astray.
+    menu_up() {
+      local w
+      for w in $(xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null); do
+        [ "$w" != "$icon" ] && [ "$(xdotool getwindowname "$w")" = "Vaskor" ] && return 0
+      done
+      return 1
+    }
+    wait_for 10 menu_up || fail "$who: no menu from a right press on the tray icon"
+    xdotool key Up Up Return
+    if wait_for 10 settings_window; then
+      xdotool key Return  # "OK"
+      wait_for 10 test -s "$home/.config/vaskor/VSK.INI" ||
+        fail "$who: no $home/.config/vaskor/VSK.INI after OK: $(cat "$log")"
+    else
+      fail "$who: no settings window from the tray menu"
+    fi
+  else
+    fail "$who: no tray icon of /usr/bin/vaskor: $(cat "$log")"
+  fi
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+}
+# $1 saved its settings in its own folder $2/.config/vaskor, for it alone, and in nothing else.
+check_own_settings() {
+  local who=$1 file="$2/.config/vaskor/VSK.INI"
+  grep -q '^Visible=1' "$file" 2>/dev/null || fail "$who's settings file: $(cat "$file" 2>&1)"
+  grep -q '^Doing=False' "$file" 2>/dev/null && fail "$who read the VSK.INI beside the program"
+  [ "$(stat -c '%U %a' "$2/.config/vaskor" 2>/dev/null)" = "$who 700" ] ||
+    fail "$who's settings folder is not $who's alone: $(stat -c '%U %a' "$2/.config/vaskor" 2>&1)"
+  cmp -s "$dir/stray.ini" "$dir/upper/VSK.INI" || fail "$who wrote the VSK.INI beside the program"
+  [ "$(ls "$dir/upper")" = "$(printf 'VSK.INI\nvaskor')" ] ||
+    fail "$who wrote beside the program: $(ls "$dir/upper")"
+}
+save_settings_as root "$dir/root-home" "$dir/vaskor-root.log"
+check_own_settings root "$dir/root-home"
+cp -p "$dir/root-home/.config/vaskor/VSK.INI" "$dir/root.ini" 2>/dev/null || true
+save_settings_as "$user" "$dir/user-home" "$dir/vaskor-user.log"
+check_own_settings "$user" "$dir/user-home"
+cmp -s "$dir/root.ini" "$dir/root-home/.config/vaskor/VSK.INI" ||
+  fail "the unprivileged user's program changed root's settings"
+[ -z "$(ls -A "$dir/root-home/.config/vaskor" | grep -vx VSK.INI)" ] ||
+  fail "root's settings folder holds more: $(ls -A "$dir/root-home/.config/vaskor")"
 
-kill "$program" 2>/dev/null || true
 [ "$failures" -eq 0 ] || exit 1
 echo "deb: all checks passed ($(stat -c %s "$deb") bytes)"

@@ -1,7 +1,6 @@
-// Where the Linux program keeps VSK.INI: beside the executable when it can, else in the user's
-// configuration folder, which the first write makes.
-#include "platform/qt/settings_folder_qt.h"
-
+// Where the Linux program keeps VSK.INI: beside a copy in a folder of the user's own, else (an
+// installed program, a folder of someone else's) in the user's configuration folder, which the
+// first write makes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "core/settings.h"
+#include "platform/qt/settings_folder_qt.h"
 #include "platform/qt/system_qt.h"
 #include "tests/core/settings_rules.h"
 
@@ -18,26 +18,54 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SettingsFolder, BesideTheProgramWhenItCanElseTheUsersConfigurationFolder) {
+TEST(SettingsFolder, BesideACopyOfTheUsersOwnElseTheUsersConfigurationFolder) {
+  // Facts: executable folder, the configured prefix's bin folder, owned by the current user,
+  // XDG_CONFIG_HOME, HOME.
   const struct {
     const char* why;
     SettingsFolderFacts facts;
     const char* folder;
   } cases[] = {
       {"a portable copy in a folder of the user's",
-       {"/home/u/vaskor", false, true, "", "/home/u"}, "/home/u/vaskor"},
-      {"a VSK.INI beside it is kept even where the user may not write",
-       {"/opt/vaskor", true, false, "/home/u/.cfg", "/home/u"}, "/opt/vaskor"},
-      {"installed: the configuration folder the environment names",
-       {"/usr/bin", false, false, "/home/u/.cfg", "/home/u"}, "/home/u/.cfg/vaskor"},
-      {"installed, no XDG_CONFIG_HOME: ~/.config",
-       {"/usr/bin", false, false, "", "/home/u"}, "/home/u/.config/vaskor"},
+       {"/home/u/vaskor", "/usr/local/bin", true, "", "/home/u"},
+       "/home/u/vaskor"},
+      {"the build folder of the user who runs it",
+       {"/home/u/src/build/linux", "/usr/local/bin", true, "/home/u/.cfg", "/home/u"},
+       "/home/u/src/build/linux"},
+      {"a copy in a folder someone else owns is not the user's to keep settings in",
+       {"/opt/vaskor", "/usr/local/bin", false, "/home/u/.cfg", "/home/u"},
+       "/home/u/.cfg/vaskor"},
+      {"root running another user's build folder keeps root's settings in root's folder",
+       {"/home/u/src/build/linux", "/usr/local/bin", false, "", "/root"},
+       "/root/.config/vaskor"},
+      {"installed from the package: the configuration folder the environment names",
+       {"/usr/bin", "/usr/local/bin", false, "/home/u/.cfg", "/home/u"},
+       "/home/u/.cfg/vaskor"},
+      {"installed, run by root, who owns /usr/bin: root's own configuration folder",
+       {"/usr/bin", "/usr/local/bin", true, "", "/root"},
+       "/root/.config/vaskor"},
+      {"/usr/local/bin and /bin are system folders whatever the prefix",
+       {"/usr/local/bin", "/usr/bin", true, "", "/root"},
+       "/root/.config/vaskor"},
+      {"/bin", {"/bin", "", true, "", "/root"}, "/root/.config/vaskor"},
+      {"the bin folder of the prefix it was built for, owned by the user who installed it",
+       {"/home/u/.local/bin", "/home/u/.local/bin/", true, "", "/home/u"},
+       "/home/u/.config/vaskor"},
+      {"a folder that only starts like a system one is not one",
+       {"/usr/bin2", "/usr/local/bin", true, "", "/home/u"},
+       "/usr/bin2"},
+      {"no XDG_CONFIG_HOME: ~/.config",
+       {"/usr/bin", "/usr/local/bin", false, "", "/home/u"},
+       "/home/u/.config/vaskor"},
       {"a relative XDG_CONFIG_HOME counts for nothing",
-       {"/usr/bin", false, false, "cfg", "/home/u"}, "/home/u/.config/vaskor"},
+       {"/usr/bin", "/usr/local/bin", false, "cfg", "/home/u"},
+       "/home/u/.config/vaskor"},
       {"trailing separators do not double",
-       {"/usr/bin", false, false, "/home/u/.cfg//", "/home/u"}, "/home/u/.cfg/vaskor"},
+       {"/usr/bin", "/usr/local/bin", false, "/home/u/.cfg//", "/home/u"},
+       "/home/u/.cfg/vaskor"},
       {"no home at all: beside the program, whose write then fails aloud",
-       {"/usr/bin", false, false, "", ""}, "/usr/bin"},
+       {"/usr/bin", "/usr/local/bin", false, "", ""},
+       "/usr/bin"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
