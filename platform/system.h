@@ -50,6 +50,9 @@ struct ExitRefusal {
   bool mayRepeat = true;  // asking again bothers nobody (no prompt); a countdown repeats then
 };
 
+// Sleep (suspend to memory) and hibernation (suspend to disk).
+enum class SleepKind { Sleep, Hibernate };
+
 // Told once of a refusal: before ExitWindows returns, or later from the event loop.
 using ExitRefusalHandler = std::function<void(const ExitRefusal&)>;
 
@@ -97,6 +100,17 @@ class System {
   // made while an earlier one has no answer is not sent: refused hears Pending at once.
   virtual std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                                    const ExitRefusalHandler& refused) = 0;
+
+  // Whether the system can sleep or hibernate here (its power capabilities; for logind CanSuspend /
+  // CanHibernate answering "yes" or "challenge"). A system that cannot tell says no.
+  virtual bool CanSleep(SleepKind) { return false; }
+  // Asks the system to sleep or hibernate now. Returns nonzero when the system took the
+  // request or it is on its way, 0 when it was refused at once; every refusal is reported once
+  // to refused, as for ExitWindows (Pending included, where answers come later).
+  virtual std::int32_t RequestSleep(SleepKind, const ExitRefusalHandler& refused) {
+    if (refused) refused(ExitRefusal{ExitRefusalKind::NoService, {}, true});
+    return 0;
+  }
 
   // While held, the system does not go to sleep when idle (the display may still turn off):
   // a countdown left running overnight must be awake at its target. Holding it again, or
