@@ -5,6 +5,7 @@
 #include "core/schedule.h"
 #include "core/state.h"
 #include "countdown/TimerFrm.h"
+#include "platform/system.h"
 
 namespace vaskor {
 namespace {
@@ -57,7 +58,10 @@ const forms::WindowDesign kDesign{
 
 CheckForm::CheckForm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {}
 
-void CheckForm::Form_Load() { Window().SetTimerEnabled("TimerRepaint", true); }
+void CheckForm::Form_Load() {
+  Window().SetText("Label1", platform::Sys().SystemName() + "を終了します。");
+  Window().SetTimerEnabled("TimerRepaint", true);
+}
 
 void CheckForm::Form_QueryUnload(bool&, int) {
   if (IsOpen()) Window().SetTimerEnabled("TimerRepaint", false);

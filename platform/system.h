@@ -78,6 +78,9 @@ class System {
   // user's configuration folder instead; that folder is made by the first write.
   virtual std::string SettingsDirectory() { return ExecutableDirectory(); }
   virtual char PathSeparator() const = 0;
+  // The name the windows give the system they shut down ("Windowsの終了"): Windows by default;
+  // a system that its users know by no one name calls itself the computer.
+  virtual std::string SystemName() const { return "Windows"; }
 
   // The profile-string pair (GetPrivateProfileStringA / WritePrivateProfileStringA): the
   // value, as the platform copies it into a buffer of bufferSize bytes (so at most

@@ -11,6 +11,7 @@
 #include "countdown/CheckForm.h"
 #include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
+#include "platform/system.h"
 #include "shell/EForm.h"
 #include "windows/PropatyForm.h"
 #include "windows/frmAbout.h"
@@ -115,8 +116,13 @@ const forms::MenuItem kMainMenu = MenuOf(kMenu);
 
 MenuForm::MenuForm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {}
 
-const forms::MenuItem& MenuForm::MainMenu() { return kMainMenu; }
-const forms::MenuItem& MenuForm::MnuWinExit() { return kMainMenu.items.front(); }
+forms::MenuItem MenuForm::MainMenu() {
+  forms::MenuItem menu = kMainMenu;
+  menu.items.front().caption = platform::Sys().SystemName() + "の終了";
+  return menu;
+}
+
+forms::MenuItem MenuForm::MnuWinExit() { return MainMenu().items.front(); }
 
 void MenuForm::PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) {
   const std::string chosen = Kit().PopupMenu(owner, menu);

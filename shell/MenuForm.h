@@ -24,8 +24,9 @@ class MenuForm : public forms::Form {
  public:
   explicit MenuForm(Program& program);
 
-  static const forms::MenuItem& MainMenu();
-  static const forms::MenuItem& MnuWinExit();
+  // The submenu of the shutdown itself names the installed system (platform::System).
+  static forms::MenuItem MainMenu();
+  static forms::MenuItem MnuWinExit();
 
   // Pops a menu up from owner and runs the chosen item's command.
   void PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu);

@@ -55,6 +55,7 @@ class FakeSystem : public platform::System {
   // Program directory as the system would report it.
   void SetExecutableDirectory(std::string dir) { m_exeDir = std::move(dir); }
   void SetPathSeparator(char c) { m_sep = c; }
+  void SetSystemName(std::string name) { m_systemName = std::move(name); }
 
   // Registry contents: a key path below a root (case-insensitive) and its values.
   void SetRegistryValue(std::uint32_t root, const std::string& key, const std::string& name,
@@ -99,6 +100,7 @@ class FakeSystem : public platform::System {
   unsigned Resumes() override { return m_resumes; }
   std::string ExecutableDirectory() override { return m_exeDir; }
   char PathSeparator() const override { return m_sep; }
+  std::string SystemName() const override { return m_systemName; }
   std::string GetProfileString(const std::string& section, const std::string& key,
                                const std::string& defaultValue, std::size_t bufferSize,
                                const std::string& path) override;
@@ -127,6 +129,7 @@ class FakeSystem : public platform::System {
   unsigned m_resumes = 0;
   std::string m_exeDir = ".";
   char m_sep = '/';
+  std::string m_systemName = "Windows";
   bool m_startResult = true;
   int m_failingWrite = 0;
   std::map<std::string, std::map<std::string, RegValue>> m_registry;  // folded key path

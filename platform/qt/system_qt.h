@@ -97,6 +97,7 @@ class LinuxSystem : public platform::System {
   // configuration folder (settings_folder_qt.h).
   std::string SettingsDirectory() override;
   char PathSeparator() const override { return '/'; }
+  std::string SystemName() const override { return "コンピューター"; }
   std::string GetProfileString(const std::string& section, const std::string& key,
                                const std::string& defaultValue, std::size_t bufferSize,
                                const std::string& path) override;

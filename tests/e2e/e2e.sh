@@ -184,6 +184,7 @@ check=$(t find VaskorForm "確認" 15000) || fail "確認 did not open"
 sleep 1
 t menu 0 >/dev/null || fail "the tray menu closed when 確認 opened"
 [[ $(t info "$check") == *"visible=1"* ]] || fail "確認 is not shown"
+t has "$check" "Windowsを終了します。" || fail "確認 does not name Windows"
 t menu 0 escape >/dev/null
 t gone '#32768' '' 3000 || fail "the menu did not close"
 t press "$check" "キャンセル" || fail "no キャンセル button"

@@ -94,10 +94,10 @@ PY
 }
 labels=$(layout) || fail "the icon's menu could not be read"
 top=$(grep -v / <<<"$labels" | paste -sd'|')
-[ "$top" = "Windowsの終了|時間で終了|時間後の終了|-|About.|設定|常駐終了" ] ||
+[ "$top" = "コンピューターの終了|時間で終了|時間後の終了|-|About.|設定|常駐終了" ] ||
   fail "the exported menu's items: $top"
 grep -qx '時間後の終了/３分後' <<<"$labels" || fail "no ３分後 under 時間後の終了: $labels"
-grep -qx 'Windowsの終了/強制終了' <<<"$labels" || fail "no 強制終了 under Windowsの終了"
+grep -qx 'コンピューターの終了/強制終了' <<<"$labels" || fail "no 強制終了 under コンピューターの終了"
 
 eval "$(xdotool getwindowgeometry --shell "$bar")"
 icon_x=$((X + 12)) icon_y=$((Y + 12))

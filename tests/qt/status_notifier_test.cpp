@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <cstring>
 
+#include "platform/headless/fake_system.h"
 #include "shell/MenuForm.h"
 #include "tests/qt/qt_fixture.h"
 
@@ -90,6 +91,7 @@ QAction* Leaf(QMenu& menu, const char* name) {
 class TrayWithStatusNotifier : public QtTest {
  protected:
   ~TrayWithStatusNotifier() override { SetHostRegistered(true); }
+  headless::FakeSystem sys;  // the menu names the installed system
 };
 
 TEST_F(TrayWithStatusNotifier, TheIconCarriesTheWholeMenuAndItsChoicesReachTheRecordsWindow) {
@@ -151,7 +153,10 @@ TEST_F(TrayWithStatusNotifier, AWatcherWithNoHostMeansXEmbedAndNoMenuOnTheIcon) 
   EXPECT_EQ(kit.TrayIcon(record.hWnd, 1)->contextMenu(), nullptr);
 }
 
-class TrayWithoutStatusNotifier : public QtTest {};
+class TrayWithoutStatusNotifier : public QtTest {
+ protected:
+  headless::FakeSystem sys;  // the menu names the installed system
+};
 
 TEST_F(TrayWithoutStatusNotifier, NoWatcherOnTheBusMeansNoMenuOnTheIcon) {
   ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());  // the private bus, not none

@@ -122,6 +122,39 @@ TEST_F(TrayCallback, TheWholeMenuHasItsTreeInDisplayOrder) {
                                              "１５分後", "１０分後", "３分後", "-", "指定時間後"}));
 }
 
+// The shutdown submenu and the confirmation name the system that the program shuts down.
+struct NameCase {
+  const char* system;
+  const char* submenu;
+  const char* confirmation;
+};
+
+class SystemName : public ProgramTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(SystemName, TheMenusAndTheConfirmationNameTheSystem) {
+  sys.SetSystemName(GetParam().system);
+  Start();
+  ASSERT_TRUE(kit.trayMenu.has_value());
+  EXPECT_EQ(kit.trayMenu->items.at(0).caption, GetParam().submenu);
+  Tray(516);
+  ASSERT_EQ(kit.menus.size(), 1u);
+  EXPECT_EQ(kit.menus[0].menu.items.at(0).name, "MnuWinExit");
+  EXPECT_EQ(kit.menus[0].menu.items.at(0).caption, GetParam().submenu);
+  // The items under it keep their texts.
+  EXPECT_EQ(kit.menus[0].menu.items.at(0).items.at(1).caption, "強制終了");
+
+  Menu("MnuTimeExit_3");
+  Second(3 * 60 - 29);
+  ASSERT_TRUE(Open("CheckForm"));
+  EXPECT_EQ(W("CheckForm").Text("Label1"), GetParam().confirmation);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, SystemName,
+                         ::testing::Values(NameCase{"Windows", "Windowsの終了",
+                                                    "Windowsを終了します。"},
+                                           NameCase{"コンピューター", "コンピューターの終了",
+                                                    "コンピューターを終了します。"}));
+
 // --- menu commands -------------------------------------------------------------------------
 
 struct ImmediateCase {
