@@ -44,6 +44,10 @@ void Win32Window::PaintLines(HDC dc) {
 }
 
 LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kReturnToNormalMessage) {
+    ReturnToNormalRect();
+    return 0;
+  }
   if (msg == m_kit.TaskbarCreatedMessage() && msg != 0) {
     m_kit.RestoreTrayIcons(Handle());
     return 0;
@@ -112,9 +116,21 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       OnTimer(wParam);
       return 0;
+    case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED) {
+        EndReturn();
+        m_restoreTo = NormalRect();
+      } else if (wParam == SIZE_RESTORED && m_restoreTo) {
+        BeginReturn();
+      }
+      break;
+    case WM_ENTERSIZEMOVE:
+      EndReturn();  // the user moves it
+      break;
     case WM_WINDOWPOSCHANGING:
       // A window sent to the bottom stays there, whoever moves it in the stacking order: Wine
       // raises the X window of a window that comes to the top, and lowers none once mapped.
+      KeepRestoredPlace(*reinterpret_cast<WINDOWPOS*>(lParam));
       if (m_sentToBottom) {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         if (!(pos->flags & SWP_NOZORDER)) pos->hwndInsertAfter = HWND_BOTTOM;

@@ -56,6 +56,10 @@ void Win32Window::OnTimer(UINT_PTR id) {
     FollowCover();
     return;
   }
+  if (id == kReturnTimer) {
+    EndReturn();
+    return;
+  }
   const auto t = std::find_if(m_timers.begin(), m_timers.end(),
                               [id](const Win32Timer& timer) { return timer.id == id; });
   if (t == m_timers.end()) return;

@@ -183,7 +183,9 @@ void Win32Window::SetNormalRect(const RECT& rect) {
     OffsetRect(&placement.rcNormalPosition, -work.left, -work.top);
     placement.showCmd = SW_SHOWMINNOACTIVE;
     SetWindowPlacement(m_hwnd, &placement);
+    m_restoreTo = rect;
   } else {
+    EndReturn();  // the program places it now
     SetWindowPos(m_hwnd, nullptr, rect.left, rect.top, rect.right - rect.left,
                  rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,19 @@ class Win32Window : public forms::NativeWindow {
   UniqueBrush m_backBrush;  // when the design gives a back colour
   bool m_sentToBottom = false;
   bool m_shownByDesign = false;  // shown, though maybe hidden under a covering window
+  // Where a minimized window goes back to (its normal rectangle, screen coordinates): under
+  // Wine a restore through the window manager brings it back where the manager first put it.
+  std::optional<RECT> m_restoreTo;
+  // Just restored: a move that is not the program's own is undone (restore_win32.cpp).
+  bool m_returning = false;
+  bool m_movingItself = false;
+  static constexpr UINT_PTR kReturnTimer = 0xB0771;
+  void BeginReturn();
+  void EndReturn();
+  void ReturnToNormalRect();
+  void KeepRestoredPlace(const WINDOWPOS& pos);
   static constexpr UINT_PTR kCoverTimer = 0xB0770;
+  static constexpr UINT kReturnToNormalMessage = WM_APP + 0x71;
   bool m_sessionCloseAsked = false;
   // Expires when the object goes; handlers hold a weak copy across an event, after which the
   // object may be gone (a close from inside the event deletes nothing, but a reopening does).

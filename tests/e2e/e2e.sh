@@ -120,6 +120,23 @@ t gone VaskorForm "Vaskor  -Propaty-" 5000 || fail "the settings window stayed o
 rmdir "$ini"
 mv "$ini.kept" "$ini"
 
+# The countdown, restored, at its designed place: its right edge on the screen's, its bottom
+# 400 twips (26 or 27 pixels, as rounded) above the screen's bottom; and its X window where
+# Wine shows it, inside that rectangle (the manager and Wine agree).
+timer_x() { xdotool search --name '^[0-9]{2}:[0-9]{2}:[0-9]{2} - ' | head -1; }
+at_place() {  # at_place HWND XWINDOW
+  local info l tp r b sw sh X Y WIDTH HEIGHT
+  info=$(t info "$1")
+  [[ $info == *"iconic=0 visible=1"* ]] || return 1
+  read -r l tp r b sw sh < <(sed -E 's/.*rect=([-0-9]+),([-0-9]+),([-0-9]+),([-0-9]+) screen=([0-9]+),([0-9]+).*/\1 \2 \3 \4 \5 \6/' <<<"$info")
+  [ "$r" = "$sw" ] && { [ "$b" = $((sh - 26)) ] || [ "$b" = $((sh - 27)) ]; } || return 1
+  # xwininfo's absolute corner (xdotool's geometry adds the frame's offset once more).
+  read -r X Y WIDTH HEIGHT < <(xwininfo -id "$2" | awk '/Absolute upper-left X/ { x = $NF }
+    /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
+    END { print x, y, w, h }')
+  [ "$X" -ge "$l" ] && [ "$Y" -ge "$tp" ] && [ $((X + WIDTH)) -le "$r" ] && [ $((Y + HEIGHT)) -le "$b" ]
+}
+
 step "two quick real clicks on ▲ move the target two minutes"
 open_menu 516 down down down right >/dev/null
 t menu 3000 down down down down down down return >/dev/null
@@ -136,6 +153,9 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [[ $info == *"iconic=0 visible=1"* && $rect == "$last" ]] || fail "the countdown did not settle: $info"
+# Wine may show it where the manager first put it for a moment: polled, bounded.
+for _ in $(seq 50); do at_place "$timer" "$(timer_x)" && break; sleep 0.1; done
+at_place "$timer" "$(timer_x)" || fail "restored by the program, not at its place: $(t info "$timer")"
 remaining() {  # seconds left, from the caption
   local hms
   hms=$(t info "$timer" | sed -E 's/.*caption=([0-9]+):([0-9]+):([0-9]+) .*/\1 \2 \3/')
@@ -163,6 +183,26 @@ timer_close() {  # the countdown asks before it stops
   t answer Vaskor yes 5000 || fail "no stop question"
   t gone VaskorForm "00:0" 5000 || fail "the countdown window stayed open"
 }
+timer_close
+
+step "the countdown restored through the window manager, as a taskbar does, comes back at its place"
+open_menu 516 down down down right >/dev/null
+t menu 3000 down down down down down down return >/dev/null
+timer=$(t find VaskorForm "00:0" 5000) || fail "no countdown window"
+xid=$(timer_x)
+[ -n "$xid" ] || fail "no X window for the countdown"
+for round in 1 2; do
+  # _NET_ACTIVE_WINDOW, the request a taskbar sends for a click on the window's button.
+  xdotool windowactivate "$xid" 2>/dev/null || true
+  for _ in $(seq 50); do at_place "$timer" "$xid" && break; sleep 0.1; done
+  at_place "$timer" "$xid" || fail "restore $round through the manager: $(t info "$timer")"
+  # Where the manager's own placement arrives late, it does not win.
+  sleep 1
+  at_place "$timer" "$xid" || fail "restore $round did not stay at its place: $(t info "$timer")"
+  xdotool windowminimize "$xid"
+  for _ in $(seq 50); do [[ $(t info "$timer") == *"iconic=1"* ]] && break; sleep 0.1; done
+  [[ $(t info "$timer") == *"iconic=1"* ]] || fail "the countdown did not minimize"
+done
 timer_close
 
 step "キャンセル in 確認: both windows close and no request follows"
