@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/forms_rules.h"
 #include "platform/qt/forms_qt.h"
@@ -174,7 +175,15 @@ QWidget* MakePictureBox(const MakeContext& c) {
     w = surface;
   } else {
     auto* picture = new QLabel(c.parent);
-    picture->setPixmap(QPixmap::fromImage(image));
+    // Enlarged by a whole factor, nearest neighbour, and drawn 1:1 on the device pixels.
+    const qreal dpr = c.parent->devicePixelRatioF();
+    const int k = WholeScale(dpr);
+    QPixmap pixmap = QPixmap::fromImage(
+        image.scaled(image.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    pixmap.setDevicePixelRatio(dpr);
+    picture->setPixmap(pixmap);
+    const QSize shown(static_cast<int>(std::ceil(image.width() * k / dpr - 1e-9)),
+                      static_cast<int>(std::ceil(image.height() * k / dpr - 1e-9)));
     int border = 0;
     if (c.design.sunkenBorder) {
       picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -183,8 +192,8 @@ QWidget* MakePictureBox(const MakeContext& c) {
     }
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Sized to its picture.
-    picture->setGeometry(c.rect.left(), c.rect.top(), image.width() + 2 * border,
-                         image.height() + 2 * border);
+    picture->setGeometry(c.rect.left(), c.rect.top(), shown.width() + 2 * border,
+                         shown.height() + 2 * border);
     w = picture;
   }
   w->setFocusPolicy(Qt::StrongFocus);

@@ -148,6 +148,10 @@ class QtWindow : public forms::NativeWindow {
   std::optional<QMargins> RealFrameMargins() const;
   int Px(int twips) const;
   int PxSize(int twips) const;
+  // A frameless window that is one pixel picture (the corner button) is placed and sized in
+  // the server's pixels once mapped (x11_exact_qt.cpp): at a fractional scale its logical
+  // geometry would round past the screen's edge.
+  void PlaceExactly();
 
   QtToolkit& m_kit;
   const forms::WindowDesign& m_design;
@@ -168,6 +172,7 @@ class QtWindow : public forms::NativeWindow {
   mutable bool m_outerGuessed = false;
   mutable QMargins m_guessedMargins;
   bool m_movedOnGuess = false;
+  forms::Picture m_exactPicture = forms::Picture::None;
 };
 
 class QtToolkit : public forms::Toolkit {

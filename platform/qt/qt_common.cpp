@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPixmap>
 #include <QVariant>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,6 +36,10 @@ std::string ControlName(const QObject* widget) {
 QImage PictureImage(forms::Picture picture) {
   const pixels::Image& image = pixels::ImageOf(picture);
   return image.width == 0 ? QImage() : ImageOf(image);
+}
+
+int WholeScale(double devicePixelRatio) {
+  return std::max(1, static_cast<int>(std::floor(devicePixelRatio + 1e-9)));
 }
 
 // Built once for the process and shared by every window: Qt's pixmap cache keeps the pixmaps of

@@ -37,6 +37,9 @@ std::string ControlName(const QObject* widget);
 
 // The image of a designed picture, from the program's one pixel table; a null image for none.
 QImage PictureImage(forms::Picture picture);
+// The whole factor a pixel picture is enlarged by on a screen of this device pixel ratio, so
+// that each of its pixels stays a square of whole device pixels.
+int WholeScale(double devicePixelRatio);
 
 // The icons, made once for the process (see qt_common.cpp).
 const QIcon& ProgramIcon();

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/forms_rules.h"
+#include "platform/pixels.h"
 #include "platform/qt/forms_qt.h"
 #include "platform/qt/qt_common.h"
 #include "platform/qt/window_parts_qt.h"
@@ -127,6 +128,11 @@ void QtWindow::Build() {
     if (QWidget* w = control(c.name)) w->raise();
   }
   ApplyTabOrder();
+  if (m_design.border == forms::Border::None && m_design.controls.size() == 1 &&
+      m_design.controls[0].kind == forms::Kind::PictureBox &&
+      pixels::ImageOf(m_design.controls[0].picture).width > 0) {
+    m_exactPicture = m_design.controls[0].picture;
+  }
   // Sent after the focus events, so after a push button's own idea of its default role.
   QObject::connect(qApp, &QApplication::focusChanged, m_receiver.get(),
                    [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
@@ -164,6 +170,7 @@ void QtWindow::Show() {
     }
     if (ListedToolWindow(m_design)) ListToolWindowOnX11AfterMap(m_widget);
     if (m_lowerWhenShown) m_widget->lower();
+    PlaceExactly();
     return;
   }
   // Shown already: to the front, in whatever state the user left it.
@@ -254,6 +261,7 @@ void QtWindow::Move(int left, int top) {
   if (!m_widget) return;
   m_movedOnGuess = m_outerGuessed && !RealFrameMargins();
   m_widget->move(Px(left), forms::TwipsToPixelPosition(top, m_kit.TwipsPerPixelY()));
+  PlaceExactly();
 }
 
 void QtWindow::Resize(int width, int height) {

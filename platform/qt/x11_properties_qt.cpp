@@ -41,8 +41,15 @@ bool X11Properties::Load() {
   m_deleteProperty =
       reinterpret_cast<decltype(m_deleteProperty)>(dlsym(lib, "xcb_delete_property"));
   m_flush = reinterpret_cast<decltype(m_flush)>(dlsym(lib, "xcb_flush"));
+  m_configure = reinterpret_cast<decltype(m_configure)>(dlsym(lib, "xcb_configure_window"));
+  m_getGeometry = reinterpret_cast<decltype(m_getGeometry)>(dlsym(lib, "xcb_get_geometry"));
+  m_getGeometryReply =
+      reinterpret_cast<decltype(m_getGeometryReply)>(dlsym(lib, "xcb_get_geometry_reply"));
+  m_getSetup = reinterpret_cast<decltype(m_getSetup)>(dlsym(lib, "xcb_get_setup"));
+  m_roots = reinterpret_cast<decltype(m_roots)>(dlsym(lib, "xcb_setup_roots_iterator"));
   return m_internAtom && m_internAtomReply && m_getProperty && m_getPropertyReply && m_value &&
-         m_valueLength && m_changeProperty && m_deleteProperty && m_flush;
+         m_valueLength && m_changeProperty && m_deleteProperty && m_flush && m_configure &&
+         m_getGeometry && m_getGeometryReply && m_getSetup && m_roots;
 }
 
 xcb_atom_t X11Properties::Atom(const char* name) {
@@ -81,6 +88,33 @@ void X11Properties::Replace32(xcb_window_t window, xcb_atom_t property, xcb_atom
 void X11Properties::Delete(xcb_window_t window, xcb_atom_t property) {
   m_deleteProperty(m_connection, window, property);
   m_flush(m_connection);
+}
+
+void X11Properties::PlaceInDevicePixels(xcb_window_t window, int x, int y, int width, int height) {
+  // WM_NORMAL_HINTS (ICCCM 4.1.2.3): flags, x, y, width, height, min, max, increments,
+  // aspects, base size, gravity; program-specified position, size, minimum and maximum.
+  constexpr std::uint32_t kPPosition = 4, kPSize = 8, kPMinSize = 16, kPMaxSize = 32;
+  const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
+  Replace32(window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+            {kPPosition | kPSize | kPMinSize | kPMaxSize, static_cast<std::uint32_t>(x),
+             static_cast<std::uint32_t>(y), w, h, w, h, w, h, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), w,
+                                  h};
+  m_configure(m_connection, window,
+              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                  XCB_CONFIG_WINDOW_HEIGHT,
+              values);
+  m_flush(m_connection);
+}
+
+int X11Properties::RootWidth() {
+  const xcb_screen_t* screen = m_roots(m_getSetup(m_connection)).data;
+  if (!screen) return 0;
+  const auto cookie = m_getGeometry(m_connection, screen->root);
+  xcb_get_geometry_reply_t* reply = m_getGeometryReply(m_connection, cookie, nullptr);
+  const int width = reply ? reply->width : 0;
+  std::free(reply);
+  return width;
 }
 
 xcb_window_t X11WindowOf(QWidget* widget) { return static_cast<xcb_window_t>(widget->winId()); }

@@ -29,6 +29,11 @@ class X11Properties {
   void Replace32(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                  const std::vector<std::uint32_t>& items);
   void Delete(xcb_window_t window, xcb_atom_t property);
+  // Places and sizes the window in the server's own pixels, its size fixed there in the
+  // window manager's size hints too; sent at once.
+  void PlaceInDevicePixels(xcb_window_t window, int x, int y, int width, int height);
+  // The root window's width in the server's pixels; 0 when the server gave no answer.
+  int RootWidth();
 
  private:
   X11Properties() = default;
@@ -44,6 +49,11 @@ class X11Properties {
   decltype(&xcb_change_property) m_changeProperty = nullptr;
   decltype(&xcb_delete_property) m_deleteProperty = nullptr;
   decltype(&xcb_flush) m_flush = nullptr;
+  decltype(&xcb_configure_window) m_configure = nullptr;
+  decltype(&xcb_get_geometry) m_getGeometry = nullptr;
+  decltype(&xcb_get_geometry_reply) m_getGeometryReply = nullptr;
+  decltype(&xcb_get_setup) m_getSetup = nullptr;
+  decltype(&xcb_setup_roots_iterator) m_roots = nullptr;
 };
 
 // The X11 window of a widget (made native if it was not).
