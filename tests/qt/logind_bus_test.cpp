@@ -2,14 +2,16 @@
 // private bus: which methods arrive with which arguments for the flag words 1, 5 and 2, how
 // the request follows logind versions that lack the skip flag or the flag methods, what the
 // caller hears of a refusal, that a request is not sent while another is unanswered, and the
-// sleep inhibitor a countdown holds. These tests run only from logind_test.sh, and refuse to
-// call anything unless the system bus is the script's own.
+// sleep inhibitor a countdown holds; sleep and hibernation: their calls and refusals, and what
+// CanSuspend / CanHibernate answer, a logind slow to answer included. These tests run only from
+// logind_test.sh, and refuse to call anything unless the system bus is the script's own.
 #include <gtest/gtest.h>
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -410,6 +412,246 @@ TEST_F(AwakeLogindBusTest, ARefusedLockLeavesShutdownRequestsAsTheyWere) {
   EXPECT_EQ(Asked(), (std::vector<std::string>{kAwakeCall, "PowerOffWithFlags 1"}));
   EXPECT_TRUE(refusals.empty());
   system.KeepAwake(false);
+}
+
+// --- sleep and hibernation -------------------------------------------------------------------
+
+using platform::SleepKind;
+
+// Gives the stand-in's method the code (dbusmock's AddMethod replaces the template's).
+void SetStandInMethod(const char* method, const char* in, const char* out, const char* code) {
+  const QDBusMessage added =
+      MockCall("AddMethod", {QString("org.freedesktop.login1.Manager"), QString(method),
+                             QString(in), QString(out), QString(code)});
+  ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+}
+
+// The stand-in as the tests before left it, but for its sleep methods: both answer code, and
+// both questions answer "yes".
+void PrepareSleepStandIn(const char* code) {
+  PrepareStandIn(kAccepts);
+  for (const char* method : {"Suspend", "Hibernate"}) SetStandInMethod(method, "b", "", code);
+  for (const char* method : {"CanSuspend", "CanHibernate"}) {
+    SetStandInMethod(method, "", "s", "ret = 'yes'");
+  }
+}
+
+const char* const kUnknownMethod =
+    "raise dbus.exceptions.DBusException('Unknown method', "
+    "name='org.freedesktop.DBus.Error.UnknownMethod')";
+const char* const kNoLogind =
+    "raise dbus.exceptions.DBusException('The name is not activatable', "
+    "name='org.freedesktop.DBus.Error.ServiceUnknown')";
+
+struct SleepCase {
+  const char* name;
+  SleepKind kind;
+  const char* code;
+  std::string call;
+  std::optional<ExitRefusalKind> refusal = std::nullopt;  // none: logind took it
+  const char* errorName = "";
+};
+
+void PrintTo(const SleepCase& c, std::ostream* os) { *os << c.name; }
+
+class SleepLogindBusTest : public ::testing::TestWithParam<SleepCase> {
+ protected:
+  void SetUp() override { PrepareSleepStandIn(GetParam().code); }
+};
+
+TEST_P(SleepLogindBusTest, RequestArrivesOnceAndItsRefusalIsToldOnce) {
+  const SleepCase& c = GetParam();
+  LinuxSystem system;
+  std::vector<ExitRefusal> refusals;
+  EXPECT_EQ(system.RequestSleep(c.kind, [&](const ExitRefusal& r) { refusals.push_back(r); }), 1);
+  EXPECT_TRUE(refusals.empty());
+  EXPECT_TRUE(Until([&] { return !LoggedCalls().empty() && (!c.refusal || !refusals.empty()); }));
+  Settle();
+  // One call, and never a fallback: a logind that does not know the method cannot sleep.
+  EXPECT_EQ(LoggedCalls(), std::vector<std::string>{c.call});
+  if (!c.refusal) {
+    EXPECT_TRUE(refusals.empty());
+    return;
+  }
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0].kind, *c.refusal);
+  EXPECT_EQ(refusals[0].detail, c.errorName);
+  EXPECT_FALSE(refusals[0].mayRepeat);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SleepLogindBusTest,
+    ::testing::Values(
+        SleepCase{"Sleep", SleepKind::Sleep, kAccepts, "Suspend true"},
+        SleepCase{"Hibernate", SleepKind::Hibernate, kAccepts, "Hibernate true"},
+        SleepCase{"SleepRefused", SleepKind::Sleep, kRefuses, "Suspend true",
+                  ExitRefusalKind::NotPermitted, "org.freedesktop.DBus.Error.AccessDenied"},
+        SleepCase{"HibernateRefused", SleepKind::Hibernate, kRefuses, "Hibernate true",
+                  ExitRefusalKind::NotPermitted, "org.freedesktop.DBus.Error.AccessDenied"},
+        SleepCase{"SleepNotAuthorized", SleepKind::Sleep, kNotAuthorized, "Suspend true",
+                  ExitRefusalKind::NotPermitted, "org.freedesktop.PolicyKit1.Error.NotAuthorized"},
+        SleepCase{"HibernatePromptRefused", SleepKind::Hibernate, kPromptRefused, "Hibernate true",
+                  ExitRefusalKind::NotPermitted,
+                  "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"},
+        SleepCase{"SleepBlocked", SleepKind::Sleep, kInhibited, "Suspend true",
+                  ExitRefusalKind::Blocked, "org.freedesktop.login1.BlockedByInhibitorLock"},
+        SleepCase{"HibernateInProgress", SleepKind::Hibernate, kInProgress, "Hibernate true",
+                  ExitRefusalKind::InProgress, "org.freedesktop.login1.OperationInProgress"},
+        SleepCase{"SleepNoService", SleepKind::Sleep, kNoLogind, "Suspend true",
+                  ExitRefusalKind::NoService, "org.freedesktop.DBus.Error.ServiceUnknown"},
+        SleepCase{"HibernateUnknownMethod", SleepKind::Hibernate, kUnknownMethod, "Hibernate true",
+                  ExitRefusalKind::Other, "org.freedesktop.DBus.Error.UnknownMethod"},
+        SleepCase{"SleepStrangeError", SleepKind::Sleep, kStrangeError, "Suspend true",
+                  ExitRefusalKind::Other, "org.example.Strange"}),
+    [](const ::testing::TestParamInfo<SleepCase>& info) { return std::string(info.param.name); });
+
+class OneAtATimeSleepLogindBusTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PrepareSleepStandIn(kRefuses); }
+};
+
+// A sleep and a shutdown are one queue: neither goes out while the other has no answer (a
+// polkit prompt may be up for it), and each goes out again once it has one.
+TEST_F(OneAtATimeSleepLogindBusTest, NoRequestWhileAnotherIsUnanswered) {
+  LinuxSystem system;
+  std::vector<ExitRefusal> sleep, shutdown, hibernate, again;
+  auto into = [](std::vector<ExitRefusal>& v) {
+    return [&v](const ExitRefusal& r) { v.push_back(r); };
+  };
+  EXPECT_EQ(system.RequestSleep(SleepKind::Sleep, into(sleep)), 1);
+  EXPECT_EQ(system.ExitWindows(1, 0, into(shutdown)), 0);
+  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(hibernate)), 0);
+  ASSERT_EQ(shutdown.size(), 1u);
+  EXPECT_EQ(shutdown[0].kind, ExitRefusalKind::Pending);
+  ASSERT_EQ(hibernate.size(), 1u);
+  EXPECT_EQ(hibernate[0].kind, ExitRefusalKind::Pending);
+  EXPECT_TRUE(sleep.empty());
+  ASSERT_TRUE(Until([&] { return !sleep.empty(); }));
+  Settle();
+  EXPECT_EQ(LoggedCalls(), std::vector<std::string>{"Suspend true"});
+  ASSERT_EQ(sleep.size(), 1u);
+  EXPECT_EQ(sleep[0].kind, ExitRefusalKind::NotPermitted);
+
+  // A shutdown unanswered holds a sleep back in the same way.
+  shutdown.clear();
+  EXPECT_EQ(system.ExitWindows(1, 0, into(shutdown)), 1);
+  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(again)), 0);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].kind, ExitRefusalKind::Pending);
+  ASSERT_TRUE(Until([&] { return LoggedCalls().size() == 2; }));
+  Settle();
+  EXPECT_EQ(LoggedCalls(), (std::vector<std::string>{"Suspend true", "PowerOffWithFlags 1"}));
+  EXPECT_TRUE(shutdown.empty());  // the stand-in grants shutdowns here
+
+  again.clear();
+  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(again)), 1);
+  ASSERT_TRUE(Until([&] { return !again.empty(); }));
+  EXPECT_EQ(LoggedCalls(),
+            (std::vector<std::string>{"Suspend true", "PowerOffWithFlags 1", "Hibernate true"}));
+  EXPECT_EQ(again[0].kind, ExitRefusalKind::NotPermitted);
+}
+
+struct AbilityCase {
+  const char* name;
+  SleepKind kind;
+  const char* code;  // the stand-in's answer to the question
+  bool can;
+};
+
+void PrintTo(const AbilityCase& c, std::ostream* os) { *os << c.name; }
+
+class AbilityLogindBusTest : public ::testing::TestWithParam<AbilityCase> {
+ protected:
+  void SetUp() override { PrepareSleepStandIn(kAccepts); }
+};
+
+// Each answer of the question about the asked kind; the other kind's question answers the
+// opposite, so an answer read from the wrong question shows.
+TEST_P(AbilityLogindBusTest, AnswerOfTheQuestion) {
+  const AbilityCase& c = GetParam();
+  const bool hibernate = c.kind == SleepKind::Hibernate;
+  const char* asked = hibernate ? "CanHibernate" : "CanSuspend";
+  SetStandInMethod(asked, "", "s", c.code);
+  SetStandInMethod(hibernate ? "CanSuspend" : "CanHibernate", "", "s",
+                   c.can ? "ret = 'no'" : "ret = 'yes'");
+  LinuxSystem system;
+  if (c.can) {
+    // The first question waits for the connection only briefly; a later one has it.
+    EXPECT_TRUE(Until([&] { return system.CanSleep(c.kind); }));
+  } else {
+    ASSERT_TRUE(Until([&] {
+      EXPECT_FALSE(system.CanSleep(c.kind));
+      return !LoggedCalls().empty();
+    }));
+    Settle();
+    EXPECT_FALSE(system.CanSleep(c.kind));
+  }
+  const std::vector<std::string> calls = LoggedCalls();
+  EXPECT_FALSE(calls.empty());
+  for (const std::string& call : calls) EXPECT_EQ(call, asked) << "nothing else is asked";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AbilityLogindBusTest,
+    ::testing::Values(
+        AbilityCase{"SleepYes", SleepKind::Sleep, "ret = 'yes'", true},
+        AbilityCase{"SleepChallenge", SleepKind::Sleep, "ret = 'challenge'", true},
+        AbilityCase{"SleepNo", SleepKind::Sleep, "ret = 'no'", false},
+        AbilityCase{"SleepNa", SleepKind::Sleep, "ret = 'na'", false},
+        AbilityCase{"SleepRefused", SleepKind::Sleep, kRefuses, false},
+        AbilityCase{"HibernateYes", SleepKind::Hibernate, "ret = 'yes'", true},
+        AbilityCase{"HibernateChallenge", SleepKind::Hibernate, "ret = 'challenge'", true},
+        AbilityCase{"HibernateNo", SleepKind::Hibernate, "ret = 'no'", false},
+        AbilityCase{"HibernateNa", SleepKind::Hibernate, "ret = 'na'", false},
+        AbilityCase{"HibernateUnknownMethod", SleepKind::Hibernate, kUnknownMethod, false}),
+    [](const ::testing::TestParamInfo<AbilityCase>& info) { return std::string(info.param.name); });
+
+class AbilityChangesLogindBusTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PrepareSleepStandIn(kAccepts); }
+};
+
+// Asked each time (a menu opens each time): a changed answer is the next one heard.
+TEST_F(AbilityChangesLogindBusTest, EachQuestionIsAskedAgain) {
+  LinuxSystem system;
+  ASSERT_TRUE(Until([&] { return system.CanSleep(SleepKind::Sleep); }));
+  SetStandInMethod("CanSuspend", "", "s", "ret = 'na'");
+  EXPECT_TRUE(Until([&] { return !system.CanSleep(SleepKind::Sleep); }));
+  SetStandInMethod("CanSuspend", "", "s", "ret = 'challenge'");
+  EXPECT_TRUE(Until([&] { return system.CanSleep(SleepKind::Sleep); }));
+  const std::vector<std::string> calls = LoggedCalls();
+  EXPECT_GE(calls.size(), 3u);
+  for (const std::string& call : calls) EXPECT_EQ(call, "CanSuspend");
+}
+
+// A logind that keeps a question waiting longer than a menu may wait: the answer is no for
+// now, the other question is not waited for either, and both are asked in the background;
+// once logind has answered, the menus hear its answers again.
+TEST_F(AbilityChangesLogindBusTest, SlowLogindIsNotWaitedForTwice) {
+  LinuxSystem system;
+  // Connected first, so that the wait below is the question's.
+  ASSERT_TRUE(Until([&] { return system.CanSleep(SleepKind::Sleep); }));
+  SetStandInMethod("CanSuspend", "", "s",
+                   "if not getattr(self, 'vaskor_slow_once', False):\n"
+                   "    import time\n"
+                   "    self.vaskor_slow_once = True\n"
+                   "    time.sleep(2)\n"
+                   "ret = 'yes'");
+  MockCall("ClearCalls");
+  EXPECT_FALSE(system.CanSleep(SleepKind::Sleep));      // no answer in time
+  EXPECT_FALSE(system.CanSleep(SleepKind::Hibernate));  // not waited for: nothing heard yet
+  EXPECT_FALSE(system.CanSleep(SleepKind::Sleep));
+  // The background questions answer "yes": the menus then show it.
+  EXPECT_TRUE(Until([&] { return system.CanSleep(SleepKind::Hibernate); }));
+  EXPECT_TRUE(Until([&] { return system.CanSleep(SleepKind::Sleep); }));
+  Settle();
+  std::vector<std::string> calls = LoggedCalls();
+  // The question that was not waited for, its repeat in the background, and at least one
+  // question each once logind answered again; none for each call while it was slow.
+  EXPECT_GE(std::count(calls.begin(), calls.end(), "CanSuspend"), 2);
+  EXPECT_LE(std::count(calls.begin(), calls.end(), "CanSuspend"), 3);
+  EXPECT_GE(std::count(calls.begin(), calls.end(), "CanHibernate"), 1);
+  EXPECT_LE(std::count(calls.begin(), calls.end(), "CanHibernate"), 2);
 }
 
 }  // namespace
