@@ -17,6 +17,9 @@
 #                          polkit refuses (AccessDenied)
 #   logind_take_first      the next of them granted, every later one answered
 #                          OperationInProgress, as logind answers while the machine goes off
+#   logind_sleep_grant / logind_sleep_refuse  Suspend and Hibernate taken, or refused as polkit
+#                          refuses (AccessDenied); the log shows "Suspend True", "Hibernate True"
+#   logind_can SUSPEND HIBERNATE  what CanSuspend and CanHibernate answer ("yes", "no", ...)
 #   wait_for SECONDS CMD…  polls CMD until it succeeds
 #   tray_icon_of CLASS [EDGE [ALIGN]]  the embedded tray icon of the program whose WM class is
 #                          CLASS, in a tray at the bottom unless EDGE is top; with ALIGN (left
@@ -162,6 +165,26 @@ logind_refuse() {
     logind_mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: \
       "string:raise dbus.exceptions.DBusException('Access denied', name='org.freedesktop.DBus.Error.AccessDenied')"
   done
+}
+logind_sleep_grant() {
+  local method
+  for method in Suspend Hibernate; do
+    logind_mock AddMethod string:org.freedesktop.login1.Manager string:$method string:b string: \
+      string:
+  done
+}
+logind_sleep_refuse() {
+  local method
+  for method in Suspend Hibernate; do
+    logind_mock AddMethod string:org.freedesktop.login1.Manager string:$method string:b string: \
+      "string:raise dbus.exceptions.DBusException('Access denied', name='org.freedesktop.DBus.Error.AccessDenied')"
+  done
+}
+logind_can() {
+  logind_mock AddMethod string:org.freedesktop.login1.Manager string:CanSuspend string: string:s \
+    "string:ret = '$1'"
+  logind_mock AddMethod string:org.freedesktop.login1.Manager string:CanHibernate string: string:s \
+    "string:ret = '$2'"
 }
 
 # Before any menu of the program exists, its one window named "Vaskor" is the icon; embedded
