@@ -3,6 +3,7 @@
 #include "countdown/CheckForm.h"
 
 #include "core/schedule.h"
+#include "core/shutdown.h"
 #include "core/state.h"
 #include "countdown/TimerFrm.h"
 
@@ -30,7 +31,7 @@ const forms::WindowDesign kDesign{
         {
             {.name = "Label1",
              .kind = forms::Kind::Label,
-             .text = "Windowsを終了します。",
+             .text = kShutdownSentence,
              .rect = {240, 120, 4215, 495},
              .tabIndex = 1,
              .align = forms::Align::Center,
@@ -57,7 +58,20 @@ const forms::WindowDesign kDesign{
 
 CheckForm::CheckForm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {}
 
-void CheckForm::Form_Load() { Window().SetTimerEnabled("TimerRepaint", true); }
+void CheckForm::Form_Load() {
+  // The sentence says what the end of the countdown will do.
+  switch (TimerActionSetting()) {
+    case TimerAction::Sleep:
+      SetText("Label1", kSleepSentence);
+      break;
+    case TimerAction::Hibernate:
+      SetText("Label1", kHibernateSentence);
+      break;
+    case TimerAction::Shutdown:
+      break;
+  }
+  Window().SetTimerEnabled("TimerRepaint", true);
+}
 
 void CheckForm::Form_QueryUnload(bool&, int) {
   if (IsOpen()) Window().SetTimerEnabled("TimerRepaint", false);
