@@ -33,6 +33,8 @@
 // Connecting to the system bus blocks until the bus answers, so it happens on a thread of its
 // own, started by the first request; a request made meanwhile waits for the connection and is
 // refused with NoService when it fails. A lost connection is made again by the next request.
+// The question whether the machine can sleep is the one thing asked while the interface waits
+// (a menu about to open): it waits for the connection and for logind's answer only briefly.
 #pragma once
 
 #include <QDBusMessage>

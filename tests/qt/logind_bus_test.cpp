@@ -89,23 +89,38 @@ const char* const kTakesTheFirst =
     "self.vaskor_taken = True";
 const char* const kStrangeError =
     "raise dbus.exceptions.DBusException('Something else', name='org.example.Strange')";
+const char* const kNoLogind =
+    "raise dbus.exceptions.DBusException('The name is not activatable', "
+    "name='org.freedesktop.DBus.Error.ServiceUnknown')";
 
 using platform::ExitRefusal;
 using platform::ExitRefusalKind;
 
+using platform::SleepKind;
+
 struct Case {
   const char* name;
-  const char* flagMethods;
+  const char* requestMethods;  // how the stand-in's flag methods, Suspend and Hibernate behave
   std::uint32_t exitFlags;
   std::vector<std::string> calls;
   std::optional<ExitRefusalKind> refusal = std::nullopt;  // none: logind took it
   const char* errorName = "";
+  std::optional<SleepKind> sleep = std::nullopt;  // asked for in place of the exit flags
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-// Refuses to go on unless the stand-in is the script's own; gives its flag methods the code.
-void PrepareStandIn(const char* flagMethods) {
+// Gives the stand-in's method the code (dbusmock's AddMethod replaces the template's).
+void SetStandInMethod(const char* method, const char* in, const char* out, const char* code) {
+  const QDBusMessage added =
+      MockCall("AddMethod", {QString("org.freedesktop.login1.Manager"), QString(method),
+                             QString(in), QString(out), QString(code)});
+  ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+}
+
+// Refuses to go on unless the stand-in is the script's own; gives its flag methods, Suspend and
+// Hibernate the code, and has CanSuspend and CanHibernate answer "yes".
+void PrepareStandIn(const char* requestMethods) {
   const char* socket = std::getenv("VASKOR_LOGIND_BUS");
   if (socket == nullptr) GTEST_SKIP() << "runs from tests/qt/logind_test.sh only";
   const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
@@ -116,16 +131,19 @@ void PrepareStandIn(const char* flagMethods) {
   ASSERT_EQ(MockCall("ClearCalls").type(), QDBusMessage::ReplyMessage)
       << "refusing to run: no logind stand-in on the private bus";
   for (const char* method : {"PowerOffWithFlags", "RebootWithFlags"}) {
-    const QDBusMessage added =
-        MockCall("AddMethod", {QString("org.freedesktop.login1.Manager"), QString(method),
-                               QString("t"), QString(""), QString(flagMethods)});
-    ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+    SetStandInMethod(method, "t", "", requestMethods);
+  }
+  for (const char* method : {"Suspend", "Hibernate"}) {
+    SetStandInMethod(method, "b", "", requestMethods);
+  }
+  for (const char* method : {"CanSuspend", "CanHibernate"}) {
+    SetStandInMethod(method, "", "s", "ret = 'yes'");
   }
 }
 
 class LogindBusTest : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override { PrepareStandIn(GetParam().flagMethods); }
+  void SetUp() override { PrepareStandIn(GetParam().requestMethods); }
 };
 
 // Lets every answer that is on its way arrive; nothing more may follow them.
@@ -141,8 +159,9 @@ TEST_P(LogindBusTest, RequestArrivesAsPlanned) {
   const Case& c = GetParam();
   LinuxSystem system;
   std::vector<ExitRefusal> refusals;
+  const auto into = [&](const ExitRefusal& r) { refusals.push_back(r); };
   EXPECT_EQ(
-      system.ExitWindows(c.exitFlags, 0, [&](const ExitRefusal& r) { refusals.push_back(r); }), 1);
+      c.sleep ? system.RequestSleep(*c.sleep, into) : system.ExitWindows(c.exitFlags, 0, into), 1);
   // A refusal is told from the event loop, never before the request is on its way.
   EXPECT_TRUE(refusals.empty());
   std::vector<std::string> calls;
@@ -224,7 +243,74 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              {"PowerOffWithFlags 1"},
              ExitRefusalKind::Other,
-             "org.example.Strange"}),
+             "org.example.Strange"},
+        // Sleep and hibernation: one call each, never a fallback (a logind that does not know
+        // the method cannot sleep), refused as a shutdown is.
+        Case{"Sleep", kAccepts, 0, {"Suspend true"}, std::nullopt, "", SleepKind::Sleep},
+        Case{"Hibernate", kAccepts, 0, {"Hibernate true"}, std::nullopt, "", SleepKind::Hibernate},
+        Case{"SleepRefused",
+             kRefuses,
+             0,
+             {"Suspend true"},
+             ExitRefusalKind::NotPermitted,
+             "org.freedesktop.DBus.Error.AccessDenied",
+             SleepKind::Sleep},
+        Case{"HibernateRefused",
+             kRefuses,
+             0,
+             {"Hibernate true"},
+             ExitRefusalKind::NotPermitted,
+             "org.freedesktop.DBus.Error.AccessDenied",
+             SleepKind::Hibernate},
+        Case{"SleepNotAuthorized",
+             kNotAuthorized,
+             0,
+             {"Suspend true"},
+             ExitRefusalKind::NotPermitted,
+             "org.freedesktop.PolicyKit1.Error.NotAuthorized",
+             SleepKind::Sleep},
+        Case{"HibernatePromptRefused",
+             kPromptRefused,
+             0,
+             {"Hibernate true"},
+             ExitRefusalKind::NotPermitted,
+             "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired",
+             SleepKind::Hibernate},
+        Case{"SleepBlocked",
+             kInhibited,
+             0,
+             {"Suspend true"},
+             ExitRefusalKind::Blocked,
+             "org.freedesktop.login1.BlockedByInhibitorLock",
+             SleepKind::Sleep},
+        Case{"HibernateInProgress",
+             kInProgress,
+             0,
+             {"Hibernate true"},
+             ExitRefusalKind::InProgress,
+             "org.freedesktop.login1.OperationInProgress",
+             SleepKind::Hibernate},
+        Case{"SleepNoService",
+             kNoLogind,
+             0,
+             {"Suspend true"},
+             ExitRefusalKind::NoService,
+             "org.freedesktop.DBus.Error.ServiceUnknown",
+             SleepKind::Sleep},
+        Case{"HibernateUnknownMethod",
+             kNoFlagMethods,
+             0,
+             {"Hibernate true"},
+             ExitRefusalKind::Other,
+             "org.freedesktop.DBus.Error.UnknownMethod",
+             SleepKind::Hibernate},
+        Case{"SleepStrangeError",
+             kStrangeError,
+             0,
+             {"Suspend true"},
+             ExitRefusalKind::Other,
+             "org.example.Strange",
+             SleepKind::Sleep}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 class OneAtATimeLogindBusTest : public ::testing::Test {
@@ -259,6 +345,48 @@ TEST_F(OneAtATimeLogindBusTest, RequestWhileAnotherIsUnansweredIsNotSent) {
   Settle();
   EXPECT_EQ(LoggedCalls(), (std::vector<std::string>{"PowerOffWithFlags 1", "RebootWithFlags 1"}));
   EXPECT_EQ(third[0].kind, ExitRefusalKind::NotPermitted);
+}
+
+// A sleep and a shutdown are one queue: neither goes out while the other has no answer (a polkit
+// prompt may be up for it), and each goes out again once it has one.
+TEST_F(OneAtATimeLogindBusTest, SleepAndShutdownWaitForEachOther) {
+  LinuxSystem system;
+  std::vector<ExitRefusal> sleep, shutdown, hibernate;
+  auto into = [](std::vector<ExitRefusal>& v) {
+    return [&v](const ExitRefusal& r) { v.push_back(r); };
+  };
+  EXPECT_EQ(system.RequestSleep(SleepKind::Sleep, into(sleep)), 1);
+  EXPECT_EQ(system.ExitWindows(1, 0, into(shutdown)), 0);
+  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(hibernate)), 0);
+  ASSERT_EQ(shutdown.size(), 1u);
+  EXPECT_EQ(shutdown[0].kind, ExitRefusalKind::Pending);
+  ASSERT_EQ(hibernate.size(), 1u);
+  EXPECT_EQ(hibernate[0].kind, ExitRefusalKind::Pending);
+  EXPECT_TRUE(sleep.empty());
+  ASSERT_TRUE(Until([&] { return !sleep.empty(); }));
+  Settle();
+  EXPECT_EQ(LoggedCalls(), std::vector<std::string>{"Suspend true"});
+  ASSERT_EQ(sleep.size(), 1u);
+  EXPECT_EQ(sleep[0].kind, ExitRefusalKind::NotPermitted);
+
+  // A shutdown unanswered holds a hibernation back in the same way.
+  shutdown.clear();
+  hibernate.clear();
+  EXPECT_EQ(system.ExitWindows(1, 0, into(shutdown)), 1);
+  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(hibernate)), 0);
+  ASSERT_EQ(hibernate.size(), 1u);
+  EXPECT_EQ(hibernate[0].kind, ExitRefusalKind::Pending);
+  ASSERT_TRUE(Until([&] { return !shutdown.empty(); }));
+  Settle();
+  EXPECT_EQ(LoggedCalls(), (std::vector<std::string>{"Suspend true", "PowerOffWithFlags 1"}));
+  EXPECT_EQ(shutdown[0].kind, ExitRefusalKind::NotPermitted);
+
+  hibernate.clear();
+  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(hibernate)), 1);
+  ASSERT_TRUE(Until([&] { return !hibernate.empty(); }));
+  EXPECT_EQ(LoggedCalls(),
+            (std::vector<std::string>{"Suspend true", "PowerOffWithFlags 1", "Hibernate true"}));
+  EXPECT_EQ(hibernate[0].kind, ExitRefusalKind::NotPermitted);
 }
 
 class TakenOnceLogindBusTest : public ::testing::Test {
@@ -414,142 +542,7 @@ TEST_F(AwakeLogindBusTest, ARefusedLockLeavesShutdownRequestsAsTheyWere) {
   system.KeepAwake(false);
 }
 
-// --- sleep and hibernation -------------------------------------------------------------------
-
-using platform::SleepKind;
-
-// Gives the stand-in's method the code (dbusmock's AddMethod replaces the template's).
-void SetStandInMethod(const char* method, const char* in, const char* out, const char* code) {
-  const QDBusMessage added =
-      MockCall("AddMethod", {QString("org.freedesktop.login1.Manager"), QString(method),
-                             QString(in), QString(out), QString(code)});
-  ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
-}
-
-// The stand-in as the tests before left it, but for its sleep methods: both answer code, and
-// both questions answer "yes".
-void PrepareSleepStandIn(const char* code) {
-  PrepareStandIn(kAccepts);
-  for (const char* method : {"Suspend", "Hibernate"}) SetStandInMethod(method, "b", "", code);
-  for (const char* method : {"CanSuspend", "CanHibernate"}) {
-    SetStandInMethod(method, "", "s", "ret = 'yes'");
-  }
-}
-
-const char* const kUnknownMethod =
-    "raise dbus.exceptions.DBusException('Unknown method', "
-    "name='org.freedesktop.DBus.Error.UnknownMethod')";
-const char* const kNoLogind =
-    "raise dbus.exceptions.DBusException('The name is not activatable', "
-    "name='org.freedesktop.DBus.Error.ServiceUnknown')";
-
-struct SleepCase {
-  const char* name;
-  SleepKind kind;
-  const char* code;
-  std::string call;
-  std::optional<ExitRefusalKind> refusal = std::nullopt;  // none: logind took it
-  const char* errorName = "";
-};
-
-void PrintTo(const SleepCase& c, std::ostream* os) { *os << c.name; }
-
-class SleepLogindBusTest : public ::testing::TestWithParam<SleepCase> {
- protected:
-  void SetUp() override { PrepareSleepStandIn(GetParam().code); }
-};
-
-TEST_P(SleepLogindBusTest, RequestArrivesOnceAndItsRefusalIsToldOnce) {
-  const SleepCase& c = GetParam();
-  LinuxSystem system;
-  std::vector<ExitRefusal> refusals;
-  EXPECT_EQ(system.RequestSleep(c.kind, [&](const ExitRefusal& r) { refusals.push_back(r); }), 1);
-  EXPECT_TRUE(refusals.empty());
-  EXPECT_TRUE(Until([&] { return !LoggedCalls().empty() && (!c.refusal || !refusals.empty()); }));
-  Settle();
-  // One call, and never a fallback: a logind that does not know the method cannot sleep.
-  EXPECT_EQ(LoggedCalls(), std::vector<std::string>{c.call});
-  if (!c.refusal) {
-    EXPECT_TRUE(refusals.empty());
-    return;
-  }
-  ASSERT_EQ(refusals.size(), 1u);
-  EXPECT_EQ(refusals[0].kind, *c.refusal);
-  EXPECT_EQ(refusals[0].detail, c.errorName);
-  EXPECT_FALSE(refusals[0].mayRepeat);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Requests, SleepLogindBusTest,
-    ::testing::Values(
-        SleepCase{"Sleep", SleepKind::Sleep, kAccepts, "Suspend true"},
-        SleepCase{"Hibernate", SleepKind::Hibernate, kAccepts, "Hibernate true"},
-        SleepCase{"SleepRefused", SleepKind::Sleep, kRefuses, "Suspend true",
-                  ExitRefusalKind::NotPermitted, "org.freedesktop.DBus.Error.AccessDenied"},
-        SleepCase{"HibernateRefused", SleepKind::Hibernate, kRefuses, "Hibernate true",
-                  ExitRefusalKind::NotPermitted, "org.freedesktop.DBus.Error.AccessDenied"},
-        SleepCase{"SleepNotAuthorized", SleepKind::Sleep, kNotAuthorized, "Suspend true",
-                  ExitRefusalKind::NotPermitted, "org.freedesktop.PolicyKit1.Error.NotAuthorized"},
-        SleepCase{"HibernatePromptRefused", SleepKind::Hibernate, kPromptRefused, "Hibernate true",
-                  ExitRefusalKind::NotPermitted,
-                  "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"},
-        SleepCase{"SleepBlocked", SleepKind::Sleep, kInhibited, "Suspend true",
-                  ExitRefusalKind::Blocked, "org.freedesktop.login1.BlockedByInhibitorLock"},
-        SleepCase{"HibernateInProgress", SleepKind::Hibernate, kInProgress, "Hibernate true",
-                  ExitRefusalKind::InProgress, "org.freedesktop.login1.OperationInProgress"},
-        SleepCase{"SleepNoService", SleepKind::Sleep, kNoLogind, "Suspend true",
-                  ExitRefusalKind::NoService, "org.freedesktop.DBus.Error.ServiceUnknown"},
-        SleepCase{"HibernateUnknownMethod", SleepKind::Hibernate, kUnknownMethod, "Hibernate true",
-                  ExitRefusalKind::Other, "org.freedesktop.DBus.Error.UnknownMethod"},
-        SleepCase{"SleepStrangeError", SleepKind::Sleep, kStrangeError, "Suspend true",
-                  ExitRefusalKind::Other, "org.example.Strange"}),
-    [](const ::testing::TestParamInfo<SleepCase>& info) { return std::string(info.param.name); });
-
-class OneAtATimeSleepLogindBusTest : public ::testing::Test {
- protected:
-  void SetUp() override { PrepareSleepStandIn(kRefuses); }
-};
-
-// A sleep and a shutdown are one queue: neither goes out while the other has no answer (a
-// polkit prompt may be up for it), and each goes out again once it has one.
-TEST_F(OneAtATimeSleepLogindBusTest, NoRequestWhileAnotherIsUnanswered) {
-  LinuxSystem system;
-  std::vector<ExitRefusal> sleep, shutdown, hibernate, again;
-  auto into = [](std::vector<ExitRefusal>& v) {
-    return [&v](const ExitRefusal& r) { v.push_back(r); };
-  };
-  EXPECT_EQ(system.RequestSleep(SleepKind::Sleep, into(sleep)), 1);
-  EXPECT_EQ(system.ExitWindows(1, 0, into(shutdown)), 0);
-  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(hibernate)), 0);
-  ASSERT_EQ(shutdown.size(), 1u);
-  EXPECT_EQ(shutdown[0].kind, ExitRefusalKind::Pending);
-  ASSERT_EQ(hibernate.size(), 1u);
-  EXPECT_EQ(hibernate[0].kind, ExitRefusalKind::Pending);
-  EXPECT_TRUE(sleep.empty());
-  ASSERT_TRUE(Until([&] { return !sleep.empty(); }));
-  Settle();
-  EXPECT_EQ(LoggedCalls(), std::vector<std::string>{"Suspend true"});
-  ASSERT_EQ(sleep.size(), 1u);
-  EXPECT_EQ(sleep[0].kind, ExitRefusalKind::NotPermitted);
-
-  // A shutdown unanswered holds a sleep back in the same way.
-  shutdown.clear();
-  EXPECT_EQ(system.ExitWindows(1, 0, into(shutdown)), 1);
-  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(again)), 0);
-  ASSERT_EQ(again.size(), 1u);
-  EXPECT_EQ(again[0].kind, ExitRefusalKind::Pending);
-  ASSERT_TRUE(Until([&] { return LoggedCalls().size() == 2; }));
-  Settle();
-  EXPECT_EQ(LoggedCalls(), (std::vector<std::string>{"Suspend true", "PowerOffWithFlags 1"}));
-  EXPECT_TRUE(shutdown.empty());  // the stand-in grants shutdowns here
-
-  again.clear();
-  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(again)), 1);
-  ASSERT_TRUE(Until([&] { return !again.empty(); }));
-  EXPECT_EQ(LoggedCalls(),
-            (std::vector<std::string>{"Suspend true", "PowerOffWithFlags 1", "Hibernate true"}));
-  EXPECT_EQ(again[0].kind, ExitRefusalKind::NotPermitted);
-}
+// --- sleep and hibernation: whether logind can -------------------------------------------------
 
 struct AbilityCase {
   const char* name;
@@ -562,7 +555,7 @@ void PrintTo(const AbilityCase& c, std::ostream* os) { *os << c.name; }
 
 class AbilityLogindBusTest : public ::testing::TestWithParam<AbilityCase> {
  protected:
-  void SetUp() override { PrepareSleepStandIn(kAccepts); }
+  void SetUp() override { PrepareStandIn(kAccepts); }
 };
 
 // Each answer of the question about the asked kind; the other kind's question answers the
@@ -603,12 +596,12 @@ INSTANTIATE_TEST_SUITE_P(
         AbilityCase{"HibernateChallenge", SleepKind::Hibernate, "ret = 'challenge'", true},
         AbilityCase{"HibernateNo", SleepKind::Hibernate, "ret = 'no'", false},
         AbilityCase{"HibernateNa", SleepKind::Hibernate, "ret = 'na'", false},
-        AbilityCase{"HibernateUnknownMethod", SleepKind::Hibernate, kUnknownMethod, false}),
+        AbilityCase{"HibernateUnknownMethod", SleepKind::Hibernate, kNoFlagMethods, false}),
     [](const ::testing::TestParamInfo<AbilityCase>& info) { return std::string(info.param.name); });
 
 class AbilityChangesLogindBusTest : public ::testing::Test {
  protected:
-  void SetUp() override { PrepareSleepStandIn(kAccepts); }
+  void SetUp() override { PrepareStandIn(kAccepts); }
 };
 
 // Asked each time (a menu opens each time): a changed answer is the next one heard.
