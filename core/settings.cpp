@@ -62,7 +62,8 @@ std::int32_t WriteSettings(const std::vector<SettingValue>& values) {
   for (const SettingValue& v : values) before.push_back(StoredValue(v.section, v.key));
   std::int32_t result = 1;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    result = WriteSetting(values[i].section, values[i].key, values[i].value);
+    const SettingValue& v = values[i];
+    result = v.value ? WriteSetting(v.section, v.key, *v.value) : DeleteSetting(v.section, v.key);
     if (result != 0) continue;
     // Last written first, so that a key given twice ends with what it held at the start. A
     // put-back that fails too leaves nothing more to do: the user is told of the failure.

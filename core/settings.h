@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,12 @@ std::int32_t WriteSetting(const std::string& section, const std::string& key,
 std::int32_t DeleteSetting(const std::string& section, const std::string& key);
 
 struct SettingValue {
-  std::string section, key, value;
+  std::string section, key;
+  std::optional<std::string> value;  // none: the key is removed
 };
-// Writes the values in order, all or none: when one write fails, the keys written before it get
-// back what they held, and one that was not there is removed again, so that the file reads as
-// it did. The failed write's result (zero), or nonzero when every value was written.
+// Writes (or removes) the values in order, all or none: when one write fails, the keys written
+// before it get back what they held, and one that was not there is removed again, so that the file
+// reads as it did. The failed write's result (zero), or nonzero when every value was written.
 std::int32_t WriteSettings(const std::vector<SettingValue>& values);
 
 }  // namespace vaskor

@@ -24,29 +24,69 @@ std::int32_t ShutdownByMode(const std::string& section, const ExitRefusalHandler
   return ShutdownNormal(refused);
 }
 
-std::string RefusalMessage(const ExitRefusal& refusal) {
-  std::string why;
-  switch (refusal.kind) {
-    case ExitRefusalKind::NotPermitted:
-      why = "終了する権限がないか、認証が拒否またはキャンセルされました。";
-      break;
-    case ExitRefusalKind::Blocked:
-      why = "ほかのプログラムが終了を止めています。";
-      break;
-    case ExitRefusalKind::InProgress:
-      why = "終了の処理がすでに進んでいるか、予定されています。";
-      break;
-    case ExitRefusalKind::NoService:
-      why = "終了を受け付けるシステムのサービスに接続できません。";
-      break;
-    case ExitRefusalKind::Pending:
-      why = "前の終了の要求にまだ応答がありません。";
-      break;
-    case ExitRefusalKind::Other:
-      why = "システムがエラーを返しました。";
+std::int32_t SleepSystem(SleepKind kind, const ExitRefusalHandler& refused) {
+  return platform::Sys().RequestSleep(kind, refused);
+}
+
+TimerAction TimerActionSetting() {
+  const std::string action = ReadSetting("Timer", "Action");
+  if (action == "Sleep") return TimerAction::Sleep;
+  if (action == "Hibernate") return TimerAction::Hibernate;
+  return TimerAction::Shutdown;
+}
+
+const char* TimerActionText(TimerAction action) {
+  switch (action) {
+    case TimerAction::Sleep:
+      return "Sleep";
+    case TimerAction::Hibernate:
+      return "Hibernate";
+    case TimerAction::Shutdown:
       break;
   }
-  std::string text = "終了の要求は受け付けられませんでした。\n\n" + why;
+  return "";
+}
+
+namespace {
+
+// Why a request was refused: for a shutdown or restart, and for a sleep, whose reasons say
+// "the request", not "the shutdown": it was none.
+struct Reason {
+  const char* shutdown;
+  const char* sleep;
+};
+
+Reason ReasonFor(ExitRefusalKind kind) {
+  switch (kind) {
+    case ExitRefusalKind::NotPermitted:
+      return {"終了する権限がないか、認証が拒否またはキャンセルされました。",
+              "権限がないか、認証が拒否またはキャンセルされました。"};
+    case ExitRefusalKind::Blocked:
+      return {"ほかのプログラムが終了を止めています。",
+              "ほかのプログラムがこの要求を止めています。"};
+    case ExitRefusalKind::InProgress:
+      return {"終了の処理がすでに進んでいるか、予定されています。",
+              "終了またはスリープの処理がすでに進んでいます。"};
+    case ExitRefusalKind::NoService:
+      return {"終了を受け付けるシステムのサービスに接続できません。",
+              "要求を受け付けるシステムのサービスに接続できないか、この機能がありません。"};
+    case ExitRefusalKind::Pending:
+      return {"前の終了の要求にまだ応答がありません。", "前の要求にまだ応答がありません。"};
+    case ExitRefusalKind::Other:
+      break;
+  }
+  return {"システムがエラーを返しました。", "システムがエラーを返しました。"};
+}
+
+}  // namespace
+
+std::string RefusalMessage(const ExitRefusal& refusal, TimerAction asked) {
+  const Reason reason = ReasonFor(refusal.kind);
+  const char* what = asked == TimerAction::Sleep       ? "スリープ"
+                     : asked == TimerAction::Hibernate ? "休止状態"
+                                                       : "終了";
+  std::string text = std::string(what) + "の要求は受け付けられませんでした。\n\n" +
+                     (asked == TimerAction::Shutdown ? reason.shutdown : reason.sleep);
   if (!refusal.detail.empty()) text += "\n(" + refusal.detail + ")";
   return text;
 }

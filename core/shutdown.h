@@ -19,6 +19,10 @@ inline constexpr std::uint32_t kEwxForceIfHung = 0x10;
 using platform::ExitRefusal;
 using platform::ExitRefusalHandler;
 using platform::ExitRefusalKind;
+using platform::SleepKind;
+
+// What a countdown does when it ends: a shutdown in the mode of Timer/Doing, or a sleep.
+enum class TimerAction { Shutdown, Sleep, Hibernate };
 
 // Each returns what ExitWindows returned: nonzero when the system took the request or it is on
 // its way.
@@ -29,7 +33,17 @@ std::int32_t RebootSystem(const ExitRefusalHandler& refused);    // flag word 2
 // the ordinary one.
 std::int32_t ShutdownByMode(const std::string& section, const ExitRefusalHandler& refused);
 
-// What the user is told of a refusal: what failed, then why, in Japanese.
-std::string RefusalMessage(const ExitRefusal& refusal);
+// Asks the system to sleep or hibernate now; returns what RequestSleep returned.
+std::int32_t SleepSystem(SleepKind kind, const ExitRefusalHandler& refused);
+// Reads Timer/Action now: exactly "Sleep" or "Hibernate" (case-sensitive); anything else,
+// or no key, is the shutdown of Timer/Doing, so that a file written by a program that knows
+// no Action still shuts down.
+TimerAction TimerActionSetting();
+// The Timer/Action text for a choice: empty for the shutdown (the key is removed then).
+const char* TimerActionText(TimerAction action);
+
+// What the user is told of a refusal: what failed (a shutdown or restart, unless asked is a
+// sleep), then why, in Japanese.
+std::string RefusalMessage(const ExitRefusal& refusal, TimerAction asked = TimerAction::Shutdown);
 
 }  // namespace vaskor

@@ -3,6 +3,7 @@
 #include "countdown/CheckForm.h"
 
 #include "core/schedule.h"
+#include "core/shutdown.h"
 #include "core/state.h"
 #include "countdown/TimerFrm.h"
 #include "platform/system.h"
@@ -31,7 +32,7 @@ const forms::WindowDesign kDesign{
         {
             {.name = "Label1",
              .kind = forms::Kind::Label,
-             .text = "Windowsを終了します。",
+             .text = kShutdownSentence,
              .rect = {240, 120, 4215, 495},
              .tabIndex = 1,
              .align = forms::Align::Center,
@@ -59,7 +60,18 @@ const forms::WindowDesign kDesign{
 CheckForm::CheckForm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {}
 
 void CheckForm::Form_Load() {
-  Window().SetText("Label1", platform::Sys().SystemName() + "を終了します。");
+  // The sentence says what the end of the countdown will do.
+  switch (TimerActionSetting()) {
+    case TimerAction::Sleep:
+      SetText("Label1", kSleepSentence);
+      break;
+    case TimerAction::Hibernate:
+      SetText("Label1", kHibernateSentence);
+      break;
+    case TimerAction::Shutdown:
+      SetText("Label1", platform::Sys().SystemName() + "を終了します。");
+      break;
+  }
   Window().SetTimerEnabled("TimerRepaint", true);
 }
 

@@ -7,6 +7,10 @@
 
 namespace vaskor {
 
+inline constexpr const char* kShutdownSentence = "Windowsを終了します。";
+inline constexpr const char* kSleepSentence = "スリープします。";
+inline constexpr const char* kHibernateSentence = "休止状態にします。";
+
 class CheckForm : public forms::Form {
  public:
   explicit CheckForm(Program& program);

@@ -1,7 +1,8 @@
 // TimerFrm: the countdown window. Opens minimized, its caption (the taskbar button) and its
 // label carry the remaining time; the arrows move the target by a minute; the tick opens the
 // confirmation window for the last 30 seconds and, once the target has passed, requests the
-// shutdown in the mode of Timer/Doing, again at every tick until the window closes.
+// shutdown in the mode of Timer/Doing, again at every tick until the window closes; or, where
+// Timer/Action names a sleep, asks for it once and closes.
 #include "countdown/TimerFrm.h"
 
 #include "core/schedule.h"
@@ -95,8 +96,26 @@ void TimerFrm::TimerRepaint_Timer() {
   m_wasExpired = expired;
   if (expired) {
     m_program.checkForm.Close();
-    RequestShutdown();
+    const TimerAction action = TimerActionSetting();
+    if (action == TimerAction::Shutdown) {
+      RequestShutdown();
+    } else {
+      RequestSleep(action);
+    }
   }
+}
+
+void TimerFrm::RequestSleep(TimerAction action) {
+  // Asked once, and the countdown is over before the request: a countdown still expired when
+  // the machine wakes would send it straight back to sleep. The system is let go first, as a
+  // held one may refuse or put off the sleep.
+  Stop();
+  m_closingForSleep = true;
+  Close();
+  m_closingForSleep = false;
+  const platform::SleepKind kind = action == TimerAction::Hibernate ? platform::SleepKind::Hibernate
+                                                                    : platform::SleepKind::Sleep;
+  SleepSystem(kind, RefusalReporter(*this, action));
 }
 
 bool TimerFrm::HoldAcrossClockJump(ClockValue now) {
@@ -157,6 +176,7 @@ void TimerFrm::LabelDown_Click() {
 }
 
 void TimerFrm::Form_QueryUnload(bool& cancel, int origin) {
+  if (m_closingForSleep) return;  // the countdown ended by itself: nothing to ask
   // When the session ends the close goes ahead whatever the answer, and an unanswered
   // system-modal question would only hold up the shutdown this window asked for.
   if (origin == forms::kCloseSession) {

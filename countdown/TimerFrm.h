@@ -31,6 +31,7 @@ class TimerFrm : public forms::Form {
   void Stop();
   void KeepAwake(bool held);
   void RequestShutdown();
+  void RequestSleep(TimerAction action);
   void Refused(unsigned expiry, unsigned request, const ExitRefusal& refusal);
   // Moves a target that the clock jumped past; true when it did.
   bool HoldAcrossClockJump(ClockValue now);
@@ -63,6 +64,7 @@ class TimerFrm : public forms::Form {
   // The system is held awake from the window's load to its close: one hold, whatever the
   // countdowns started meanwhile.
   bool m_keptAwake = false;
+  bool m_closingForSleep = false;
 };
 
 }  // namespace vaskor

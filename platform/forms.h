@@ -118,10 +118,12 @@ struct WindowDesign {
 };
 
 // A pop-up menu: a tree of items; an item with items is a submenu; caption "-" a separator.
+// A greyed item (enabled false) is shown and cannot be chosen.
 struct MenuItem {
   std::string name;
   std::string caption;
   std::vector<MenuItem> items;
+  bool enabled = true;
 };
 
 // Close origins as the close request reports them.

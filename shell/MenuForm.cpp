@@ -3,6 +3,7 @@
 #include "shell/MenuForm.h"
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "core/schedule.h"
@@ -60,6 +61,9 @@ const Entry kMenu{
              {"MnuWinExit_Nomal", "通常終了", &M::MnuWinExit_Nomal_Click},
              {"MnuWinExit_Strong", "強制終了", &M::MnuWinExit_Strong_Click},
              {"MnuWinExit_Reboot", "再起動", &M::MnuWinExit_Reboot_Click},
+             {"hifn1", "-"},
+             {"MnuWinExit_Sleep", "スリープ", &M::MnuWinExit_Sleep_Click},
+             {"MnuWinExit_Hibernate", "休止状態", &M::MnuWinExit_Hibernate_Click},
          }},
         {"MnuMinExit",
          "時間で終了",
@@ -112,6 +116,21 @@ const Entry* FindEntry(const Entry& entry, const std::string& name) {
 
 const forms::MenuItem kMainMenu = MenuOf(kMenu);
 
+// The items that only some systems can do, and what they ask of the system.
+struct Optional {
+  const char* name;
+  platform::SleepKind kind;
+};
+constexpr Optional kOptional[] = {{"MnuWinExit_Sleep", platform::SleepKind::Sleep},
+                                  {"MnuWinExit_Hibernate", platform::SleepKind::Hibernate}};
+
+void Grey(forms::MenuItem& item, const bool (&can)[std::size(kOptional)]) {
+  for (std::size_t i = 0; i < std::size(kOptional); ++i) {
+    if (item.name == kOptional[i].name) item.enabled = can[i];
+  }
+  for (forms::MenuItem& child : item.items) Grey(child, can);
+}
+
 }  // namespace
 
 MenuForm::MenuForm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {}
@@ -124,8 +143,20 @@ forms::MenuItem MenuForm::MainMenu() {
 
 forms::MenuItem MenuForm::MnuWinExit() { return MainMenu().items.front(); }
 
+forms::MenuItem MenuForm::Available(const forms::MenuItem& menu) {
+  // The answer may change while the program runs (a hibernation file made or removed, a
+  // policy changed): it is asked each time a menu opens.
+  bool can[std::size(kOptional)];
+  for (std::size_t i = 0; i < std::size(kOptional); ++i) {
+    can[i] = platform::Sys().CanSleep(kOptional[i].kind);
+  }
+  forms::MenuItem copy = menu;
+  Grey(copy, can);
+  return copy;
+}
+
 void MenuForm::PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) {
-  const std::string chosen = Kit().PopupMenu(owner, menu);
+  const std::string chosen = Kit().PopupMenu(owner, Available(menu));
   if (!chosen.empty()) RunCommand(chosen);
 }
 
@@ -172,6 +203,12 @@ void MenuForm::StartCountdown() {
 void MenuForm::MnuWinExit_Nomal_Click() { ShutdownNormal(RefusalReporter(*this)); }
 void MenuForm::MnuWinExit_Strong_Click() { ShutdownForced(RefusalReporter(*this)); }
 void MenuForm::MnuWinExit_Reboot_Click() { RebootSystem(RefusalReporter(*this)); }
+void MenuForm::MnuWinExit_Sleep_Click() {
+  SleepSystem(platform::SleepKind::Sleep, RefusalReporter(*this, TimerAction::Sleep));
+}
+void MenuForm::MnuWinExit_Hibernate_Click() {
+  SleepSystem(platform::SleepKind::Hibernate, RefusalReporter(*this, TimerAction::Hibernate));
+}
 void MenuForm::MnuMinExit_755_Click() { ClockPreset(7, 55); }
 void MenuForm::MnuMinExit_900_Click() { ClockPreset(9, 0); }
 void MenuForm::MnuMinExit_1200_Click() { ClockPreset(12, 0); }

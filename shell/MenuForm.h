@@ -27,8 +27,11 @@ class MenuForm : public forms::Form {
   // The submenu of the shutdown itself names the installed system (platform::System).
   static forms::MenuItem MainMenu();
   static forms::MenuItem MnuWinExit();
+  // A copy of menu with the items greyed that the system cannot do now (asked at each call).
+  static forms::MenuItem Available(const forms::MenuItem& menu);
 
-  // Pops a menu up from owner and runs the chosen item's command.
+  // Pops a menu up from owner, its sleep items greyed as the system answers now, and runs the
+  // chosen item's command.
   void PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu);
   // Runs the command of the named item; false when the name is no command.
   bool RunCommand(const std::string& item);
@@ -39,6 +42,8 @@ class MenuForm : public forms::Form {
   void MnuWinExit_Nomal_Click();
   void MnuWinExit_Strong_Click();
   void MnuWinExit_Reboot_Click();
+  void MnuWinExit_Sleep_Click();
+  void MnuWinExit_Hibernate_Click();
   void MnuMinExit_755_Click();
   void MnuMinExit_900_Click();
   void MnuMinExit_1200_Click();

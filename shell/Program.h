@@ -55,10 +55,11 @@ inline constexpr const char* kNoTray =
 
 // Tells the user that the system refused a shutdown request: a warning box owned by the asking
 // window (when it is still open) that names the reason.
-void ReportExitRefusal(forms::Form& asking, const ExitRefusal& refusal);
+void ReportExitRefusal(forms::Form& asking, const ExitRefusal& refusal,
+                       TimerAction asked = TimerAction::Shutdown);
 // The handler for a request made from the asking window (its object lives as long as the
 // program), reporting every refusal.
-ExitRefusalHandler RefusalReporter(forms::Form& asking);
+ExitRefusalHandler RefusalReporter(forms::Form& asking, TimerAction asked = TimerAction::Shutdown);
 
 // Tells the user that a settings file could not be written, and what did not happen for it
 // (a line of its own, when given); the window stays open.

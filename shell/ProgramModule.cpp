@@ -50,12 +50,13 @@ Program::Program(forms::Toolkit& kit)
 
 Program::~Program() = default;
 
-void ReportExitRefusal(forms::Form& asking, const ExitRefusal& refusal) {
-  asking.MsgBox(RefusalMessage(refusal), kAppTitle, forms::kMbOk | forms::kMbIconWarning);
+void ReportExitRefusal(forms::Form& asking, const ExitRefusal& refusal, TimerAction asked) {
+  asking.MsgBox(RefusalMessage(refusal, asked), kAppTitle, forms::kMbOk | forms::kMbIconWarning);
 }
 
-ExitRefusalHandler RefusalReporter(forms::Form& asking) {
-  return [&asking](const ExitRefusal& refusal) { ReportExitRefusal(asking, refusal); };
+ExitRefusalHandler RefusalReporter(forms::Form& asking, TimerAction asked) {
+  return
+      [&asking, asked](const ExitRefusal& refusal) { ReportExitRefusal(asking, refusal, asked); };
 }
 
 void ReportSettingsWriteFailure(forms::Form& asking, const char* consequence) {
@@ -85,7 +86,9 @@ void Main(Program& program) {
   TrayIconData = record;
 
   ApiResult = program.toolkit.ShellNotifyIcon(kNimAdd, TrayIconData);
-  program.toolkit.SetTrayMenu(TrayIconData, MenuForm::MainMenu());
+  // A status-notifier host shows this menu by itself: the sleep items stand as the system
+  // answered at the start.
+  program.toolkit.SetTrayMenu(TrayIconData, MenuForm::Available(MenuForm::MainMenu()));
   if (ApiResult == 0) {
     // No notification area took the icon: without the corner button nothing would be left to
     // reach the menu, or to end the program, until one appears (the icon then comes by itself).

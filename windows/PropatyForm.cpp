@@ -1,8 +1,10 @@
-// PropatyForm: whether the corner exit button is shown (from the next start), and which
-// shutdown mode the corner button and the countdown request.
+// PropatyForm: whether the corner exit button is shown (from the next start), which shutdown
+// mode the corner button requests, and what the countdown does when it ends (a shutdown in
+// one of the two modes, a sleep or a hibernation).
 #include "windows/PropatyForm.h"
 
 #include "core/settings.h"
+#include "core/shutdown.h"
 #include "core/state.h"
 
 namespace vaskor {
@@ -10,6 +12,9 @@ namespace {
 
 using forms::Kind;
 constexpr forms::Rgb kRed{255, 0, 0};
+// The timer frame holds two more options than the corner button's: it, the window and the
+// buttons below it are taller by their two rows.
+constexpr int kTimerRows = 2 * 480;
 
 // The design table stands as the designer laid it out.
 // clang-format off
@@ -21,7 +26,7 @@ const forms::WindowDesign kDesign{
     .maxButton = false,
     .showInTaskbar = false,
     .clientWidth = 5775,
-    .clientHeight = 2715,
+    .clientHeight = 2715 + kTimerRows,
     .controls =
         {
             {.name = "BFrame", .kind = Kind::Frame, .rect = {240, 360, 2415, 1455},
@@ -29,9 +34,9 @@ const forms::WindowDesign kDesign{
             {.name = "ExitButton_Vi", .kind = Kind::CheckBox, .text = "右上に終了ボタンを表示",
              .rect = {360, 360, 2175, 180}, .tabIndex = 1},
             {.name = "Cmd_OK", .kind = Kind::CommandButton, .text = "OK",
-             .rect = {120, 2160, 1455, 495}, .tabIndex = 2, .isDefault = true},
+             .rect = {120, 2160 + kTimerRows, 1455, 495}, .tabIndex = 2, .isDefault = true},
             {.name = "Cmd_NG", .kind = Kind::CommandButton, .text = "キャンセル",
-             .rect = {1680, 2160, 1455, 495}, .tabIndex = 3, .isCancel = true},
+             .rect = {1680, 2160 + kTimerRows, 1455, 495}, .tabIndex = 3, .isCancel = true},
             {.name = "ExitButton_Do1", .kind = Kind::OptionButton, .text = "通常終了",
              .rect = {240, 360, 1095, 375}, .container = "BFrame", .tabIndex = 4,
              .enabled = false},
@@ -42,7 +47,7 @@ const forms::WindowDesign kDesign{
              .rect = {1320, 360, 735, 375}, .container = "BFrame", .tabIndex = 6,
              .foreColor = kRed},
             {.name = "TFrame", .kind = Kind::Frame, .text = "タイマー",
-             .rect = {2880, 360, 2415, 1455}, .tabIndex = 7},
+             .rect = {2880, 360, 2415, 1455 + kTimerRows}, .tabIndex = 7},
             {.name = "TimerE_Do1", .kind = Kind::OptionButton, .text = "通常終了",
              .rect = {240, 360, 1095, 375}, .container = "TFrame", .tabIndex = 8},
             {.name = "TimerE_Do2", .kind = Kind::OptionButton, .text = "強制終了",
@@ -50,6 +55,10 @@ const forms::WindowDesign kDesign{
             {.name = "Label2", .kind = Kind::Label, .text = "NTでは使用不可",
              .rect = {1320, 360, 735, 375}, .container = "TFrame", .tabIndex = 10,
              .foreColor = kRed},
+            {.name = "TimerE_Do3", .kind = Kind::OptionButton, .text = "スリープ",
+             .rect = {240, 1320, 1095, 375}, .container = "TFrame", .tabIndex = 11},
+            {.name = "TimerE_Do4", .kind = Kind::OptionButton, .text = "休止状態",
+             .rect = {240, 1800, 1095, 375}, .container = "TFrame", .tabIndex = 12},
         },
 };
 // clang-format on
@@ -69,7 +78,17 @@ void PropatyForm::Form_Load() {
   const std::string exitMode = ReadSetting("ExitButton", "Doing");
   w.SetValue(exitMode == "False" ? "ExitButton_Do2" : "ExitButton_Do1", true);
   const std::string timerMode = ReadSetting("Timer", "Doing");
-  w.SetValue(timerMode == "False" ? "TimerE_Do2" : "TimerE_Do1", true);
+  switch (TimerActionSetting()) {
+    case TimerAction::Sleep:
+      w.SetValue("TimerE_Do3", true);
+      break;
+    case TimerAction::Hibernate:
+      w.SetValue("TimerE_Do4", true);
+      break;
+    case TimerAction::Shutdown:
+      w.SetValue(timerMode == "False" ? "TimerE_Do2" : "TimerE_Do1", true);
+      break;
+  }
 
   const bool visible = ReadSetting("ExitButton", "Visible") != "0";
   w.SetValue("ExitButton_Vi", visible);
@@ -80,11 +99,22 @@ void PropatyForm::ExitButton_Vi_Click() { EnableExitButtonModes(Window().Value("
 
 void PropatyForm::Cmd_OK_Click() {
   forms::NativeWindow& w = Window();
-  // All three or none: a write that fails puts back the ones before it.
+  const TimerAction action = w.Value("TimerE_Do3")   ? TimerAction::Sleep
+                             : w.Value("TimerE_Do4") ? TimerAction::Hibernate
+                                                     : TimerAction::Shutdown;
+  // Doing is written whatever the action, for a program that knows no Action: with a sleep
+  // chosen it keeps the shutdown mode the file held.
+  const bool timerForced = action == TimerAction::Shutdown
+                               ? !w.Value("TimerE_Do1")
+                               : ReadSetting("Timer", "Doing") == "False";
+  std::optional<std::string> actionText;
+  if (action != TimerAction::Shutdown) actionText = TimerActionText(action);
+  // All or none: a write that fails puts back the ones before it.
   ApiResult = WriteSettings({
       {"ExitButton", "Visible", w.Value("ExitButton_Vi") ? "1" : "0"},
       {"ExitButton", "Doing", w.Value("ExitButton_Do1") ? "True" : "False"},
-      {"Timer", "Doing", w.Value("TimerE_Do1") ? "True" : "False"},
+      {"Timer", "Doing", timerForced ? "False" : "True"},
+      {"Timer", "Action", actionText},
   });
   if (ApiResult == 0) {
     // The user's choices stay on the screen: they may free the file and press OK again.

@@ -1,5 +1,5 @@
-// PropatyForm: the settings window. Reads the three choices when it opens and writes all three
-// on OK only.
+// PropatyForm: the settings window. Reads the choices when it opens and writes them all on OK
+// only.
 #pragma once
 
 #include "platform/form.h"

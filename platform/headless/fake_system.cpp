@@ -84,6 +84,7 @@ std::int32_t FakeSystem::WriteProfileString(const std::string& section, const st
 std::int32_t FakeSystem::DeleteProfileString(const std::string& section, const std::string& key,
                                              const std::string& path) {
   profileDeletes.push_back(section + "/" + key);
+  if (m_failingWrite > 0 && --m_failingWrite == 0) return 0;
   return ini::DeleteProfileString(section, key, path);
 }
 
@@ -105,6 +106,14 @@ std::int32_t FakeSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved
     return 1;
   }
   if (refused) refused(*m_refusal);
+  return 0;
+}
+
+std::int32_t FakeSystem::RequestSleep(platform::SleepKind kind,
+                                      const platform::ExitRefusalHandler& refused) {
+  sleepCalls.push_back({kind, keptAwake()});
+  if (!m_sleepRefusal) return 1;
+  if (refused) refused(*m_sleepRefusal);
   return 0;
 }
 

@@ -79,12 +79,27 @@ class FakeSystem : public platform::System {
   int AnswerExits();
   int pendingExits() const { return static_cast<int>(m_pending.size()); }
 
+  // Sleep: what CanSleep answers for each kind (no by default, as a system that cannot tell),
+  // and every RequestSleep call. With a refusal set, each request is refused so at once;
+  // otherwise it is taken. keptAwakeAtSleep says whether the system was held awake when it
+  // was asked.
+  void SetCanSleep(platform::SleepKind kind, bool can) { m_canSleep[Index(kind)] = can; }
+  void RefuseSleep(std::optional<platform::ExitRefusal> refusal) {
+    m_sleepRefusal = std::move(refusal);
+  }
+  struct SleepCall {
+    platform::SleepKind kind;
+    bool keptAwake;
+  };
+  std::vector<SleepCall> sleepCalls;
+  std::vector<platform::SleepKind> canSleepQueries;
+
   std::vector<ExitCall> exitCalls;
   std::vector<ProfileWrite> profileWrites;
   // Keys removed, as "section/key".
   std::vector<std::string> profileDeletes;
-  // The write that many writes from now (1: the next) fails with 0 and leaves the file as it
-  // is, as a full disk or a file locked meanwhile would; 0 for none.
+  // The write (or key removal) that many from now (1: the next) fails with 0 and leaves the
+  // file as it is, as a full disk or a file locked meanwhile would; 0 for none.
   void FailWrite(int fromNow) { m_failingWrite = fromNow; }
   // Every KeepAwake call, in order; and whether the system is held awake now.
   std::vector<bool> keepAwakeCalls;
@@ -110,6 +125,12 @@ class FakeSystem : public platform::System {
                                    const std::string& path) override;
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                            const platform::ExitRefusalHandler& refused) override;
+  bool CanSleep(platform::SleepKind kind) override {
+    canSleepQueries.push_back(kind);
+    return m_canSleep[Index(kind)];
+  }
+  std::int32_t RequestSleep(platform::SleepKind kind,
+                            const platform::ExitRefusalHandler& refused) override;
   void KeepAwake(bool held) override { keepAwakeCalls.push_back(held); }
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
                           std::uint32_t access, std::uintptr_t* key) override;
@@ -124,6 +145,9 @@ class FakeSystem : public platform::System {
 
  private:
   static std::string Fold(std::string s);
+  static int Index(platform::SleepKind kind) { return kind == platform::SleepKind::Sleep ? 0 : 1; }
+  bool m_canSleep[2] = {false, false};
+  std::optional<platform::ExitRefusal> m_sleepRefusal;
   platform::LocalTime m_now{2026, 12, 20, 12, 0, 0};
   std::int64_t m_monotonicMs = 86'400'000;
   unsigned m_resumes = 0;

@@ -378,6 +378,16 @@ int HeadlessToolkit::MessageBox(forms::NativeWindow* owner, const std::string& t
   return answer;
 }
 
+namespace {
+const forms::MenuItem* FindItem(const forms::MenuItem& menu, const std::string& name) {
+  if (menu.name == name) return &menu;
+  for (const forms::MenuItem& child : menu.items) {
+    if (const forms::MenuItem* found = FindItem(child, name)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
 std::string HeadlessToolkit::PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) {
   const auto& w = static_cast<HeadlessWindow&>(owner);
   log.push_back("menu " + w.design().name);
@@ -386,6 +396,8 @@ std::string HeadlessToolkit::PopupMenu(forms::NativeWindow& owner, const forms::
   QueuedChoice choice = std::move(m_choices.front());
   m_choices.pop_front();
   if (choice.whileOpen) choice.whileOpen();
+  // A greyed item takes no click: the menu closes with no choice, as a real one would.
+  if (const forms::MenuItem* item = FindItem(menu, choice.item); item && !item->enabled) return {};
   return choice.item;
 }
 

@@ -178,7 +178,8 @@ class HeadlessToolkit : public forms::Toolkit {
   // toolkit with origin 0 so the test does not hang.
   std::vector<std::string> abandonedModals;
 
-  // Pop-up menus: what was shown, and the choices for the next ones ("" dismisses).
+  // Pop-up menus: what was shown, and the choices for the next ones ("" dismisses; a greyed
+  // item dismisses too).
   struct ShownMenu {
     std::string owner;
     forms::MenuItem menu;

@@ -30,6 +30,7 @@ void FillMenu(QMenu& menu, const forms::MenuItem& item) {
     } else {
       QAction* action = menu.addAction(Utf8(child.caption));
       action->setData(Utf8(child.name));
+      action->setEnabled(child.enabled);
     }
   }
 }

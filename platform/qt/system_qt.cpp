@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -43,6 +45,11 @@ const char* const kLogindManager = "org.freedesktop.login1.Manager";
 // Long enough for a user to answer polkit's prompt; a logind silent for longer is taken for
 // gone.
 constexpr int kLogindReplyTimeoutMs = 5 * 60 * 1000;
+
+// How long a menu about to open may wait for logind to say whether the machine can sleep: the
+// stand-in answers in a few milliseconds, a busy logind (it asks polkit) in tens. A logind that
+// took longer is asked in the background from then on (see CanSleep).
+constexpr int kAbilityWaitMs = 250;
 
 // The name of a connection that could not be made, when D-Bus gave none.
 const char* const kNoServer = "org.freedesktop.DBus.Error.NoServer";
@@ -75,6 +82,19 @@ std::vector<LogindCall> LogindPlan(std::uint32_t flags) {
             {base, false, 0, true}};
   }
   return {{withFlags, true, kLogindRootCheckInhibitors, true}, {base, false, 0, true}};
+}
+
+LogindCall LogindSleepCall(platform::SleepKind kind) {
+  return {kind == platform::SleepKind::Hibernate ? "Hibernate" : "Suspend", false, 0, true};
+}
+
+const char* LogindAbilityMethod(platform::SleepKind kind) {
+  return kind == platform::SleepKind::Hibernate ? "CanHibernate" : "CanSuspend";
+}
+
+bool LogindAbilityAllows(const std::string& answer) {
+  // "challenge": polkit will ask the user, which the request allows.
+  return answer == "yes" || answer == "challenge";
 }
 
 std::size_t NextLogindCall(const std::vector<LogindCall>& plan, std::size_t failed,
@@ -134,17 +154,20 @@ class LinuxSystem::Logind {
   explicit Logind(std::string address)
       : m_address(std::move(address)), m_mailbox(std::make_shared<Mailbox>()) {}
   ~Logind() {
+    bool unclaimed = false;
     {
-      // A connection still being made finds nobody to tell.
+      // A connection still being made finds nobody to tell; one made but not taken yet goes.
       const std::lock_guard lock(m_mailbox->mutex);
       m_mailbox->context = nullptr;
+      unclaimed = m_mailbox->result && m_mailbox->result->connected;
+      m_mailbox->result.reset();
     }
     m_context.reset();
-    if (m_connection) QDBusConnection::disconnectFromBus(m_connectionName);
+    if (m_connection || unclaimed) QDBusConnection::disconnectFromBus(m_connectionName);
   }
 
-  std::int32_t Request(std::uint32_t flags, const platform::ExitRefusalHandler& refused) {
-    auto plan = std::make_shared<const std::vector<LogindCall>>(LogindPlan(flags));
+  std::int32_t Request(std::vector<LogindCall> calls, const platform::ExitRefusalHandler& refused) {
+    auto plan = std::make_shared<const std::vector<LogindCall>>(std::move(calls));
     if (plan->empty()) {
       Tell(refused, {platform::ExitRefusalKind::Other, "", false});
       return 0;
@@ -176,6 +199,33 @@ class LinuxSystem::Logind {
     return m_resumes->count();
   }
 
+  // Asked as a menu opens, so on the interface thread and answered before the menu shows: a
+  // call of its own on the requests' connection, waited for at most kAbilityWaitMs (and the
+  // connection, when there is none yet, as long). A logind that let that time pass is not
+  // waited for again until it has answered: the menus show its last answer meanwhile (none
+  // yet: cannot), and each question goes out in the background to bring that answer up to
+  // date. Anything but "yes" or "challenge", an error or no bus is a no.
+  bool Can(platform::SleepKind kind) {
+    if (!HaveConnection(kAbilityWaitMs)) return false;
+    Ability& ability = m_abilities[kind == platform::SleepKind::Hibernate ? 1 : 0];
+    if (m_logindSlow) {
+      if (!ability.asking) AskInBackground(ability, kind);
+      return ability.can;
+    }
+    const QDBusMessage reply =
+        m_connection->call(AbilityMessage(kind), QDBus::Block, kAbilityWaitMs);
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+      ability.can = LogindAbilityAllows(reply.arguments().value(0).toString().toStdString());
+    } else if (Silent(reply.errorName().toStdString())) {
+      m_logindSlow = true;
+      ability.can = false;
+      AskInBackground(ability, kind);
+    } else {
+      ability.can = false;
+    }
+    return ability.can;
+  }
+
   void KeepAwake(bool held) {
     m_awakeWanted = held;
     if (!held) {
@@ -195,10 +245,24 @@ class LinuxSystem::Logind {
     std::shared_ptr<const std::vector<LogindCall>> plan;
     platform::ExitRefusalHandler refused;
   };
-  // Where the connecting thread posts its result: the interface thread's object while it lives.
+  struct MadeConnection {
+    QDBusConnection bus;
+    bool connected = false;
+    std::string error;
+  };
+  // Where the connecting thread leaves its result, and the interface thread's object that it
+  // tells while that lives. The result waits there until the interface thread takes it: from
+  // the event loop, or at once when a question cannot wait for the loop (CanSleep).
   struct Mailbox {
     std::mutex mutex;
+    std::condition_variable arrived;
     QObject* context = nullptr;
+    std::optional<MadeConnection> result;
+  };
+  // What logind said last of sleep or hibernation.
+  struct Ability {
+    bool can = false;
+    bool asking = false;  // a question in the background has no answer yet
   };
 
   static void Tell(const platform::ExitRefusalHandler& refused, const platform::ExitRefusal& r) {
@@ -234,16 +298,81 @@ class LinuxSystem::Logind {
       std::string error = bus.lastError().name().toStdString();
       if (!connected) QDBusConnection::disconnectFromBus(name);
       const std::lock_guard lock(mailbox->mutex);
-      if (mailbox->context == nullptr) return;
+      if (mailbox->context == nullptr) {
+        if (connected) QDBusConnection::disconnectFromBus(name);
+        return;
+      }
+      mailbox->result = MadeConnection{bus, connected, error};
+      mailbox->arrived.notify_all();
       QMetaObject::invokeMethod(
-          mailbox->context,
-          [self, bus, connected, error] { self->Connected(bus, connected, error); },
-          Qt::QueuedConnection);
+          mailbox->context, [self] { self->TakeConnection(); }, Qt::QueuedConnection);
     }).detach();
+  }
+
+  void TakeConnection() {
+    std::optional<MadeConnection> made;
+    {
+      const std::lock_guard lock(m_mailbox->mutex);
+      made.swap(m_mailbox->result);
+    }
+    if (made) Connected(made->bus, made->connected, made->error);
+  }
+
+  // True with a connection: the one there is, or one made now within waitMs. A connection that
+  // could not be made is told from the event loop, as it is without the wait: the requests
+  // waiting for it hear it there, not inside a menu about to open.
+  bool HaveConnection(int waitMs) {
+    if (m_connection && m_connection->isConnected()) return true;
+    if (!m_connecting) Connect();
+    if (m_connectionSlow) return false;  // waited once for this connection already
+    std::unique_lock lock(m_mailbox->mutex);
+    if (!m_mailbox->arrived.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                     [this] { return m_mailbox->result.has_value(); })) {
+      m_connectionSlow = true;
+      return false;
+    }
+    if (!m_mailbox->result->connected) return false;
+    const MadeConnection made = std::move(*m_mailbox->result);
+    m_mailbox->result.reset();
+    lock.unlock();
+    Connected(made.bus, true, {});
+    return true;
+  }
+
+  static QDBusMessage AbilityMessage(platform::SleepKind kind) {
+    return QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindManager,
+                                          QString::fromUtf8(LogindAbilityMethod(kind)));
+  }
+
+  // No answer in time, as against an answer that is an error.
+  static bool Silent(const std::string& errorName) {
+    return errorName == "org.freedesktop.DBus.Error.NoReply" ||
+           errorName == "org.freedesktop.DBus.Error.Timeout" ||
+           errorName == "org.freedesktop.DBus.Error.TimedOut";
+  }
+
+  void AskInBackground(Ability& ability, platform::SleepKind kind) {
+    ability.asking = true;
+    QDBusPendingCall pending = m_connection->asyncCall(AbilityMessage(kind), kLogindReplyTimeoutMs);
+    auto* watcher = new QDBusPendingCallWatcher(pending, Context());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [this, &ability](QDBusPendingCallWatcher* w) {
+                       w->deleteLater();
+                       ability.asking = false;
+                       const QDBusPendingReply<QString> reply = *w;
+                       if (reply.isError()) {
+                         ability.can = false;
+                         if (Silent(reply.error().name().toStdString())) return;
+                       } else {
+                         ability.can = LogindAbilityAllows(reply.value().toStdString());
+                       }
+                       m_logindSlow = false;  // it answers again
+                     });
   }
 
   void Connected(const QDBusConnection& bus, bool connected, const std::string& error) {
     m_connecting = false;
+    m_connectionSlow = false;
     if (connected) m_connection = bus;
     if (connected && m_resumes) Subscribe();
     if (connected && m_awakeWanted && !m_inhibitor && !m_inhibiting) SendInhibit();
@@ -321,7 +450,10 @@ class LinuxSystem::Logind {
   std::optional<QDBusConnection> m_connection;
   QString m_connectionName;
   bool m_connecting = false;
+  bool m_connectionSlow = false;  // a question waited for the connection being made in vain
   std::optional<Current> m_current;
+  Ability m_abilities[2];     // sleep, hibernation
+  bool m_logindSlow = false;  // logind let a question's wait pass and has not answered since
   std::unique_ptr<ResumeWatch> m_resumes;
   bool m_awakeWanted = false;
   bool m_inhibiting = false;  // an Inhibit call has no answer yet
@@ -387,7 +519,14 @@ std::int32_t LinuxSystem::DeleteProfileString(const std::string& section, const 
 std::int32_t LinuxSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                                       const platform::ExitRefusalHandler& refused) {
   (void)reserved;
-  return m_logind->Request(flags, refused);
+  return m_logind->Request(LogindPlan(flags), refused);
+}
+
+bool LinuxSystem::CanSleep(platform::SleepKind kind) { return m_logind->Can(kind); }
+
+std::int32_t LinuxSystem::RequestSleep(platform::SleepKind kind,
+                                       const platform::ExitRefusalHandler& refused) {
+  return m_logind->Request({LogindSleepCall(kind)}, refused);
 }
 
 void LinuxSystem::KeepAwake(bool held) { m_logind->KeepAwake(held); }

@@ -1,7 +1,7 @@
 // The Linux system services: the local clock, the program's directory (/proc/self/exe), the
-// settings through core's INI engine, shutdown and restart requests to systemd-logind over the
-// system D-Bus, the shell "open" through the desktop's URL handlers, starting programs and file
-// attributes. There is no registry: every key is missing.
+// settings through core's INI engine, shutdown, restart, sleep and hibernation requests to
+// systemd-logind over the system D-Bus, the shell "open" through the desktop's URL handlers,
+// starting programs and file attributes. There is no registry: every key is missing.
 //
 // Shutdown requests. An ordinary request and a restart honour block inhibitors, as
 // `systemctl poweroff` does; a forced one ignores them, as `systemctl poweroff -i` does. Each is
@@ -17,12 +17,14 @@
 //  - PowerOff(b) / Reboot(b) for a logind without the flag methods (unknown method): it cannot
 //    tell the two kinds apart; logind then applies its own default.
 // Any other refusal (not permitted, blocked by an inhibitor) ends the plan: the system said no,
-// and the caller's handler hears why, from the event loop.
+// and the caller's handler hears why, from the event loop. Sleep and hibernation are a plan of
+// one call, Suspend(true) / Hibernate(true), answered and refused in the same way.
 //
 // One request at a time: while a request has no answer from logind yet, another is not sent
 // (its handler hears Pending at once). An authorization prompt is up during that time, and a
-// countdown asking every second would stack prompts. A refusal is never to be repeated by
-// itself (mayRepeat false): the user cancelled a prompt, or the answer will be the same.
+// countdown asking every second would stack prompts. A sleep and a shutdown count alike here. A
+// refusal is never to be repeated by itself (mayRepeat false): the user cancelled a prompt, or the
+// answer will be the same.
 //
 // A countdown holds logind's "sleep:idle" block inhibitor while it runs, taken and answered like
 // the requests, from the event loop; the lock lives as long as its file descriptor, which is
@@ -31,6 +33,8 @@
 // Connecting to the system bus blocks until the bus answers, so it happens on a thread of its
 // own, started by the first request; a request made meanwhile waits for the connection and is
 // refused with NoService when it fails. A lost connection is made again by the next request.
+// The question whether the machine can sleep is the one thing asked while the interface waits
+// (a menu about to open): it waits for the connection and for logind's answer only briefly.
 #pragma once
 
 #include <QDBusMessage>
@@ -58,6 +62,12 @@ struct LogindCall {
 // The calls that an exit-windows flag word stands for, first choice first; empty for a word
 // that asks for neither a shutdown nor a restart (a log-off).
 std::vector<LogindCall> LogindPlan(std::uint32_t exitWindowsFlags);
+// The one call that asks for sleep or hibernation: Suspend(true) / Hibernate(true).
+LogindCall LogindSleepCall(platform::SleepKind kind);
+// The question whether it may be asked for ("CanSuspend" / "CanHibernate"), and whether its
+// answer allows it: "yes", or "challenge" (polkit will ask the user).
+const char* LogindAbilityMethod(platform::SleepKind kind);
+bool LogindAbilityAllows(const std::string& answer);
 // The index of the call to try after plan[failed] was refused with the D-Bus error errorName;
 // plan.size() when there is none.
 std::size_t NextLogindCall(const std::vector<LogindCall>& plan, std::size_t failed,
@@ -112,6 +122,14 @@ class LinuxSystem : public platform::System {
   // A QCoreApplication must exist.
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                            const platform::ExitRefusalHandler& refused) override;
+  // logind's CanSuspend / CanHibernate, asked each time and waited for briefly on the
+  // interface thread; a logind slower than that is asked in the background and its last answer
+  // stands meanwhile (system_qt.cpp). A QCoreApplication must exist.
+  bool CanSleep(platform::SleepKind kind) override;
+  // Suspend(true) / Hibernate(true) on its way, as ExitWindows puts a request on its way: 1,
+  // or 0 with refused told Pending at once while another request has no answer.
+  std::int32_t RequestSleep(platform::SleepKind kind,
+                            const platform::ExitRefusalHandler& refused) override;
   // Inhibit("sleep:idle", kInhibitWho, kInhibitWhy, "block") on the bus, its descriptor kept
   // until let go. A QCoreApplication must exist.
   void KeepAwake(bool held) override;

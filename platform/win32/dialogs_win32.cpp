@@ -32,7 +32,8 @@ void AppendItems(HMENU menu, const forms::MenuItem& parent,
                   Widen(item.caption).c_str());
     } else {
       commands.push_back(&item);
-      AppendMenuW(menu, MF_STRING, commands.size(), Widen(item.caption).c_str());
+      AppendMenuW(menu, MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED), commands.size(),
+                  Widen(item.caption).c_str());
     }
   }
 }

@@ -166,6 +166,74 @@ std::int32_t Win32System::ExitWindows(std::uint32_t flags, std::uint32_t reserve
   return 0;
 }
 
+namespace {
+
+// powrprof is loaded when first needed, from the system folder: its functions stay out of the
+// program's imports, and a system without them only loses the two actions.
+struct PowerFunctions {
+  using Capabilities = BOOLEAN(WINAPI*)(PSYSTEM_POWER_CAPABILITIES);
+  using Suspend = BOOLEAN(WINAPI*)(BOOLEAN, BOOLEAN, BOOLEAN);
+  Capabilities capabilities = nullptr;
+  Suspend suspend = nullptr;
+};
+
+const PowerFunctions& Powrprof() {
+  static const PowerFunctions functions = [] {
+    PowerFunctions f;
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return f;
+    const std::wstring path = std::wstring(folder, length) + L"\\powrprof.dll";
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (module == nullptr) return f;
+    f.capabilities = reinterpret_cast<PowerFunctions::Capabilities>(
+        reinterpret_cast<void*>(GetProcAddress(module, "GetPwrCapabilities")));
+    f.suspend = reinterpret_cast<PowerFunctions::Suspend>(
+        reinterpret_cast<void*>(GetProcAddress(module, "SetSuspendState")));
+    return f;
+  }();
+  return functions;
+}
+
+}  // namespace
+
+bool SleepCapable(const SleepStates& states, platform::SleepKind kind) {
+  if (kind == platform::SleepKind::Hibernate) {
+    // Hibernation turned off (powercfg /h off) removes the file: S4 alone does not do it.
+    return states.s4 && states.hiberFilePresent;
+  }
+  return states.s1 || states.s2 || states.s3;
+}
+
+bool Win32System::CanSleep(platform::SleepKind kind) {
+  const PowerFunctions& power = Powrprof();
+  if (power.capabilities == nullptr || power.suspend == nullptr) return false;
+  SYSTEM_POWER_CAPABILITIES capabilities{};
+  if (!power.capabilities(&capabilities)) return false;
+  const SYSTEM_POWER_CAPABILITIES& c = capabilities;
+  return SleepCapable(
+      {c.SystemS1 != 0, c.SystemS2 != 0, c.SystemS3 != 0, c.SystemS4 != 0, c.HiberFilePresent != 0},
+      kind);
+}
+
+std::int32_t Win32System::RequestSleep(platform::SleepKind kind,
+                                       const platform::ExitRefusalHandler& refused) {
+  const PowerFunctions& power = Powrprof();
+  if (power.suspend == nullptr) {
+    if (refused) refused({platform::ExitRefusalKind::NoService, "powrprof.dll", true});
+    return 0;
+  }
+  // As for ExitWindowsEx: without the privilege the request is refused (error 1314).
+  EnableShutdownPrivilege();
+  // It returns once the machine has woken again, or at once with its error. Wake-up events
+  // stay enabled: a timer the user set to wake the machine still does.
+  const BOOLEAN hibernate = kind == platform::SleepKind::Hibernate;
+  if (power.suspend(hibernate, FALSE, FALSE)) return 1;
+  const DWORD error = GetLastError();
+  if (refused) refused(ExitRefusalFor(error));
+  return 0;
+}
+
 void Win32System::KeepAwake(bool held) {
   if (held == m_keptAwake) return;
   m_keptAwake = held;

@@ -1,7 +1,8 @@
 // The Win32 system services: the local clock, the program's directory, the profile-string
-// functions of kernel32, ExitWindowsEx with the shutdown privilege enabled first, the
-// registry, the shell, starting programs and file attributes. Texts are UTF-8 on this side;
-// the ANSI calls get them in the system code page, the wide calls in UTF-16.
+// functions of kernel32, ExitWindowsEx with the shutdown privilege enabled first, sleep and
+// hibernation through powrprof (loaded at run time), the registry, the shell, starting programs and
+// file attributes. Texts are UTF-8 on this side; the ANSI calls get them in the system code page,
+// the wide calls in UTF-16.
 //
 // Files that also need <windows.h> take it from windows_api.h, which takes back the macros
 // that would rename these members.
@@ -22,6 +23,13 @@ platform::ExitRefusal ExitRefusalFor(std::uint32_t error);
 // Enables SE_SHUTDOWN_NAME in this process's token. True when the privilege is now enabled;
 // false when the token could not be opened or adjusted, or the privilege is not held.
 bool EnableShutdownPrivilege();
+
+// The power capabilities' sleep states (SYSTEM_POWER_CAPABILITIES), and whether they allow
+// a sleep (S1, S2 or S3) or a hibernation (S4 with its file present).
+struct SleepStates {
+  bool s1, s2, s3, s4, hiberFilePresent;
+};
+bool SleepCapable(const SleepStates& states, platform::SleepKind kind);
 
 // The folder part of a module's full path as Windows reports folders: no trailing
 // separator, except at the root of a drive ("C:\prog.exe" gives "C:\").
@@ -52,6 +60,13 @@ class Win32System : public platform::System {
   // without the privilege every NT system refuses the request (error 1314).
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                            const platform::ExitRefusalHandler& refused) override;
+  // GetPwrCapabilities; no where powrprof or either of its two functions is missing.
+  bool CanSleep(platform::SleepKind kind) override;
+  // SetSuspendState(hibernate, FALSE, FALSE) with the shutdown privilege enabled first; its
+  // failure is refused with the last error as for ExitWindowsEx, a missing powrprof is
+  // NoService.
+  std::int32_t RequestSleep(platform::SleepKind kind,
+                            const platform::ExitRefusalHandler& refused) override;
   // The interface thread's execution state: ES_CONTINUOUS | ES_SYSTEM_REQUIRED while held
   // (the display may still turn off), ES_CONTINUOUS alone once let go. The state belongs to the
   // thread that set it, so both calls come from the interface thread.

@@ -3,7 +3,8 @@
 # the tray callback, its menus, clicks and answers (e2e_tool), with the shutdown request seen
 # where the system sees it: ExitWindowsEx ends the prefix's session, and a witness window of
 # the same session logs WM_QUERYENDSESSION for an ordinary request and nothing for a forced
-# one, which kills it at once; the execution state a countdown sets, as Wine's ntdll warns of it.
+# one, which kills it at once; the execution state a countdown sets, as Wine's ntdll warns of it;
+# the sleep requests, as Wine's relay trace of powrprof shows them.
 #   e2e.sh VASKOR.EXE E2E_TOOL.EXE WORKDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -60,14 +61,18 @@ info=$(t info "$corner")
 screen_w=$(sed -E 's/.*screen=([0-9]+),.*/\1/' <<<"$info")
 [[ $info == *"rect=$((screen_w - 16)),0,$screen_w,14 "* ]] || fail "corner button at: $info"
 
-step "tray: a left press shows only the three immediate items, a right press the main menu"
+step "tray: a left press shows the five immediate items, a right press the main menu"
 left=$(open_menu 513)
 t menu 2000 escape >/dev/null
 t gone '#32768' '' 5000 || true
 right=$(open_menu 516)
 t menu 2000 escape >/dev/null
-[ "$left" -gt 0 ] && [ "$right" -gt $((left * 3 / 2)) ] ||
-  fail "menu heights: left press $left, right press $right"
+t gone '#32768' '' 5000 || true
+# Both have one separator and the same borders: the right press's one item more is the
+# difference (six items against five).
+item=$((right - left))
+[ "$item" -ge 12 ] && [ "$item" -le 40 ] && [ "$left" -gt $((5 * item)) ] &&
+  [ "$left" -lt $((7 * item)) ] || fail "menu heights: left press $left, right press $right"
 
 step "３分後: the countdown opens minimized with the remaining time in its caption"
 open_menu 516 down down down right >/dev/null
@@ -285,6 +290,50 @@ timer_close
 for _ in $(seq 100); do [ "$(states | wc -l)" -ge 2 ] && break; sleep 0.05; done
 [ "$(states | tr '\n' ' ')" = "0x80000001 0x80000000 " ] ||
   fail "execution states at the start and the close: $(states | tr '\n' ' ')"
+
+step "sleep: スリープ and 休止状態 clicked in the short menu and a countdown's end each ask once"
+# Wine traces the two powrprof calls and nothing else; its SetSuspendState is a stub that
+# answers yes, so no machine sleeps and no box comes.
+wineserver -k 2>/dev/null || true
+wineserver -w || true
+wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ \
+  /d 'powrprof.SetSuspendState;powrprof.GetPwrCapabilities' /f >/dev/null 2>&1
+rm -f "$ini"
+VASKOR_WINEDEBUG=-all,+relay start_session
+suspends() { grep -Eo 'Call powrprof\.SetSuspendState\([0-9a-f,]*\)' "$work/vaskor.err" | sed 's/.*(//; s/)//'; }
+asked() { grep -c 'Call powrprof\.GetPwrCapabilities' "$work/vaskor.err" || true; }
+[ -z "$(suspends)" ] || fail "a sleep asked for at the start: $(suspends)"
+for choice in "休止状態 1 00000001,00000000,00000000" "スリープ 2 00000000,00000000,00000000"; do
+  read -r name row args <<<"$choice"
+  before=$(asked)
+  t post "$MENU" 519 1 513 >/dev/null
+  read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no short menu for $name"
+  for _ in $(seq 100); do [ "$(asked)" -gt "$before" ] && break; sleep 0.05; done
+  [ "$(asked)" -gt "$before" ] || fail "the power capabilities were not asked as the menu opened"
+  # The last item stands just above the bottom border, スリープ one item higher.
+  xdotool mousemove $(((ml + mr) / 2)) $((mb - 9 - (row - 1) * item)) click 1
+  for _ in $(seq 100); do suspends | grep -qx "$args" && break; sleep 0.05; done
+  suspends | grep -qx "$args" || fail "$name: no SetSuspendState($args): $(suspends | tr '\n' ' ')"
+  t gone '#32768' '' 3000 || fail "the menu stayed after $name"
+done
+[ "$(suspends | wc -l)" = 2 ] || fail "requests for two clicks: $(suspends | tr '\n' ' ')"
+[ "$(t count '#32770' Vaskor)" = 0 ] || fail "a box after a request the system took"
+printf '[Timer]\r\nAction=Sleep\r\nDoing=False\r\n' >"$ini"
+open_menu 516 down down down right >/dev/null
+t menu 3000 down down down down down down return >/dev/null
+timer=$(t find VaskorForm "00:0" 5000) || fail "no countdown window"
+for _ in 1 2 3; do t click "$timer" "▼"; done
+for _ in $(seq 100); do [ "$(suspends | wc -l)" -ge 3 ] && break; sleep 0.05; done
+[ "$(suspends | sed -n 3p)" = "00000000,00000000,00000000" ] ||
+  fail "the countdown's end: $(suspends | tr '\n' ' ')"
+t gone VaskorForm "00:0" 3000 || fail "the countdown window stayed after its sleep"
+sleep 2  # would hold two more ticks of a countdown still running
+[ "$(suspends | wc -l)" = 3 ] || fail "asked again after the countdown's end: $(suspends | tr '\n' ' ')"
+[ "$(t count '#32770' Vaskor)" = 0 ] || fail "a box after the countdown's sleep"
+t find VaskorForm Menu 1000 >/dev/null || fail "the program is no longer resident"
+if grep -q query "$log"; then fail "a sleep asked for a shutdown"; fi
+wine reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f >/dev/null 2>&1 || true
+rm -f "$ini"
 
 step "refused: an expired countdown whose request the system refuses tells once and stays usable"
 wineserver -k 2>/dev/null || true

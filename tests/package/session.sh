@@ -17,6 +17,10 @@
 #                          polkit refuses (AccessDenied)
 #   logind_take_first      the next of them granted, every later one answered
 #                          OperationInProgress, as logind answers while the machine goes off
+#   logind_sleep_grant / logind_sleep_refuse  Suspend and Hibernate taken, or refused as polkit
+#                          refuses (AccessDenied); the log shows "Suspend True", "Hibernate True",
+#                          and a grant logs a sleep asked for while a sleep inhibitor is held
+#   logind_can SUSPEND HIBERNATE  what CanSuspend and CanHibernate answer ("yes", "no", ...)
 #   wait_for SECONDS CMD…  polls CMD until it succeeds
 #   tray_icon_of CLASS [EDGE [ALIGN]]  the embedded tray icon of the program whose WM class is
 #                          CLASS, in a tray at the bottom unless EDGE is top; with ALIGN (left
@@ -162,6 +166,29 @@ logind_refuse() {
     logind_mock AddMethod string:org.freedesktop.login1.Manager string:$method string:t string: \
       "string:raise dbus.exceptions.DBusException('Access denied', name='org.freedesktop.DBus.Error.AccessDenied')"
   done
+}
+# A sleep asked for while a sleep inhibitor is still held is logged as such ("Suspend while
+# sleep is inhibited by Vaskor"): a countdown lets its own go before it asks.
+logind_sleep_grant() {
+  local method
+  for method in Suspend Hibernate; do
+    logind_mock AddMethod string:org.freedesktop.login1.Manager string:$method string:b string: \
+      "string:held = [i[1] for i in globals().get('inhibitors', []) if 'sleep' in i[0].split(':')]
+if held: self.log('$method while sleep is inhibited by ' + ', '.join(held))"
+  done
+}
+logind_sleep_refuse() {
+  local method
+  for method in Suspend Hibernate; do
+    logind_mock AddMethod string:org.freedesktop.login1.Manager string:$method string:b string: \
+      "string:raise dbus.exceptions.DBusException('Access denied', name='org.freedesktop.DBus.Error.AccessDenied')"
+  done
+}
+logind_can() {
+  logind_mock AddMethod string:org.freedesktop.login1.Manager string:CanSuspend string: string:s \
+    "string:ret = '$1'"
+  logind_mock AddMethod string:org.freedesktop.login1.Manager string:CanHibernate string: string:s \
+    "string:ret = '$2'"
 }
 
 # Before any menu of the program exists, its one window named "Vaskor" is the icon; embedded

@@ -1,13 +1,15 @@
 // The Linux system services: the settings rules through core's engine, the program's directory,
 // the clock, file attributes, starting a program whose path has blanks, the shell "open", the
-// absent registry and the current directory; what logind's refusals mean, and a request when
-// the bus is missing or does not answer. (Requests that reach logind: logind_bus_test.cpp.)
+// absent registry and the current directory; what logind's refusals mean, the sleep calls and
+// which answers of CanSuspend / CanHibernate allow them, and a request or a question when the
+// bus is missing or does not answer. (Requests that reach logind: logind_bus_test.cpp.)
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QObject>
 #include <QUrl>
@@ -190,6 +192,36 @@ TEST(LinuxSystem, LogindErrorsMeanWhatTheUserIsTold) {
   }
 }
 
+TEST(LinuxSystem, SleepIsOneInteractiveCall) {
+  using platform::SleepKind;
+  const std::pair<SleepKind, const char*> cases[] = {{SleepKind::Sleep, "Suspend"},
+                                                     {SleepKind::Hibernate, "Hibernate"}};
+  for (const auto& [kind, method] : cases) {
+    SCOPED_TRACE(method);
+    const QDBusMessage message = LogindMessage(LogindSleepCall(kind));
+    EXPECT_EQ(message.service(), "org.freedesktop.login1");
+    EXPECT_EQ(message.path(), "/org/freedesktop/login1");
+    EXPECT_EQ(message.interface(), "org.freedesktop.login1.Manager");
+    EXPECT_EQ(message.member(), method);
+    ASSERT_EQ(message.arguments().size(), 1);
+    EXPECT_EQ(message.arguments()[0].typeId(), QMetaType::Bool);
+    EXPECT_TRUE(message.arguments()[0].toBool());
+    EXPECT_TRUE(message.isInteractiveAuthorizationAllowed());
+    EXPECT_EQ(std::string(LogindAbilityMethod(kind)), std::string("Can") + method);
+  }
+}
+
+TEST(LinuxSystem, OnlyYesAndChallengeAllowSleep) {
+  const std::pair<const char*, bool> cases[] = {
+      {"yes", true}, {"challenge", true}, {"no", false},   {"na", false},
+      {"", false},   {"Yes", false},      {"yes ", false}, {"challenged", false},
+  };
+  for (const auto& [answer, allows] : cases) {
+    SCOPED_TRACE(answer);
+    EXPECT_EQ(LogindAbilityAllows(answer), allows);
+  }
+}
+
 // A unix socket that takes connections into its queue and never says a word: a bus that does
 // not answer.
 class SilentBus {
@@ -234,6 +266,52 @@ TEST(LinuxSystem, NoBusRefusesFromTheEventLoop) {
             1);
   ASSERT_TRUE(testing::Until([&] { return refusals.size() == 2; }));
   EXPECT_EQ(refusals[1].kind, platform::ExitRefusalKind::NoService);
+}
+
+TEST(LinuxSystem, NoBusCannotSleepAndRefusesTheRequestFromTheEventLoop) {
+  using platform::SleepKind;
+  rules::TempFolder folder;
+  LinuxSystem sys("unix:path=" + (folder.path() / "no-bus.sock").string());
+  EXPECT_FALSE(sys.CanSleep(SleepKind::Sleep));
+  EXPECT_FALSE(sys.CanSleep(SleepKind::Hibernate));
+  for (const SleepKind kind : {SleepKind::Sleep, SleepKind::Hibernate}) {
+    std::vector<platform::ExitRefusal> refusals;
+    EXPECT_EQ(
+        sys.RequestSleep(kind, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }), 1);
+    EXPECT_TRUE(refusals.empty());
+    ASSERT_TRUE(testing::Until([&] { return !refusals.empty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].kind, platform::ExitRefusalKind::NoService);
+    EXPECT_FALSE(refusals[0].detail.empty());
+    EXPECT_FALSE(refusals[0].mayRepeat);
+    EXPECT_FALSE(sys.CanSleep(kind));
+  }
+}
+
+// The question comes as a menu opens: a bus that takes the connection and never answers must
+// not keep the menu (nor the rest of the interface) waiting. Waiting for that bus would never
+// end here, as it is closed only after the questions.
+TEST(LinuxSystem, SilentBusDoesNotHoldTheMenuUp) {
+  using platform::SleepKind;
+  rules::TempFolder folder;
+  const fs::path socketPath = folder.path() / "silent.sock";
+  SilentBus bus(socketPath);
+  ASSERT_TRUE(bus.ok());
+  LinuxSystem sys("unix:path=" + socketPath.string());
+  EXPECT_FALSE(sys.CanSleep(SleepKind::Sleep));
+  EXPECT_FALSE(sys.CanSleep(SleepKind::Hibernate));
+  EXPECT_FALSE(sys.CanSleep(SleepKind::Sleep));
+  // A request meanwhile waits for the connection as a shutdown does.
+  std::vector<platform::ExitRefusal> refusals;
+  EXPECT_EQ(sys.RequestSleep(SleepKind::Sleep,
+                             [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
+            1);
+  EXPECT_TRUE(refusals.empty());
+  bus.Close();
+  ASSERT_TRUE(testing::Until([&] { return !refusals.empty(); }));
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0].kind, platform::ExitRefusalKind::NoService);
 }
 
 // Connecting would block until the bus answers; the request returns at once and waits, as the

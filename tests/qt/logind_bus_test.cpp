@@ -2,14 +2,16 @@
 // private bus: which methods arrive with which arguments for the flag words 1, 5 and 2, how
 // the request follows logind versions that lack the skip flag or the flag methods, what the
 // caller hears of a refusal, that a request is not sent while another is unanswered, and the
-// sleep inhibitor a countdown holds. These tests run only from logind_test.sh, and refuse to
-// call anything unless the system bus is the script's own.
+// sleep inhibitor a countdown holds; sleep and hibernation: their calls and refusals, and what
+// CanSuspend / CanHibernate answer, a logind slow to answer included. These tests run only from
+// logind_test.sh, and refuse to call anything unless the system bus is the script's own.
 #include <gtest/gtest.h>
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -87,23 +89,38 @@ const char* const kTakesTheFirst =
     "self.vaskor_taken = True";
 const char* const kStrangeError =
     "raise dbus.exceptions.DBusException('Something else', name='org.example.Strange')";
+const char* const kNoLogind =
+    "raise dbus.exceptions.DBusException('The name is not activatable', "
+    "name='org.freedesktop.DBus.Error.ServiceUnknown')";
 
 using platform::ExitRefusal;
 using platform::ExitRefusalKind;
 
+using platform::SleepKind;
+
 struct Case {
   const char* name;
-  const char* flagMethods;
+  const char* requestMethods;  // how the stand-in's flag methods, Suspend and Hibernate behave
   std::uint32_t exitFlags;
   std::vector<std::string> calls;
   std::optional<ExitRefusalKind> refusal = std::nullopt;  // none: logind took it
   const char* errorName = "";
+  std::optional<SleepKind> sleep = std::nullopt;  // asked for in place of the exit flags
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-// Refuses to go on unless the stand-in is the script's own; gives its flag methods the code.
-void PrepareStandIn(const char* flagMethods) {
+// Gives the stand-in's method the code (dbusmock's AddMethod replaces the template's).
+void SetStandInMethod(const char* method, const char* in, const char* out, const char* code) {
+  const QDBusMessage added =
+      MockCall("AddMethod", {QString("org.freedesktop.login1.Manager"), QString(method),
+                             QString(in), QString(out), QString(code)});
+  ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+}
+
+// Refuses to go on unless the stand-in is the script's own; gives its flag methods, Suspend and
+// Hibernate the code, and has CanSuspend and CanHibernate answer "yes".
+void PrepareStandIn(const char* requestMethods) {
   const char* socket = std::getenv("VASKOR_LOGIND_BUS");
   if (socket == nullptr) GTEST_SKIP() << "runs from tests/qt/logind_test.sh only";
   const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
@@ -114,16 +131,19 @@ void PrepareStandIn(const char* flagMethods) {
   ASSERT_EQ(MockCall("ClearCalls").type(), QDBusMessage::ReplyMessage)
       << "refusing to run: no logind stand-in on the private bus";
   for (const char* method : {"PowerOffWithFlags", "RebootWithFlags"}) {
-    const QDBusMessage added =
-        MockCall("AddMethod", {QString("org.freedesktop.login1.Manager"), QString(method),
-                               QString("t"), QString(""), QString(flagMethods)});
-    ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+    SetStandInMethod(method, "t", "", requestMethods);
+  }
+  for (const char* method : {"Suspend", "Hibernate"}) {
+    SetStandInMethod(method, "b", "", requestMethods);
+  }
+  for (const char* method : {"CanSuspend", "CanHibernate"}) {
+    SetStandInMethod(method, "", "s", "ret = 'yes'");
   }
 }
 
 class LogindBusTest : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override { PrepareStandIn(GetParam().flagMethods); }
+  void SetUp() override { PrepareStandIn(GetParam().requestMethods); }
 };
 
 // Lets every answer that is on its way arrive; nothing more may follow them.
@@ -139,8 +159,9 @@ TEST_P(LogindBusTest, RequestArrivesAsPlanned) {
   const Case& c = GetParam();
   LinuxSystem system;
   std::vector<ExitRefusal> refusals;
+  const auto into = [&](const ExitRefusal& r) { refusals.push_back(r); };
   EXPECT_EQ(
-      system.ExitWindows(c.exitFlags, 0, [&](const ExitRefusal& r) { refusals.push_back(r); }), 1);
+      c.sleep ? system.RequestSleep(*c.sleep, into) : system.ExitWindows(c.exitFlags, 0, into), 1);
   // A refusal is told from the event loop, never before the request is on its way.
   EXPECT_TRUE(refusals.empty());
   std::vector<std::string> calls;
@@ -222,7 +243,74 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              {"PowerOffWithFlags 1"},
              ExitRefusalKind::Other,
-             "org.example.Strange"}),
+             "org.example.Strange"},
+        // Sleep and hibernation: one call each, never a fallback (a logind that does not know
+        // the method cannot sleep), refused as a shutdown is.
+        Case{"Sleep", kAccepts, 0, {"Suspend true"}, std::nullopt, "", SleepKind::Sleep},
+        Case{"Hibernate", kAccepts, 0, {"Hibernate true"}, std::nullopt, "", SleepKind::Hibernate},
+        Case{"SleepRefused",
+             kRefuses,
+             0,
+             {"Suspend true"},
+             ExitRefusalKind::NotPermitted,
+             "org.freedesktop.DBus.Error.AccessDenied",
+             SleepKind::Sleep},
+        Case{"HibernateRefused",
+             kRefuses,
+             0,
+             {"Hibernate true"},
+             ExitRefusalKind::NotPermitted,
+             "org.freedesktop.DBus.Error.AccessDenied",
+             SleepKind::Hibernate},
+        Case{"SleepNotAuthorized",
+             kNotAuthorized,
+             0,
+             {"Suspend true"},
+             ExitRefusalKind::NotPermitted,
+             "org.freedesktop.PolicyKit1.Error.NotAuthorized",
+             SleepKind::Sleep},
+        Case{"HibernatePromptRefused",
+             kPromptRefused,
+             0,
+             {"Hibernate true"},
+             ExitRefusalKind::NotPermitted,
+             "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired",
+             SleepKind::Hibernate},
+        Case{"SleepBlocked",
+             kInhibited,
+             0,
+             {"Suspend true"},
+             ExitRefusalKind::Blocked,
+             "org.freedesktop.login1.BlockedByInhibitorLock",
+             SleepKind::Sleep},
+        Case{"HibernateInProgress",
+             kInProgress,
+             0,
+             {"Hibernate true"},
+             ExitRefusalKind::InProgress,
+             "org.freedesktop.login1.OperationInProgress",
+             SleepKind::Hibernate},
+        Case{"SleepNoService",
+             kNoLogind,
+             0,
+             {"Suspend true"},
+             ExitRefusalKind::NoService,
+             "org.freedesktop.DBus.Error.ServiceUnknown",
+             SleepKind::Sleep},
+        Case{"HibernateUnknownMethod",
+             kNoFlagMethods,
+             0,
+             {"Hibernate true"},
+             ExitRefusalKind::Other,
+             "org.freedesktop.DBus.Error.UnknownMethod",
+             SleepKind::Hibernate},
+        Case{"SleepStrangeError",
+             kStrangeError,
+             0,
+             {"Suspend true"},
+             ExitRefusalKind::Other,
+             "org.example.Strange",
+             SleepKind::Sleep}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 class OneAtATimeLogindBusTest : public ::testing::Test {
@@ -257,6 +345,48 @@ TEST_F(OneAtATimeLogindBusTest, RequestWhileAnotherIsUnansweredIsNotSent) {
   Settle();
   EXPECT_EQ(LoggedCalls(), (std::vector<std::string>{"PowerOffWithFlags 1", "RebootWithFlags 1"}));
   EXPECT_EQ(third[0].kind, ExitRefusalKind::NotPermitted);
+}
+
+// A sleep and a shutdown are one queue: neither goes out while the other has no answer (a polkit
+// prompt may be up for it), and each goes out again once it has one.
+TEST_F(OneAtATimeLogindBusTest, SleepAndShutdownWaitForEachOther) {
+  LinuxSystem system;
+  std::vector<ExitRefusal> sleep, shutdown, hibernate;
+  auto into = [](std::vector<ExitRefusal>& v) {
+    return [&v](const ExitRefusal& r) { v.push_back(r); };
+  };
+  EXPECT_EQ(system.RequestSleep(SleepKind::Sleep, into(sleep)), 1);
+  EXPECT_EQ(system.ExitWindows(1, 0, into(shutdown)), 0);
+  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(hibernate)), 0);
+  ASSERT_EQ(shutdown.size(), 1u);
+  EXPECT_EQ(shutdown[0].kind, ExitRefusalKind::Pending);
+  ASSERT_EQ(hibernate.size(), 1u);
+  EXPECT_EQ(hibernate[0].kind, ExitRefusalKind::Pending);
+  EXPECT_TRUE(sleep.empty());
+  ASSERT_TRUE(Until([&] { return !sleep.empty(); }));
+  Settle();
+  EXPECT_EQ(LoggedCalls(), std::vector<std::string>{"Suspend true"});
+  ASSERT_EQ(sleep.size(), 1u);
+  EXPECT_EQ(sleep[0].kind, ExitRefusalKind::NotPermitted);
+
+  // A shutdown unanswered holds a hibernation back in the same way.
+  shutdown.clear();
+  hibernate.clear();
+  EXPECT_EQ(system.ExitWindows(1, 0, into(shutdown)), 1);
+  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(hibernate)), 0);
+  ASSERT_EQ(hibernate.size(), 1u);
+  EXPECT_EQ(hibernate[0].kind, ExitRefusalKind::Pending);
+  ASSERT_TRUE(Until([&] { return !shutdown.empty(); }));
+  Settle();
+  EXPECT_EQ(LoggedCalls(), (std::vector<std::string>{"Suspend true", "PowerOffWithFlags 1"}));
+  EXPECT_EQ(shutdown[0].kind, ExitRefusalKind::NotPermitted);
+
+  hibernate.clear();
+  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(hibernate)), 1);
+  ASSERT_TRUE(Until([&] { return !hibernate.empty(); }));
+  EXPECT_EQ(LoggedCalls(),
+            (std::vector<std::string>{"Suspend true", "PowerOffWithFlags 1", "Hibernate true"}));
+  EXPECT_EQ(hibernate[0].kind, ExitRefusalKind::NotPermitted);
 }
 
 class TakenOnceLogindBusTest : public ::testing::Test {
@@ -410,6 +540,111 @@ TEST_F(AwakeLogindBusTest, ARefusedLockLeavesShutdownRequestsAsTheyWere) {
   EXPECT_EQ(Asked(), (std::vector<std::string>{kAwakeCall, "PowerOffWithFlags 1"}));
   EXPECT_TRUE(refusals.empty());
   system.KeepAwake(false);
+}
+
+// --- sleep and hibernation: whether logind can -------------------------------------------------
+
+struct AbilityCase {
+  const char* name;
+  SleepKind kind;
+  const char* code;  // the stand-in's answer to the question
+  bool can;
+};
+
+void PrintTo(const AbilityCase& c, std::ostream* os) { *os << c.name; }
+
+class AbilityLogindBusTest : public ::testing::TestWithParam<AbilityCase> {
+ protected:
+  void SetUp() override { PrepareStandIn(kAccepts); }
+};
+
+// Each answer of the question about the asked kind; the other kind's question answers the
+// opposite, so an answer read from the wrong question shows.
+TEST_P(AbilityLogindBusTest, AnswerOfTheQuestion) {
+  const AbilityCase& c = GetParam();
+  const bool hibernate = c.kind == SleepKind::Hibernate;
+  const char* asked = hibernate ? "CanHibernate" : "CanSuspend";
+  SetStandInMethod(asked, "", "s", c.code);
+  SetStandInMethod(hibernate ? "CanSuspend" : "CanHibernate", "", "s",
+                   c.can ? "ret = 'no'" : "ret = 'yes'");
+  LinuxSystem system;
+  if (c.can) {
+    // The first question waits for the connection only briefly; a later one has it.
+    EXPECT_TRUE(Until([&] { return system.CanSleep(c.kind); }));
+  } else {
+    ASSERT_TRUE(Until([&] {
+      EXPECT_FALSE(system.CanSleep(c.kind));
+      return !LoggedCalls().empty();
+    }));
+    Settle();
+    EXPECT_FALSE(system.CanSleep(c.kind));
+  }
+  const std::vector<std::string> calls = LoggedCalls();
+  EXPECT_FALSE(calls.empty());
+  for (const std::string& call : calls) EXPECT_EQ(call, asked) << "nothing else is asked";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AbilityLogindBusTest,
+    ::testing::Values(
+        AbilityCase{"SleepYes", SleepKind::Sleep, "ret = 'yes'", true},
+        AbilityCase{"SleepChallenge", SleepKind::Sleep, "ret = 'challenge'", true},
+        AbilityCase{"SleepNo", SleepKind::Sleep, "ret = 'no'", false},
+        AbilityCase{"SleepNa", SleepKind::Sleep, "ret = 'na'", false},
+        AbilityCase{"SleepRefused", SleepKind::Sleep, kRefuses, false},
+        AbilityCase{"HibernateYes", SleepKind::Hibernate, "ret = 'yes'", true},
+        AbilityCase{"HibernateChallenge", SleepKind::Hibernate, "ret = 'challenge'", true},
+        AbilityCase{"HibernateNo", SleepKind::Hibernate, "ret = 'no'", false},
+        AbilityCase{"HibernateNa", SleepKind::Hibernate, "ret = 'na'", false},
+        AbilityCase{"HibernateUnknownMethod", SleepKind::Hibernate, kNoFlagMethods, false}),
+    [](const ::testing::TestParamInfo<AbilityCase>& info) { return std::string(info.param.name); });
+
+class AbilityChangesLogindBusTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PrepareStandIn(kAccepts); }
+};
+
+// Asked each time (a menu opens each time): a changed answer is the next one heard.
+TEST_F(AbilityChangesLogindBusTest, EachQuestionIsAskedAgain) {
+  LinuxSystem system;
+  ASSERT_TRUE(Until([&] { return system.CanSleep(SleepKind::Sleep); }));
+  SetStandInMethod("CanSuspend", "", "s", "ret = 'na'");
+  EXPECT_TRUE(Until([&] { return !system.CanSleep(SleepKind::Sleep); }));
+  SetStandInMethod("CanSuspend", "", "s", "ret = 'challenge'");
+  EXPECT_TRUE(Until([&] { return system.CanSleep(SleepKind::Sleep); }));
+  const std::vector<std::string> calls = LoggedCalls();
+  EXPECT_GE(calls.size(), 3u);
+  for (const std::string& call : calls) EXPECT_EQ(call, "CanSuspend");
+}
+
+// A logind that keeps a question waiting longer than a menu may wait: the answer is no for
+// now, the other question is not waited for either, and both are asked in the background;
+// once logind has answered, the menus hear its answers again.
+TEST_F(AbilityChangesLogindBusTest, SlowLogindIsNotWaitedForTwice) {
+  LinuxSystem system;
+  // Connected first, so that the wait below is the question's.
+  ASSERT_TRUE(Until([&] { return system.CanSleep(SleepKind::Sleep); }));
+  SetStandInMethod("CanSuspend", "", "s",
+                   "if not getattr(self, 'vaskor_slow_once', False):\n"
+                   "    import time\n"
+                   "    self.vaskor_slow_once = True\n"
+                   "    time.sleep(2)\n"
+                   "ret = 'yes'");
+  MockCall("ClearCalls");
+  EXPECT_FALSE(system.CanSleep(SleepKind::Sleep));      // no answer in time
+  EXPECT_FALSE(system.CanSleep(SleepKind::Hibernate));  // not waited for: nothing heard yet
+  EXPECT_FALSE(system.CanSleep(SleepKind::Sleep));
+  // The background questions answer "yes": the menus then show it.
+  EXPECT_TRUE(Until([&] { return system.CanSleep(SleepKind::Hibernate); }));
+  EXPECT_TRUE(Until([&] { return system.CanSleep(SleepKind::Sleep); }));
+  Settle();
+  std::vector<std::string> calls = LoggedCalls();
+  // The question that was not waited for, its repeat in the background, and at least one
+  // question each once logind answered again; none for each call while it was slow.
+  EXPECT_GE(std::count(calls.begin(), calls.end(), "CanSuspend"), 2);
+  EXPECT_LE(std::count(calls.begin(), calls.end(), "CanSuspend"), 3);
+  EXPECT_GE(std::count(calls.begin(), calls.end(), "CanHibernate"), 1);
+  EXPECT_LE(std::count(calls.begin(), calls.end(), "CanHibernate"), 2);
 }
 
 }  // namespace

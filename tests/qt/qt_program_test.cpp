@@ -68,7 +68,9 @@ class QtProgramTest : public QtTest {
     bool done = false;
     WhenReady([] { return OpenMenu() != nullptr; },
               [&] {
-                for (QAction* a : OpenMenu()->actions()) captions << a->text();
+                // A greyed item is marked "~".
+                for (QAction* a : OpenMenu()->actions())
+                  captions << (a->isEnabled() ? "" : "~") + a->text();
                 for (Qt::Key k : keys) QTest::keyClick(OpenMenu(), k);
                 done = true;
               });
@@ -133,9 +135,20 @@ TEST_F(QtProgramTest, RightPressPopsTheMainMenuAndLeftPressTheShutdownItems) {
   // Down twice: the second item, "強制終了".
   const QStringList shutdown =
       TrayMenu(QSystemTrayIcon::Trigger, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
-  EXPECT_EQ(shutdown, (QStringList{"通常終了", "強制終了", "再起動"}));
+  EXPECT_EQ(shutdown,
+            (QStringList{"通常終了", "強制終了", "再起動", "", "~スリープ", "~休止状態"}));
   ASSERT_EQ(sys.exitCalls.size(), 1u);
   EXPECT_EQ(sys.exitCalls[0].flags, 5u);
+}
+
+TEST_F(QtProgramTest, TheKeysPassOverAGreyedSleepItem) {
+  sys.SetCanSleep(platform::SleepKind::Sleep, true);
+  // Up from the top wraps to the last item that can be chosen: スリープ, not 休止状態.
+  const QStringList items = TrayMenu(QSystemTrayIcon::Trigger, {Qt::Key_Up, Qt::Key_Return});
+  EXPECT_EQ(items, (QStringList{"通常終了", "強制終了", "再起動", "", "スリープ", "~休止状態"}));
+  ASSERT_EQ(sys.sleepCalls.size(), 1u);
+  EXPECT_EQ(sys.sleepCalls[0].kind, platform::SleepKind::Sleep);
+  EXPECT_TRUE(sys.exitCalls.empty());
 }
 
 TEST_F(QtProgramTest, AboutStandsAtItsDesignPlaceAndEscClosesIt) {

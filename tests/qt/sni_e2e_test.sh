@@ -3,7 +3,8 @@
 # openbox, a private session bus with status-notifier-watcher and gtk-sni-tray-standalone as the
 # host. The host shows the icon's menu itself on a right press; driven with xdotool as a user
 # would:
-#   1. the icon registered with the watcher, its exported menu the whole main menu;
+#   1. the icon registered with the watcher, its exported menu the whole main menu, スリープ and
+#      休止状態 greyed (there is no system bus to ask);
 #   2. left click on the icon: the program's own short menu, and nothing of the host's;
 #   3. right click: the host's menu and no menu of the program's; "時間後の終了" > "３分後" by
 #      keys opens the countdown minimized;
@@ -66,7 +67,7 @@ start_host
 vaskor_start "$vaskor"
 
 # 1. The icon's item at the watcher, its menu as exported over D-Bus: top-level labels, then
-#    each submenu's as "parent/child", separators as "-".
+#    each submenu's as "parent/child", separators as "-", a greyed item's with " (greyed)".
 wait_for 20 item_registered || fail "the icon did not register with the watcher"
 layout() {
   /usr/bin/python3 - <<'PY'
@@ -83,9 +84,11 @@ _, root = bus.get_object(service, menu).GetLayout(0, -1, [], dbus_interface="com
 def walk(node, prefix):
     for child in node[2]:
         p = child[1]
-        if p.get("visible", True) is False:
+        if not p.get("visible", True):
             continue
         label = "-" if p.get("type") == "separator" else str(p.get("label", ""))
+        if not p.get("enabled", True):
+            label += " (greyed)"
         print(prefix + label)
         if child[2]:
             walk(child, prefix + label + "/")
@@ -97,7 +100,9 @@ top=$(grep -v / <<<"$labels" | paste -sd'|')
 [ "$top" = "コンピューターの終了|時間で終了|時間後の終了|-|About.|設定|常駐終了" ] ||
   fail "the exported menu's items: $top"
 grep -qx '時間後の終了/３分後' <<<"$labels" || fail "no ３分後 under 時間後の終了: $labels"
-grep -qx 'コンピューターの終了/強制終了' <<<"$labels" || fail "no 強制終了 under コンピューターの終了"
+winexit=$(sed -n 's|^コンピューターの終了/||p' <<<"$labels" | paste -sd'|')
+[ "$winexit" = "通常終了|強制終了|再起動|-|スリープ (greyed)|休止状態 (greyed)" ] ||
+  fail "the exported コンピューターの終了: $winexit"
 
 eval "$(xdotool getwindowgeometry --shell "$bar")"
 icon_x=$((X + 12)) icon_y=$((Y + 12))
@@ -116,7 +121,7 @@ has_program_menu() { [ -n "$(program_menus)" ]; }
 has_host_menu() { [ -n "$(host_menus)" ]; }
 no_menus() { [ -z "$(program_menus)$(host_menus)" ]; }
 
-# 2. Left click: the short menu, the program's own, of three items.
+# 2. Left click: the short menu, the program's own, of コンピューターの終了's items.
 xdotool mousemove "$icon_x" "$icon_y" click 1
 wait_for 10 has_program_menu || fail "no menu after a left click"
 sleep 1
@@ -128,14 +133,15 @@ short_height=$HEIGHT
 xdotool key Escape
 wait_for 10 no_menus || fail "the short menu stayed"
 
-# 3. Right click: the host's menu, taller than the short one, and none of the program's.
+# 3. Right click: the host's menu, taller than the short one (whose five items and separator
+# are one row fewer than the main menu's, drawn by another toolkit), and none of the program's.
 open_host_menu() {
   xdotool mousemove "$icon_x" "$icon_y" click 3
   wait_for 10 has_host_menu || fail "no menu after a right click"
   sleep 1
   has_program_menu && fail "the program popped up a menu of its own beside the host's"
   eval "$(xdotool getwindowgeometry --shell "$(host_menus | head -1)")"
-  [ "$HEIGHT" -gt $((short_height * 3 / 2)) ] || fail "the right click's menu is ${HEIGHT}px high"
+  [ "$HEIGHT" -gt "$short_height" ] || fail "the right click's menu is ${HEIGHT}px high"
 }
 open_host_menu
 # "時間後の終了" is its third item, "３分後" the seventh of it.

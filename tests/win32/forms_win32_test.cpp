@@ -641,6 +641,41 @@ TEST_F(Win32Forms, PopupMenuReturnsTheChosenItemsName) {
   }
 }
 
+TEST_F(Win32Forms, AGreyedMenuItemIsShownGreyedAndTakesNoChoice) {
+  Open owner = Make(forms::WindowDesign{.name = "Menu", .caption = "Menu", .neverShown = true});
+  const forms::MenuItem menu{"Main",
+                             "Main",
+                             {{"Reboot", "再起動", {}},
+                              {"sep", "-", {}},
+                              {"Sleep", "スリープ", {}, false},
+                              {"Hibernate", "休止状態", {}}}};
+  struct Case {
+    std::vector<WPARAM> keys;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      // The keys reach it, as Windows menus let them; Enter on it ends the menu with no choice.
+      {{VK_UP, VK_UP, VK_RETURN}, ""},
+      {{VK_UP, VK_UP, VK_UP, VK_RETURN}, "Reboot"},
+      {{VK_UP, VK_RETURN}, "Hibernate"},
+  };
+  for (const Case& c : cases) {
+    UINT greyed = 0, other = 0;
+    Driver driver([&] {
+      HWND popup = FindWindowW(L"#32768", nullptr);
+      if (!popup || !IsWindowVisible(popup)) return false;
+      HMENU shown = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+      greyed = GetMenuState(shown, 2, MF_BYPOSITION);
+      other = GetMenuState(shown, 3, MF_BYPOSITION);
+      for (WPARAM key : c.keys) PostMessageW(popup, WM_KEYDOWN, key, 0);
+      return true;
+    });
+    EXPECT_EQ(kit.PopupMenu(*owner.window, menu), c.chosen);
+    EXPECT_NE(greyed & MF_GRAYED, 0u);
+    EXPECT_EQ(other & MF_GRAYED, 0u);
+  }
+}
+
 // The menu's item rectangles on the screen, read inside the menu loop.
 std::vector<RECT> ItemRects(HWND popup) {
   HMENU shown = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));

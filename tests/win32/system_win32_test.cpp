@@ -1,5 +1,6 @@
 // The Win32 system services under Wine: the shutdown privilege (ExitWindowsEx itself is never
-// called here: it would end the Wine session), the program's directory, file attributes, the
+// called here: it would end the Wine session), the sleep capabilities and request (this one
+// under Wine only), the program's directory, file attributes, the
 // registry, starting a program whose path has blanks, the clock and the current directory.
 #include "platform/win32/system_win32.h"
 
@@ -320,6 +321,76 @@ TEST_F(Win32SystemTest, KeepAwakeSetsTheThreadsContinuousExecutionState) {
   for (const Step& step : steps) {
     sys.KeepAwake(step.held);
     EXPECT_EQ(CurrentExecutionState(), step.state) << "held " << step.held;
+  }
+}
+
+// --- sleep and hibernation ----------------------------------------------------------------
+
+TEST(SleepCapable, SleepNeedsAnSStateHibernationS4AndItsFile) {
+  using platform::SleepKind;
+  struct Case {
+    SleepStates states;
+    bool sleep, hibernate;
+  };
+  const Case cases[] = {
+      {{false, false, false, false, false}, false, false},
+      {{true, false, false, false, false}, true, false},
+      {{false, true, false, false, false}, true, false},
+      {{false, false, true, false, false}, true, false},
+      {{false, false, false, true, false}, false, false},  // hibernation turned off
+      {{false, false, false, false, true}, false, false},
+      {{false, false, false, true, true}, false, true},
+      {{true, true, true, true, true}, true, true},
+  };
+  for (const Case& c : cases) {
+    const SleepStates& s = c.states;
+    SCOPED_TRACE(::testing::Message() << s.s1 << s.s2 << s.s3 << s.s4 << s.hiberFilePresent);
+    EXPECT_EQ(SleepCapable(s, SleepKind::Sleep), c.sleep);
+    EXPECT_EQ(SleepCapable(s, SleepKind::Hibernate), c.hibernate);
+  }
+}
+
+// Wine's own ntdll export: present under Wine only. SetSuspendState would put a real Windows
+// to sleep in the middle of the tests.
+bool UnderWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+TEST_F(Win32SystemTest, CanSleepSaysWhatThePowerCapabilitiesSay) {
+  HMODULE powrprof = LoadLibraryW(L"powrprof.dll");
+  ASSERT_NE(powrprof, nullptr);
+  using Capabilities = BOOLEAN(WINAPI*)(PSYSTEM_POWER_CAPABILITIES);
+  const auto capabilities = reinterpret_cast<Capabilities>(
+      reinterpret_cast<void*>(GetProcAddress(powrprof, "GetPwrCapabilities")));
+  ASSERT_NE(capabilities, nullptr);
+  SYSTEM_POWER_CAPABILITIES c{};
+  ASSERT_TRUE(capabilities(&c));
+  const SleepStates states{c.SystemS1 != 0, c.SystemS2 != 0, c.SystemS3 != 0, c.SystemS4 != 0,
+                           c.HiberFilePresent != 0};
+  for (auto kind : {platform::SleepKind::Sleep, platform::SleepKind::Hibernate}) {
+    EXPECT_EQ(sys.CanSleep(kind), SleepCapable(states, kind));
+    EXPECT_EQ(sys.CanSleep(kind), SleepCapable(states, kind));  // asked again, the same
+  }
+  if (UnderWine()) {
+    // What Wine 8 reports: S1 and S4 with a hibernation file, so both items are offered.
+    EXPECT_TRUE(sys.CanSleep(platform::SleepKind::Sleep));
+    EXPECT_TRUE(sys.CanSleep(platform::SleepKind::Hibernate));
+  }
+  FreeLibrary(powrprof);
+}
+
+TEST_F(Win32SystemTest, RequestSleepEnablesTheShutdownPrivilegeAndTellsAnyRefusalOnce) {
+  if (!UnderWine()) GTEST_SKIP() << "SetSuspendState would suspend this machine";
+  for (auto kind : {platform::SleepKind::Sleep, platform::SleepKind::Hibernate}) {
+    DisableShutdownPrivilege();
+    ASSERT_FALSE(ShutdownPrivilegeEnabled());
+    std::vector<platform::ExitRefusal> refusals;
+    const std::int32_t taken =
+        sys.RequestSleep(kind, [&](const platform::ExitRefusal& r) { refusals.push_back(r); });
+    EXPECT_TRUE(ShutdownPrivilegeEnabled());
+    // Taken, or refused with the system's error: never both, never neither.
+    EXPECT_EQ(refusals.size(), taken != 0 ? 0u : 1u);
+    for (const auto& r : refusals) EXPECT_FALSE(r.detail.empty());
   }
 }
 

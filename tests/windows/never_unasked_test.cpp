@@ -616,7 +616,7 @@ struct InterruptedOk {
   const char* consequence;
 };
 constexpr InterruptedOk kOks[] = {
-    {"PropatyForm", "MnuPropaty", 3, nullptr},
+    {"PropatyForm", "MnuPropaty", 4, nullptr},
     {"TimeInput", "MnuMinExit_Get", 2, "タイマーは設定されていません。"},
     {"TimerInput", "MnuTimeExit_Get", 2, "タイマーは設定されていません。"},
 };
@@ -626,12 +626,13 @@ const char* const kStartFiles[] = {
     "TimerH=3\r\nTimerM=4\r\n",
     "[ExitButton]\r\nVisible=0\r\n",  // no Timer section
     "; kept\r\n[Timer]\r\nTimerM=9\r\n\r\n[ExitButton]\r\nDoing=False\r\n[Other]\r\nX=1\r\n",
+    "[Timer]\r\nAction=Hibernate\r\nDoing=True\r\n",  // the Action that OK removes
 };
 
 TEST_F(FailedWrites, AnOkThatFailsHalfWayLeavesTheFileAsItWas) {
   const char* const keys[][2] = {
-      {"ExitButton", "Visible"}, {"ExitButton", "Doing"}, {"Timer", "Doing"}, {"Timer", "TimeH"},
-      {"Timer", "TimeM"},        {"Timer", "TimerH"},     {"Timer", "TimerM"}};
+      {"ExitButton", "Visible"}, {"ExitButton", "Doing"}, {"Timer", "Doing"},  {"Timer", "TimeH"},
+      {"Timer", "TimeM"},        {"Timer", "TimerH"},     {"Timer", "TimerM"}, {"Timer", "Action"}};
   for (const InterruptedOk& ok : kOks) {
     for (const char* start : kStartFiles) {
       for (int n = 1; n <= ok.writes; ++n) {

@@ -101,10 +101,10 @@ TEST_F(TrayCallback, DecodesTheMessageAtOtherScreenFactors) {
   Tray(513);
   ASSERT_EQ(kit.menus.size(), 1u);
   const auto& items = kit.menus[0].menu.items;
-  ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[0].caption, "通常終了");
-  EXPECT_EQ(items[1].caption, "強制終了");
-  EXPECT_EQ(items[2].caption, "再起動");
+  std::vector<std::string> captions;
+  for (const auto& i : items) captions.push_back(i.caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"通常終了", "強制終了", "再起動", "-", "スリープ",
+                                                "休止状態"}));
 }
 
 TEST_F(TrayCallback, TheWholeMenuHasItsTreeInDisplayOrder) {
