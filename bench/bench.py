@@ -6,7 +6,9 @@ the Windows pair runs under Wine in a warm prefix of its own. Prints one markdow
 medians, ranges (min-max) and the ratio program / floor. A benchmark, not a test: nothing
 here passes or fails on a figure.
 
-  bench.py LINUX_VASKOR FLOOR_QT XWATCH VASKOR_EXE FLOOR_EXE WITNESS_EXE E2E_TOOL_EXE WORKDIR
+  bench.py LINUX_VASKOR FLOOR_QT XWATCH VASKOR_EXE FLOOR_EXE E2E_TOOL_EXE WORKDIR
+
+The session witness of the Windows runs is the end-to-end tool's (e2e_tool witness).
 
 Environment: BENCH_RUNS (5), BENCH_IDLE_S (60), BENCH_COUNTDOWN_S (180; 60 or 120 take
 one or two minutes off the three-minute countdown with its "down" arrow),
@@ -31,8 +33,8 @@ SAMPLE_S = 0.05
 TICK = os.sysconf("SC_CLK_TCK")
 CAPTION = re.compile(r"^(\d\d):(\d\d):(\d\d) - 残り時間 - $")
 
-(LINUX_VASKOR, FLOOR_QT, XWATCH, VASKOR_EXE, FLOOR_EXE, WITNESS_EXE, E2E_TOOL,
- WORK) = map(os.path.abspath, sys.argv[1:9])
+(LINUX_VASKOR, FLOOR_QT, XWATCH, VASKOR_EXE, FLOOR_EXE, E2E_TOOL,
+ WORK) = map(os.path.abspath, sys.argv[1:8])
 os.makedirs(WORK, exist_ok=True)
 started = []  # (pid, how to end it) of what this script started, ended last first
 
@@ -378,7 +380,7 @@ def wine_run(kind, n):
     wineserver_up()
     witness_log = os.path.join(app, "witness.log")
     # The witness first, in every run alike: the session's desktop is up before the start.
-    witness = start(["wine", WITNESS_EXE, winpath(witness_log)])
+    witness = start(["wine", E2E_TOOL, "witness", winpath(witness_log)])
     wait_for(lambda: os.path.exists(witness_log), 20)
     time.sleep(0.5)
     t0 = time.monotonic()

@@ -27,5 +27,4 @@ cp build/win32/vaskor.exe "$b/programs/vaskor.exe"
 cp build/win32/tests/e2e/e2e_tool.exe "$b/programs/e2e_tool.exe"
 
 /usr/bin/python3 bench/bench.py "$b/programs/vaskor" "$b/linux/floor_qt" "$b/linux/bench_xwatch" \
-  "$b/programs/vaskor.exe" "$b/win32/floor_win32.exe" "$b/win32/bench_witness.exe" \
-  "$b/programs/e2e_tool.exe" "$b/run" | tee "$b/table.md"
+  "$b/programs/vaskor.exe" "$b/win32/floor_win32.exe" "$b/programs/e2e_tool.exe" "$b/run" | tee "$b/table.md"
