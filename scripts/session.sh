@@ -76,7 +76,9 @@ session_trayer() {
 
 session_bus_address=""
 session_bus() {
-  local dir=$1 name=$2
+  local dir name=$2
+  # An absolute address: the bus's clients may run in other folders.
+  dir=$(cd "$1" && pwd)
   dbus-daemon --session --fork --print-address=1 --print-pid=1 \
     --address="unix:path=$dir/$name.sock" >"$dir/$name.bus"
   session_pids+=("$(sed -n 2p "$dir/$name.bus")")
