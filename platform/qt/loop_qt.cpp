@@ -3,8 +3,8 @@
 // application's message loop.
 #include <QApplication>
 #include <QEventLoop>
-#include <QTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
