@@ -392,7 +392,7 @@ TEST(HandlerTablesTest, ARowOfAControlTheDesignHasRunsOnItsClick) {
   EXPECT_EQ(form.clicks, 1);
 }
 
-#if GTEST_HAS_DEATH_TEST && !defined(_WIN32)
+#if GTEST_HAS_DEATH_TEST
 TEST(HandlerTablesDeathTest, ARowOfAControlTheDesignLacksEndsTheProgramWhenTheWindowIsMade) {
   HeadlessToolkit kit;
   EXPECT_DEATH(TableForm(kit, "Goo"), "Tables: click handler for Goo: the window has no such");
