@@ -2,11 +2,15 @@
 """Vaskor's benchmark: each program against its floor (a bare tray program of the same
 toolkit), run alternately under a private Xvfb display with openbox and trayer as the tray
 host; the Linux pair talks to a logind stand-in (python3-dbusmock) on a private system bus,
-the Windows pair runs under Wine in a warm prefix of its own. Prints one markdown table of
+the Windows pair runs under Wine in a warm prefix of its own. The display, the tray host and
+the bus are the session of scripts/session.sh, which scripts/bench.sh starts around this
+(DISPLAY, DBUS_SYSTEM_BUS_ADDRESS). Prints one markdown table of
 medians, ranges (min-max) and the ratio program / floor. A benchmark, not a test: nothing
 here passes or fails on a figure.
 
-  bench.py LINUX_VASKOR FLOOR_QT XWATCH VASKOR_EXE FLOOR_EXE WITNESS_EXE E2E_TOOL_EXE WORKDIR
+  bench.py LINUX_VASKOR FLOOR_QT XWATCH VASKOR_EXE FLOOR_EXE E2E_TOOL_EXE WORKDIR
+
+The session witness of the Windows runs is the end-to-end tool's (e2e_tool witness).
 
 Environment: BENCH_RUNS (5), BENCH_IDLE_S (60), BENCH_COUNTDOWN_S (180; 60 or 120 take
 one or two minutes off the three-minute countdown with its "down" arrow),
@@ -31,8 +35,8 @@ SAMPLE_S = 0.05
 TICK = os.sysconf("SC_CLK_TCK")
 CAPTION = re.compile(r"^(\d\d):(\d\d):(\d\d) - 残り時間 - $")
 
-(LINUX_VASKOR, FLOOR_QT, XWATCH, VASKOR_EXE, FLOOR_EXE, WITNESS_EXE, E2E_TOOL,
- WORK) = map(os.path.abspath, sys.argv[1:9])
+(LINUX_VASKOR, FLOOR_QT, XWATCH, VASKOR_EXE, FLOOR_EXE, E2E_TOOL,
+ WORK) = map(os.path.abspath, sys.argv[1:8])
 os.makedirs(WORK, exist_ok=True)
 started = []  # (pid, how to end it) of what this script started, ended last first
 
@@ -378,7 +382,7 @@ def wine_run(kind, n):
     wineserver_up()
     witness_log = os.path.join(app, "witness.log")
     # The witness first, in every run alike: the session's desktop is up before the start.
-    witness = start(["wine", WITNESS_EXE, winpath(witness_log)])
+    witness = start(["wine", E2E_TOOL, "witness", winpath(witness_log)])
     wait_for(lambda: os.path.exists(witness_log), 20)
     time.sleep(0.5)
     t0 = time.monotonic()
@@ -442,35 +446,12 @@ def wine_run(kind, n):
 
 
 # --- the environment -----------------------------------------------------------------------
-def display():
-    r, wfd = os.pipe()
-    start(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-          pass_fds=(wfd,))
-    os.close(wfd)
-    number = os.read(r, 16).decode().strip()
-    os.close(r)
-    os.environ["DISPLAY"] = f":{number}"
-    start(["openbox"])
-    time.sleep(0.5)
-    # Bottom left, away from the corner button; wide enough for a few icons.
-    start(["trayer", "--edge", "bottom", "--align", "left", "--widthtype", "pixel", "--width",
-           "96", "--heighttype", "pixel", "--height", "24", "--SetDockType", "true",
-           "--expand", "false", "--transparent", "false"])
-    if not wait_for(lambda: xwindows("--onlyvisible", "--class", "^trayer$"), 10):
-        sys.exit("bench: trayer did not start")
-
-
 def logind():
     d = os.path.join(WORK, "bus")
     os.makedirs(d, exist_ok=True)
     os.chmod(d, 0o700)
-    sock = os.path.join(d, "system.sock")
-    if os.path.exists(sock):
-        os.unlink(sock)
-    address = f"unix:path={sock}"
-    start(["dbus-daemon", "--session", "--nofork", f"--address={address}"])
-    wait_for(lambda: os.path.exists(sock), 10)
-    os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = address
+    # The session's private bus (scripts/bench.sh), never the machine's.
+    address = os.environ["DBUS_SYSTEM_BUS_ADDRESS"]
     # No session bus: the tray is the X11 one, not a desktop's status notifier.
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={d}/no-session-bus"
     logfile = os.path.join(d, "logind.log")
@@ -553,8 +534,9 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
     results = {p: {"program": [], "floor": []} for p in PLATFORMS}
+    if "DISPLAY" not in os.environ or "DBUS_SYSTEM_BUS_ADDRESS" not in os.environ:
+        sys.exit("bench: run through scripts/bench.sh, which starts the private session")
     try:
-        display()
         bus = logind() if "linux" in PLATFORMS else None
         if "win32" in PLATFORMS:
             wine_prefix()

@@ -57,8 +57,6 @@ const forms::WindowDesign kDesign{
 
 }  // namespace
 
-CheckForm::CheckForm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {}
-
 void CheckForm::Form_Load() {
   // The sentence says what the end of the countdown will do.
   switch (TimerActionSetting()) {
@@ -108,7 +106,9 @@ const forms::Handler<CheckForm> kClicks[] = {{"NG", &CheckForm::NG_Click}};
 const forms::Handler<CheckForm> kTimers[] = {{"TimerRepaint", &CheckForm::TimerRepaint_Timer}};
 }  // namespace
 
-void CheckForm::OnClick(const std::string& control) { forms::Dispatch(*this, kClicks, control); }
-void CheckForm::OnTimer(const std::string& timer) { forms::Dispatch(*this, kTimers, timer); }
+CheckForm::CheckForm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {
+  HandleClicks(kClicks);
+  HandleTimers(kTimers);
+}
 
 }  // namespace vaskor

@@ -21,8 +21,6 @@ class CheckForm : public forms::Form {
   void TimerRepaint_Timer();
 
  private:
-  void OnClick(const std::string& control) override;
-  void OnTimer(const std::string& timer) override;
   Program& m_program;
 };
 

@@ -61,12 +61,6 @@ const TimeEntryDialog::Member kTimerInput{
 
 }  // namespace
 
-TimeEntryDialog::TimeEntryDialog(Program& program, const Member& member)
-    : Form(program.toolkit, member.design), m_member(member) {}
-
-TimeInput::TimeInput(Program& program) : TimeEntryDialog(program, kTimeInput) {}
-TimerInput::TimerInput(Program& program) : TimeEntryDialog(program, kTimerInput) {}
-
 void TimeEntryDialog::Form_Load() {
   SetText("TextH", ReadSetting("Timer", m_member.hourKey));
   SetText("TextM", ReadSetting("Timer", m_member.minuteKey));
@@ -119,8 +113,12 @@ const forms::Handler<TimeEntryDialog> kClicks[] = {{"OK", &TimeEntryDialog::OK_C
                                                    {"NG", &TimeEntryDialog::NG_Click}};
 }  // namespace
 
-void TimeEntryDialog::OnClick(const std::string& control) {
-  forms::Dispatch(*this, kClicks, control);
+TimeEntryDialog::TimeEntryDialog(Program& program, const Member& member)
+    : Form(program.toolkit, member.design), m_member(member) {
+  HandleClicks(kClicks);
 }
+
+TimeInput::TimeInput(Program& program) : TimeEntryDialog(program, kTimeInput) {}
+TimerInput::TimerInput(Program& program) : TimeEntryDialog(program, kTimerInput) {}
 
 }  // namespace vaskor

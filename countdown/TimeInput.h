@@ -37,7 +37,6 @@ class TimeEntryDialog : public forms::Form {
   void NG_Click();
 
  private:
-  void OnClick(const std::string& control) override;
   const Member& m_member;
 };
 

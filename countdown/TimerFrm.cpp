@@ -61,8 +61,6 @@ constexpr int kBottomGap = 400;
 
 }  // namespace
 
-TimerFrm::TimerFrm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {}
-
 void TimerFrm::Form_Load() {
   TimerStopped = false;
   KeepAwake(true);
@@ -213,7 +211,9 @@ const forms::Handler<TimerFrm> kClicks[] = {{"LabelUP", &TimerFrm::LabelUP_Click
 const forms::Handler<TimerFrm> kTimers[] = {{"TimerRepaint", &TimerFrm::TimerRepaint_Timer}};
 }  // namespace
 
-void TimerFrm::OnClick(const std::string& control) { forms::Dispatch(*this, kClicks, control); }
-void TimerFrm::OnTimer(const std::string& timer) { forms::Dispatch(*this, kTimers, timer); }
+TimerFrm::TimerFrm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {
+  HandleClicks(kClicks);
+  HandleTimers(kTimers);
+}
 
 }  // namespace vaskor

@@ -26,8 +26,6 @@ class TimerFrm : public forms::Form {
   void NewTarget();
 
  private:
-  void OnClick(const std::string& control) override;
-  void OnTimer(const std::string& timer) override;
   void Stop();
   void KeepAwake(bool held);
   void RequestShutdown();

@@ -3,8 +3,53 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace vaskor::forms {
+
+namespace {
+
+const char* EventWord(HandlerEvent event) {
+  return event == HandlerEvent::Click ? "click" : "timer";
+}
+
+// The kinds whose controls a backend reports clicks of (see WindowEvents::Click).
+bool ReportsClicks(Kind kind) {
+  switch (kind) {
+    case Kind::Label:
+    case Kind::CommandButton:
+    case Kind::OptionButton:
+    case Kind::CheckBox:
+    case Kind::PictureBox:
+      return true;
+    case Kind::TextBox:
+    case Kind::Frame:
+    case Kind::Line:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string HandlerFault(const WindowDesign& design, const std::vector<HandlerName>& bound,
+                         const HandlerName& row) {
+  const std::string what = std::string(EventWord(row.event)) + " handler for " + row.name;
+  for (const HandlerName& earlier : bound) {
+    if (earlier.event == row.event && earlier.name == row.name) return "a second " + what;
+  }
+  if (row.event == HandlerEvent::Timer) {
+    for (const TimerDesign& timer : design.timers) {
+      if (timer.name == row.name) return "";
+    }
+    return what + ": the window has no such timer";
+  }
+  for (const ControlDesign& control : design.controls) {
+    if (control.name != row.name) continue;
+    return ReportsClicks(control.kind) ? "" : what + ": the control reports no clicks";
+  }
+  return what + ": the window has no such control";
+}
 
 Form::Form(Toolkit& toolkit, const WindowDesign& design) : m_toolkit(toolkit), m_design(design) {}
 
@@ -62,6 +107,33 @@ bool Form::CloseRequested(int origin) {
   m_closed = std::move(m_window);
   return true;
 }
+
+std::vector<HandlerName> Form::Handlers() const {
+  std::vector<HandlerName> names;
+  for (const Bound& bound : m_handlers) names.push_back(bound.name);
+  return names;
+}
+
+void Form::AddHandler(HandlerName name, std::function<void()> run) {
+  const std::string fault = HandlerFault(m_design, Handlers(), name);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "vaskor: window %s: %s\n", m_design.name.c_str(), fault.c_str());
+    std::abort();
+  }
+  m_handlers.push_back({std::move(name), std::move(run)});
+}
+
+void Form::RunHandler(HandlerEvent event, const std::string& name) {
+  for (const Bound& bound : m_handlers) {
+    if (bound.name.event == event && bound.name.name == name) {
+      bound.run();
+      return;
+    }
+  }
+}
+
+void Form::OnClick(const std::string& control) { RunHandler(HandlerEvent::Click, control); }
+void Form::OnTimer(const std::string& timer) { RunHandler(HandlerEvent::Timer, timer); }
 
 void Form::Click(const std::string& control) {
   if (m_window) OnClick(control);

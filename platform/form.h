@@ -4,33 +4,38 @@
 // Every close, from any origin, goes through the window's close handler, which may cancel it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/forms.h"
 
 namespace vaskor::forms {
 
-// One row of a window's handler table: a control, timer or menu item by its design name, and
-// the handler that its event runs.
+// One row of a window's handler table: a control or timer by its design name, and the handler
+// that its event runs.
 template <class F>
 struct Handler {
   std::string_view name;
   void (F::*run)();
 };
 
-// Runs the handler that the table names for name; false when there is none.
-template <class F, std::size_t N>
-bool Dispatch(F& form, const Handler<F> (&table)[N], std::string_view name) {
-  for (const Handler<F>& h : table) {
-    if (h.name == name) {
-      (form.*h.run)();
-      return true;
-    }
-  }
-  return false;
-}
+// The events a handler table answers.
+enum class HandlerEvent { Click, Timer };
+
+// A bound row as the table check sees it.
+struct HandlerName {
+  HandlerEvent event;
+  std::string name;
+};
+
+// Why the row cannot belong to the design, given the rows bound before it: no control or timer
+// of that name, a control whose kind reports no click, a second row for the same event. ""
+// when it can.
+std::string HandlerFault(const WindowDesign& design, const std::vector<HandlerName>& bound,
+                         const HandlerName& row);
 
 class Form : private WindowEvents {
  public:
@@ -57,6 +62,8 @@ class Form : private WindowEvents {
   }
 
   const WindowDesign& Design() const { return m_design; }
+  // The rows of the window's handler tables, in the order they were bound.
+  std::vector<HandlerName> Handlers() const;
   // Only while open.
   NativeWindow& Window();
 
@@ -69,12 +76,25 @@ class Form : private WindowEvents {
     (void)cancel;
     (void)origin;
   }
-  virtual void OnClick(const std::string& control) { (void)control; }
+  // A click and a tick run the handler that the window's tables name for them, if any.
+  virtual void OnClick(const std::string& control);
   virtual void OnMouseDown(const std::string& control, int button, float x, float y) {
     (void)control, (void)button, (void)x, (void)y;
   }
-  virtual void OnTimer(const std::string& timer) { (void)timer; }
+  virtual void OnTimer(const std::string& timer);
   virtual void OnMenuChosen(const std::string& item) { (void)item; }
+
+  // The window's handler tables, bound in its constructor. A row that names what the design
+  // does not have ends the program there, with the reason: it would never run, and nothing else
+  // would tell.
+  template <class F, std::size_t N>
+  void HandleClicks(const Handler<F> (&table)[N]) {
+    Bind(HandlerEvent::Click, table);
+  }
+  template <class F, std::size_t N>
+  void HandleTimers(const Handler<F> (&table)[N]) {
+    Bind(HandlerEvent::Timer, table);
+  }
 
   // Shorthands over the open window.
   std::string Text(const std::string& control) { return Window().Text(control); }
@@ -89,6 +109,20 @@ class Form : private WindowEvents {
   void Timer(const std::string& timer) override;
   void MenuChosen(const std::string& item) override;
   void Create();
+  template <class F, std::size_t N>
+  void Bind(HandlerEvent event, const Handler<F> (&table)[N]) {
+    for (const Handler<F>& row : table) {
+      AddHandler({event, std::string(row.name)},
+                 [this, run = row.run] { (static_cast<F&>(*this).*run)(); });
+    }
+  }
+  void AddHandler(HandlerName name, std::function<void()> run);
+  void RunHandler(HandlerEvent event, const std::string& name);
+
+  struct Bound {
+    HandlerName name;
+    std::function<void()> run;
+  };
 
   Toolkit& m_toolkit;
   const WindowDesign& m_design;
@@ -96,6 +130,7 @@ class Form : private WindowEvents {
   // A closed window's object waits here until the next opening: the close may have come from
   // inside one of its own events.
   std::unique_ptr<NativeWindow> m_closed;
+  std::vector<Bound> m_handlers;
 };
 
 }  // namespace vaskor::forms

@@ -26,6 +26,18 @@ cp build/linux/vaskor "$b/programs/vaskor"
 cp build/win32/vaskor.exe "$b/programs/vaskor.exe"
 cp build/win32/tests/e2e/e2e_tool.exe "$b/programs/e2e_tool.exe"
 
+# One session for every run (scripts/session.sh): the display with openbox, trayer at the bottom
+# left (away from the corner button, wide enough for a few icons), and the private system bus
+# that bench.py puts the logind stand-in on.
+rm -rf "$b/session"
+mkdir -p "$b/session"
+chmod 700 "$b/session"
+# shellcheck source=session.sh
+source scripts/session.sh
+session_display "$b/session" || exit 1
+session_trayer bottom left --expand false --transparent false --width 96 || exit 1
+session_bus "$b/session" system
+export DBUS_SYSTEM_BUS_ADDRESS=$session_bus_address
+
 /usr/bin/python3 bench/bench.py "$b/programs/vaskor" "$b/linux/floor_qt" "$b/linux/bench_xwatch" \
-  "$b/programs/vaskor.exe" "$b/win32/floor_win32.exe" "$b/win32/bench_witness.exe" \
-  "$b/programs/e2e_tool.exe" "$b/run" | tee "$b/table.md"
+  "$b/programs/vaskor.exe" "$b/win32/floor_win32.exe" "$b/programs/e2e_tool.exe" "$b/run" | tee "$b/table.md"

@@ -19,7 +19,7 @@ grep -qi 'IPAGothic\|IPAPGothic' <<<"$fonts" ||
   { echo "screenshots-linux.sh: install fonts-ipafont-gothic for the Japanese texts" >&2; exit 1; }
 
 dir=$(mktemp -d)
-source tests/package/session.sh
+source scripts/session.sh
 trap 'session_cleanup; rm -rf "$dir"' EXIT
 fail() {
   echo "screenshots-linux.sh: $*" >&2

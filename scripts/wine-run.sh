@@ -3,8 +3,8 @@
 #   wine-run.sh --prefix DIR program.exe [arguments...]
 # The prefix is the build's own WoW64 prefix (made on first use, after wine32 is installed),
 # the locale Japanese (ANSI code page 932), Wine's debug output off. Without a display an Xvfb
-# display with openbox is started for this run alone: without a window manager Wine stalls
-# about two seconds whenever a window closes.
+# display with openbox (scripts/session.sh) is started for this run alone: without a window
+# manager Wine stalls about two seconds whenever a window closes.
 set -euo pipefail
 
 prefix=""
@@ -21,23 +21,13 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
 fi
 export LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
 
-xpids=()
 xdir=""
-cleanup() {
-  for p in "${xpids[@]}"; do kill "$p" 2>/dev/null || true; done
-  [ -z "$xdir" ] || rm -rf "$xdir"
-}
-trap cleanup EXIT
+# shellcheck source=session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+trap 'session_cleanup; [ -z "$xdir" ] || rm -rf "$xdir"' EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  # Xvfb picks a free display itself, so that tests started together never share one.
   xdir=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xdir/display" >/dev/null 2>&1 &
-  xpids+=($!)
-  for _ in $(seq 200); do [ -s "$xdir/display" ] && break; sleep 0.05; done
-  [ -s "$xdir/display" ] || { echo "wine-run.sh: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(tr -dc 0-9 <"$xdir/display")"
-  openbox >/dev/null 2>&1 &
-  xpids+=($!)
+  session_display "$xdir" || { echo "wine-run.sh: Xvfb did not start" >&2; exit 1; }
 fi
 
 # One prefix is made once, even when tests start in parallel.

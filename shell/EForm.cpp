@@ -30,8 +30,6 @@ const forms::WindowDesign kDesign{
 
 }  // namespace
 
-EForm::EForm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {}
-
 void EForm::Form_Load() {
   // The window is exactly the picture, flush with the screen's top-right corner.
   const forms::Rect picture = Window().ControlRect("ExitPic");
@@ -59,7 +57,9 @@ namespace {
 const forms::Handler<EForm> kClicks[] = {{"ExitPic", &EForm::ExitPic_Click}};
 }  // namespace
 
-void EForm::OnClick(const std::string& control) { forms::Dispatch(*this, kClicks, control); }
+EForm::EForm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {
+  HandleClicks(kClicks);
+}
 
 void EForm::OnMouseDown(const std::string& control, int button, float x, float y) {
   if (control == "ExitPic") ExitPic_MouseDown(button, 0, x, y);

@@ -16,7 +16,6 @@ class EForm : public forms::Form {
   void ExitPic_MouseDown(int button, int shift, float x, float y);
 
  private:
-  void OnClick(const std::string& control) override;
   void OnMouseDown(const std::string& control, int button, float x, float y) override;
   Program& m_program;
 };

@@ -65,8 +65,6 @@ const forms::WindowDesign kDesign{
 
 }  // namespace
 
-PropatyForm::PropatyForm(Program& program) : Form(program.toolkit, kDesign) {}
-
 void PropatyForm::EnableExitButtonModes(bool enabled) {
   Window().SetEnabled("ExitButton_Do1", enabled);
   Window().SetEnabled("ExitButton_Do2", enabled);
@@ -132,6 +130,8 @@ const forms::Handler<PropatyForm> kClicks[] = {{"ExitButton_Vi", &PropatyForm::E
                                                {"Cmd_NG", &PropatyForm::Cmd_NG_Click}};
 }  // namespace
 
-void PropatyForm::OnClick(const std::string& control) { forms::Dispatch(*this, kClicks, control); }
+PropatyForm::PropatyForm(Program& program) : Form(program.toolkit, kDesign) {
+  HandleClicks(kClicks);
+}
 
 }  // namespace vaskor

@@ -17,7 +17,6 @@ class PropatyForm : public forms::Form {
   void Cmd_NG_Click();
 
  private:
-  void OnClick(const std::string& control) override;
   void EnableExitButtonModes(bool enabled);
 };
 

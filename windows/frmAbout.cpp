@@ -62,8 +62,6 @@ constexpr std::uint32_t kBufferSize = 1024;
 
 }  // namespace
 
-frmAbout::frmAbout(Program& program) : Form(program.toolkit, kDesign) {}
-
 void frmAbout::Form_Load() {
   Window().SetCaption(std::string(kAppTitle) + "のﾊﾞｰｼﾞｮﾝ情報");
   // Major, minor and the fourth part, the revision: the form the window always showed.
@@ -143,6 +141,6 @@ const forms::Handler<frmAbout> kClicks[] = {{"cmdOK", &frmAbout::cmdOK_Click},
                                             {"Mail", &frmAbout::Mail_Click}};
 }  // namespace
 
-void frmAbout::OnClick(const std::string& control) { forms::Dispatch(*this, kClicks, control); }
+frmAbout::frmAbout(Program& program) : Form(program.toolkit, kDesign) { HandleClicks(kClicks); }
 
 }  // namespace vaskor

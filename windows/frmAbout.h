@@ -29,7 +29,6 @@ class frmAbout : public forms::Form {
                    std::string& keyVal, bool& broken);
 
  private:
-  void OnClick(const std::string& control) override;
   void OpenLink(const std::string& control);
 };
 

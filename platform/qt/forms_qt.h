@@ -3,7 +3,7 @@
 // delivered to the record's window the way the shell's callback message would be), and the
 // backend's own mapping rules, which its tests check on their own. The files: window_qt.cpp
 // (the window and its events), controls_qt.cpp (one maker per control kind), surface_qt.cpp,
-// boxes_menus_qt.cpp, tray_qt.cpp, toolkit_qt.cpp (the toolkit and its modal loops).
+// boxes_menus_qt.cpp, tray_qt.cpp, toolkit_qt.cpp (the toolkit), loop_qt.cpp (its modal loops).
 // Texts cross the boundary as UTF-8 (QString::fromUtf8 / toUtf8). A QApplication must exist
 // before the toolkit is made.
 #pragma once

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/file_replace.h"
+#include "platform/win32/handles_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/windows_api.h"
 
@@ -39,12 +40,15 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
   wchar_t temp[MAX_PATH + 1];
   if (GetTempFileNameW(FolderOf(target).c_str(), L"vsk", 0, temp) == 0) return false;
 
-  HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool ok = file != INVALID_HANDLE_VALUE;
+  const HANDLE opened = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  win32::UniqueKernelHandle file(opened == INVALID_HANDLE_VALUE ? nullptr : opened);
+  bool ok = static_cast<bool>(file);
   if (ok) {
-    ok = WriteAll(file, content) && FlushFileBuffers(file);
-    ok = CloseHandle(file) && ok;
+    ok = WriteAll(file.get(), content) && FlushFileBuffers(file.get());
+    // Closed before the move, which the open handle (shared with nobody) would refuse; a close
+    // that fails may have lost the written data.
+    ok = CloseHandle(file.release()) && ok;
   }
   if (ok && existed) {
     // The attributes a user may have given the file stay; read-only is left out because it

@@ -3,7 +3,7 @@
 // the tray call. The toolkit owns what its windows share (the hidden owner, the dialog font,
 // the program's icons) and the list of tray icons to bring back with a new taskbar. Its
 // arithmetic is the seam's (platform/forms_rules.h). Where it lives: toolkit_win32.cpp,
-// loop_win32.cpp, dialogs_win32.cpp, tray_win32.cpp; its windows in window_win32.h.
+// loop_win32.cpp, boxes_menus_win32.cpp, tray_win32.cpp; its windows in window_win32.h.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Owners of Win32 handles: each holder releases its handle the way its kind must be released
-// (DeleteObject, DestroyIcon, DeleteDC, CloseHandle, RegCloseKey, DestroyMenu, DestroyWindow),
+// (DeleteObject, DestroyIcon, DeleteDC, CloseHandle, RegCloseKey, DestroyMenu, DestroyWindow,
+// ReleaseDC, EndPaint),
 // so that no early return or destroyed window can leak one.
 #pragma once
 
@@ -85,6 +86,22 @@ class WindowDc {
 
  private:
   HWND m_hwnd;
+  HDC m_dc;
+};
+
+// The painting of a window's invalid area: BeginPaint when the holder is made, EndPaint when it
+// goes, whatever the drawing in between does.
+class PaintDc {
+ public:
+  explicit PaintDc(HWND hwnd) : m_hwnd(hwnd), m_dc(BeginPaint(hwnd, &m_paint)) {}
+  ~PaintDc() { EndPaint(m_hwnd, &m_paint); }
+  PaintDc(const PaintDc&) = delete;
+  PaintDc& operator=(const PaintDc&) = delete;
+  HDC get() const { return m_dc; }
+
+ private:
+  HWND m_hwnd;
+  PAINTSTRUCT m_paint{};
   HDC m_dc;
 };
 

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/forms_rules.h"
 #include "platform/pixels.h"
 #include "platform/win32/classes_win32.h"
+#include "platform/win32/handles_win32.h"
 #include "platform/win32/pictures_win32.h"
 #include "platform/win32/system_win32.h"
 #include "platform/win32/window_win32.h"
@@ -60,10 +62,8 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(m_hwnd, &ps);
-      PaintLines(dc);
-      EndPaint(m_hwnd, &ps);
+      const PaintDc painting(m_hwnd);
+      PaintLines(painting.get());
       return 0;
     }
     case WM_PRINTCLIENT: {
@@ -168,14 +168,14 @@ LRESULT Win32Window::PictureMessage(Win32Control& c, UINT msg, WPARAM wParam, LP
       return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: {
-      PAINTSTRUCT ps{};
-      HDC dc = msg == WM_PAINT ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wParam);
+      std::optional<PaintDc> painting;
+      if (msg == WM_PAINT) painting.emplace(hwnd);
+      HDC dc = painting ? painting->get() : reinterpret_cast<HDC>(wParam);
       if (c.surface) {
         c.surface->Paint(dc);
       } else if (c.design.picture != forms::Picture::None) {
         DrawImage(dc, 0, 0, pixels::ImageOf(c.design.picture));
       }
-      if (msg == WM_PAINT) EndPaint(hwnd, &ps);
       return 0;
     }
     case WM_LBUTTONDOWN:

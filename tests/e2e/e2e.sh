@@ -9,6 +9,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${DISPLAY:-}" ]; then exec "$here/../../scripts/with-display.sh" bash "$0" "$@"; fi
+# shellcheck source=../../scripts/session.sh
+source "$here/../../scripts/session.sh"
 
 exe=$1 tool=$2 work=$3
 rm -rf "$work"
@@ -342,7 +344,7 @@ wineserver -w || true
 # fails (error 2), as a refusing system's would. Put back before anything else runs here.
 boot="$WINEPREFIX/drive_c/windows/system32/wineboot.exe"
 mv "$boot" "$boot.off"
-trap '[ ! -e "$boot.off" ] || mv "$boot.off" "$boot"' EXIT
+trap '[ ! -e "$boot.off" ] || mv "$boot.off" "$boot"; session_cleanup' EXIT
 rm -f "$ini"
 # Wine logs each failed ExitWindowsEx: the requests can be counted.
 VASKOR_WINEDEBUG=-all,err+graphics start_session
@@ -381,12 +383,7 @@ wineserver -w || true
 mv "$boot.off" "$boot"
 
 step "real clicks: a right click on the icon docked in trayer, a click on 常駐終了; the process ends"
-trayer --edge bottom --align left --widthtype pixel --width 48 --heighttype pixel --height 24 \
-  --SetDockType true --expand false >/dev/null 2>&1 &
-trayer_pid=$!
-trap '[ ! -e "$boot.off" ] || mv "$boot.off" "$boot"; kill "$trayer_pid" 2>/dev/null || true' EXIT
-# trayer's visible panel, not its hidden leader window.
-for _ in $(seq 100); do xdotool search --onlyvisible --class '^trayer$' >/dev/null 2>&1 && break; sleep 0.1; done
+session_trayer bottom left --expand false || fail "trayer did not start"
 tw=$(xdotool search --onlyvisible --class '^trayer$' | head -1) || fail "trayer did not start"
 start_session
 t find '*' "Wine System Tray" 2000 >/dev/null && fail "the icon went to Wine's own tray, not trayer"
@@ -400,7 +397,7 @@ for _ in $(seq 100); do kill -0 "$vaskor" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$vaskor" 2>/dev/null; then fail "vaskor.exe still runs after 常駐終了 chosen by real clicks"; fi
 t gone VaskorForm Menu 2000 || fail "the hidden window outlived the program"
 if grep -q query "$log"; then fail "the exit asked for a shutdown"; fi
-kill "$trayer_pid" 2>/dev/null || true
+kill "$session_trayer_pid" 2>/dev/null || true
 
 wineserver -k || true
 wineserver -w || true

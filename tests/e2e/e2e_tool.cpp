@@ -23,7 +23,10 @@
 //                                                  as an input method delivers "１８")
 //   e2e_tool answer TITLE yes|no|ok TIMEOUT-MS     answers a message box
 //   e2e_tool loaded HWND DLL                       succeeds when the window's process has the DLL
-//   e2e_tool witness LOGFILE                       stays until the session ends
+//   e2e_tool witness LOGFILE                       stays until the session ends, logging
+//                                                  "start", "query" (WM_QUERYENDSESSION) and
+//                                                  "end 1|0" (WM_ENDSESSION), each with the
+//                                                  time in Unix milliseconds
 //
 // CLASS "*" matches any class. Texts are UTF-8 on the command line.
 #include <windows.h>
@@ -179,7 +182,17 @@ bool TypeInto(HWND window, const std::vector<std::wstring>& inputs) {
   return true;
 }
 
-void Log(const std::wstring& file, const char* line) {
+// A line of the witness's log: what it saw and when, in Unix milliseconds, so that the
+// benchmark can time the session's question against the countdown's target.
+void Log(const std::wstring& file, const char* what) {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const unsigned long long ticks =
+      (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  // 100 ns ticks since 1601 to milliseconds since 1970.
+  const unsigned long long ms = (ticks - 116444736000000000ULL) / 10000ULL;
+  char line[64];
+  std::snprintf(line, sizeof line, "%s %llu", what, ms);
   HANDLE h = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;

@@ -67,12 +67,8 @@ expect_untouched() {  # expect_untouched REQUESTS-BEFORE WHAT
 }
 
 start_trayer() {  # start_trayer EDGE ALIGN
-  trayer --edge "$1" --align "$2" --widthtype pixel --width 48 --heighttype pixel --height 24 \
-    --SetDockType true --expand false >/dev/null 2>&1 &
-  trayer_pid=$!
-  session_pids+=("$trayer_pid")
-  wait_for 10 xdotool search --onlyvisible --class '^trayer$' >/dev/null ||
-    fail "trayer did not start"
+  session_trayer "$1" "$2" --expand false || fail "trayer did not start"
+  trayer_pid=$session_trayer_pid
 }
 # The program's icon docked in trayer: "X Y", its middle on the screen.
 icon_middle() {

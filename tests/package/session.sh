@@ -1,16 +1,11 @@
-# A private X session for tests of the real Linux program, to be sourced: an Xvfb display that
-# picks a free number, openbox, trayer as the tray host at the bottom left, and a private
-# system bus with python3-dbusmock's logind template, so that nothing reaches the machine's
-# own logind. Everything started is ended when the sourcing script exits.
+# A private X session for tests of the real Linux program, to be sourced: the session of
+# scripts/session.sh (an Xvfb display that picks a free number, openbox, trayer as the tray host
+# at the bottom left, private buses, everything ended by its PID on exit; its functions are
+# there), and on a private system bus python3-dbusmock's logind template, so that nothing
+# reaches the machine's own logind.
 #   session_start DIR      DIR: a scratch folder of the test; exports DISPLAY and
 #                          DBUS_SYSTEM_BUS_ADDRESS, and leaves the logind log in DIR/logind.log
-#   session_display DIR    only the display and openbox (exports DISPLAY)
-#   session_xvfb DIR [WxHxD]  only the display (1024x768x24 unless given); session_wm then
-#                          starts openbox on it, so that a test can lay out its monitors first;
-#                          DIR is kept in session_dir for what follows
 #   session_logind DIR     only the private system bus and the logind stand-in
-#   session_trayer [EDGE ALIGN]  only trayer, on the display (default: bottom left); its PID in
-#                          session_trayer_pid
 #   logind_mock METHOD ARG…  a call of the stand-in's org.freedesktop.DBus.Mock interface
 #   logind_inhibitors / sleep_inhibited  the stand-in's inhibitors; whether Vaskor holds sleep
 #   logind_grant / logind_refuse  PowerOffWithFlags and RebootWithFlags granted, or refused as
@@ -21,7 +16,6 @@
 #                          refuses (AccessDenied); the log shows "Suspend True", "Hibernate True",
 #                          and a grant logs a sleep asked for while a sleep inhibitor is held
 #   logind_can SUSPEND HIBERNATE  what CanSuspend and CanHibernate answer ("yes", "no", ...)
-#   wait_for SECONDS CMD…  polls CMD until it succeeds
 #   tray_icon_of CLASS [EDGE [ALIGN]]  the embedded tray icon of the program whose WM class is
 #                          CLASS, in a tray at the bottom unless EDGE is top; with ALIGN (left
 #                          or right) at that end of a 1024 pixels wide screen
@@ -49,56 +43,8 @@
 #   ended                  the program's process has ended; vaskor_exit_ok then reaps it and
 #                          fails unless its status was 0
 
-session_pids=()
-session_dir=""
-session_cleanup() {
-  for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
-    kill "${session_pids[$i]}" 2>/dev/null || true
-  done
-}
-trap session_cleanup EXIT
-
-wait_for() {
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
-
-session_xvfb() {
-  local dir=$1 screen=${2:-1024x768x24}
-  session_dir=$dir
-  # -noreset: what a client set on the server (monitors laid out) outlives that client even
-  # while no other is connected.
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" >/dev/null 2>&1 &
-  session_pids+=($!)
-  wait_for 10 test -s "$dir/display" || { echo "Xvfb did not start" >&2; return 1; }
-  export DISPLAY=":$(tr -dc 0-9 <"$dir/display")"
-}
-
-session_wm() {
-  openbox >/dev/null 2>&1 &
-  session_pids+=($!)
-}
-
-session_display() {
-  session_xvfb "$1" || return 1
-  session_wm
-}
-
-session_trayer() {
-  trayer --edge "${1:-bottom}" --align "${2:-left}" --widthtype pixel --width 48 --heighttype pixel \
-    --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
-  session_trayer_pid=$!
-  session_pids+=("$session_trayer_pid")
-  wait_for 10 xdotool search --class '^trayer$' >/dev/null || {
-    echo "trayer did not start" >&2
-    return 1
-  }
-}
+# shellcheck source=../../scripts/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/session.sh"
 
 session_start() {
   local dir=$1
@@ -109,10 +55,8 @@ session_start() {
 
 session_logind() {
   local dir=$1
-  dbus-daemon --session --fork --print-address=1 --print-pid=1 \
-    --address="unix:path=$dir/system.sock" >"$dir/bus"
-  session_pids+=("$(sed -n 2p "$dir/bus")")
-  export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/system.sock"
+  session_bus "$dir" system
+  export DBUS_SYSTEM_BUS_ADDRESS=$session_bus_address
   # No session bus: the tray is the X11 one, not a desktop's status notifier.
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus"
   /usr/bin/python3 -m dbusmock --system --template logind -l "$dir/logind.log" \

@@ -5,25 +5,20 @@
 set -euo pipefail
 program=$1
 dir=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+# shellcheck source=../../scripts/session.sh
+source "$(dirname "$0")/../../scripts/session.sh"
+trap 'session_cleanup; rm -rf "$dir"' EXIT
 
 socket=$dir/system.sock
 # A session-type bus: anyone of this user may own names on it, logind's included.
-dbus-daemon --session --fork --print-address=1 --print-pid=1 \
-  --address="unix:path=$socket" >"$dir/bus"
-pids+=("$(sed -n 2p "$dir/bus")")
-export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$socket"
+session_bus "$dir" system
+export DBUS_SYSTEM_BUS_ADDRESS=$session_bus_address
 export VASKOR_LOGIND_BUS=$socket
 unset DBUS_SESSION_BUS_ADDRESS
 
 # Debian's python3 (the first on PATH may be another one).
 /usr/bin/python3 -m dbusmock --system --template logind -l "$dir/logind.log" >/dev/null 2>&1 &
-pids+=($!)
+session_pids+=($!)
 for _ in $(seq 400); do
   if dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --print-reply --dest=org.freedesktop.DBus \
       /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.login1 \

@@ -24,10 +24,8 @@ fail_details() {
 
 session_display "$dir" || fail "no display"
 
-dbus-daemon --session --fork --print-address=1 --print-pid=1 \
-  --address="unix:path=$dir/session.sock" >"$dir/bus"
-session_pids+=("$(sed -n 2p "$dir/bus")")
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/session.sock"
+session_bus "$dir" session
+export DBUS_SESSION_BUS_ADDRESS=$session_bus_address
 # Nothing here may shut the machine down: no system bus at all.
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-system-bus"
 

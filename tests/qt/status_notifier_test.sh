@@ -6,17 +6,12 @@
 set -euo pipefail
 program=$1
 dir=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+# shellcheck source=../../scripts/session.sh
+source "$(dirname "$0")/../../scripts/session.sh"
+trap 'session_cleanup; rm -rf "$dir"' EXIT
 
-dbus-daemon --session --fork --print-address=1 --print-pid=1 \
-  --address="unix:path=$dir/session.sock" >"$dir/bus"
-pids+=("$(sed -n 2p "$dir/bus")")
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/session.sock"
+session_bus "$dir" session
+export DBUS_SESSION_BUS_ADDRESS=$session_bus_address
 
 status=0
 "$program" --gtest_brief=1 --gtest_filter='TrayWithoutStatusNotifier.*' || status=$?
@@ -24,7 +19,7 @@ status=0
 # Debian's python3 (the first on PATH may be another one).
 /usr/bin/python3 -m dbusmock org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
   org.kde.StatusNotifierWatcher >/dev/null 2>&1 &
-pids+=($!)
+session_pids+=($!)
 watcher() {
   dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
     "$@" >/dev/null 2>&1

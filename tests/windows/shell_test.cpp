@@ -3,8 +3,13 @@
 #include <cstring>
 
 #include "core/schedule.h"
+#include "countdown/CheckForm.h"
+#include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
 #include "program_fixture.h"
+#include "shell/EForm.h"
+#include "windows/PropatyForm.h"
+#include "windows/frmAbout.h"
 
 namespace vaskor::testing {
 namespace {
@@ -351,6 +356,95 @@ TEST_F(Exit, FromInsideEachModalWindowClosesItWithoutWriting) {
     EXPECT_FALSE(Open("TimerFrm"));
     EXPECT_TRUE(kit.abandonedModals.empty());
     program.reset();
+  }
+}
+
+// The handler tables: a row is checked against the window's design when the window is made.
+const forms::WindowDesign kTableDesign{
+    .name = "Tables",
+    .controls = {{.name = "Go", .kind = forms::Kind::CommandButton},
+                 {.name = "Note", .kind = forms::Kind::Label},
+                 {.name = "Entry", .kind = forms::Kind::TextBox},
+                 {.name = "Rule", .kind = forms::Kind::Line}},
+    .timers = {{.name = "Tick"}},
+};
+
+struct TableCase {
+  forms::HandlerEvent event;
+  const char* name;
+  const char* fault;  // a word of the reason; "" when the row fits the design
+};
+
+class HandlerTables : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(HandlerTables, ARowFitsTheDesignOrSaysWhyNot) {
+  using E = forms::HandlerEvent;
+  const std::vector<forms::HandlerName> bound = {{E::Click, "Go"}, {E::Timer, "Tick"}};
+  const std::string fault =
+      forms::HandlerFault(kTableDesign, bound, {GetParam().event, GetParam().name});
+  if (*GetParam().fault == '\0') {
+    EXPECT_EQ(fault, "");
+  } else {
+    EXPECT_NE(fault.find(GetParam().fault), std::string::npos) << fault;
+    EXPECT_NE(fault.find(GetParam().name), std::string::npos) << fault;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HandlerTables,
+    ::testing::Values(TableCase{forms::HandlerEvent::Click, "Note", ""},
+                      TableCase{forms::HandlerEvent::Click, "Missing", "no such control"},
+                      TableCase{forms::HandlerEvent::Click, "Tick", "no such control"},
+                      TableCase{forms::HandlerEvent::Timer, "Note", "no such timer"},
+                      TableCase{forms::HandlerEvent::Click, "Entry", "reports no clicks"},
+                      TableCase{forms::HandlerEvent::Click, "Rule", "reports no clicks"},
+                      TableCase{forms::HandlerEvent::Click, "Go", "second"},
+                      TableCase{forms::HandlerEvent::Timer, "Tick", "second"}));
+
+// A window of the test's own whose click table names the given control.
+class TableForm : public forms::Form {
+ public:
+  TableForm(forms::Toolkit& kit, std::string_view control) : Form(kit, kTableDesign) {
+    m_clicks[0].name = control;
+    HandleClicks(m_clicks);
+  }
+  int clicks = 0;
+
+ private:
+  void Go_Click() { ++clicks; }
+  forms::Handler<TableForm> m_clicks[1] = {{"", &TableForm::Go_Click}};
+};
+
+TEST(HandlerTablesTest, ARowOfAControlTheDesignHasRunsOnItsClick) {
+  HeadlessToolkit kit;
+  TableForm form(kit, "Go");
+  form.Show();
+  kit.Get("Tables").ClickOn("Note");
+  EXPECT_EQ(form.clicks, 0);
+  kit.Get("Tables").ClickOn("Go");
+  EXPECT_EQ(form.clicks, 1);
+}
+
+#if GTEST_HAS_DEATH_TEST
+TEST(HandlerTablesDeathTest, ARowOfAControlTheDesignLacksEndsTheProgramWhenTheWindowIsMade) {
+  HeadlessToolkit kit;
+  EXPECT_DEATH(TableForm(kit, "Goo"), "Tables: click handler for Goo: the window has no such");
+}
+#endif
+
+TEST_F(ProgramTest, EveryWindowsHandlerTablesFitItsDesign) {
+  Start();
+  const forms::Form* windows[] = {&program->eForm,     &program->timerFrm,   &program->checkForm,
+                                  &program->timeInput, &program->timerInput, &program->propatyForm,
+                                  &program->about};
+  for (const forms::Form* window : windows) {
+    const std::vector<forms::HandlerName> rows = window->Handlers();
+    EXPECT_FALSE(rows.empty()) << window->Design().name;
+    std::vector<forms::HandlerName> before;
+    for (const forms::HandlerName& row : rows) {
+      EXPECT_EQ(forms::HandlerFault(window->Design(), before, row), "") << window->Design().name;
+      before.push_back(row);
+    }
   }
 }
 
