@@ -75,6 +75,7 @@ class Form : private WindowEvents {
   }
   virtual void OnTimer(const std::string& timer) { (void)timer; }
   virtual void OnMenuChosen(const std::string& item) { (void)item; }
+  virtual void OnMenuOpening() {}
 
   // Shorthands over the open window.
   std::string Text(const std::string& control) { return Window().Text(control); }
@@ -88,6 +89,7 @@ class Form : private WindowEvents {
   void MouseDown(const std::string& control, int button, float x, float y) override;
   void Timer(const std::string& timer) override;
   void MenuChosen(const std::string& item) override;
+  void MenuOpening() override;
   void Create();
 
   Toolkit& m_toolkit;

@@ -149,6 +149,8 @@ forms::MenuItem MenuForm::Available(const forms::MenuItem& menu) {
   return copy;
 }
 
+void MenuForm::OnMenuOpening() { Kit().SetTrayMenu(TrayIconData, Available(MainMenu())); }
+
 void MenuForm::PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) {
   const std::string chosen = Kit().PopupMenu(owner, Available(menu));
   if (!chosen.empty()) RunCommand(chosen);

@@ -13,11 +13,7 @@ using headless::HeadlessWindow;
 using platform::SleepKind;
 
 const forms::MenuItem* Find(const forms::MenuItem& menu, const std::string& name) {
-  if (menu.name == name) return &menu;
-  for (const auto& child : menu.items) {
-    if (const auto* found = Find(child, name)) return found;
-  }
-  return nullptr;
+  return forms::FindMenuItem(menu, name);
 }
 
 // --- the menu items ------------------------------------------------------------------------
@@ -94,15 +90,22 @@ TEST_F(SleepItems, TheSystemIsAskedAgainEachTimeAMenuOpens) {
   EXPECT_FALSE(Find(kit.menus[3].menu, "MnuWinExit_Sleep")->enabled);
 }
 
-TEST_F(SleepItems, AStatusNotifierMenuHasThemAsTheSystemAnsweredAtTheStart) {
+TEST_F(SleepItems, AStatusNotifierMenuIsGivenAnewEachTimeItOpens) {
   sys.SetCanSleep(SleepKind::Sleep, true);
   Start();
   ASSERT_TRUE(kit.trayMenu);
   EXPECT_TRUE(Find(*kit.trayMenu, "MnuWinExit_Sleep")->enabled);
   EXPECT_FALSE(Find(*kit.trayMenu, "MnuWinExit_Hibernate")->enabled);
-  kit.ChooseFromTrayMenu("MnuWinExit_Sleep");
+  kit.ChooseFromTrayMenu("MnuWinExit_Hibernate");  // greyed: the host sends nothing
+  EXPECT_TRUE(sys.sleepCalls.empty());
+  sys.SetCanSleep(SleepKind::Sleep, false);
+  sys.SetCanSleep(SleepKind::Hibernate, true);
+  kit.OpenTrayMenu();
+  EXPECT_FALSE(Find(*kit.trayMenu, "MnuWinExit_Sleep")->enabled);
+  EXPECT_TRUE(Find(*kit.trayMenu, "MnuWinExit_Hibernate")->enabled);
+  kit.ChooseFromTrayMenu("MnuWinExit_Hibernate");
   ASSERT_EQ(sys.sleepCalls.size(), 1u);
-  EXPECT_EQ(sys.sleepCalls[0].kind, SleepKind::Sleep);
+  EXPECT_EQ(sys.sleepCalls[0].kind, SleepKind::Hibernate);
 }
 
 TEST_F(SleepItems, ARefusalIsToldOnceNamingWhatWasAsked) {
