@@ -66,7 +66,7 @@ start_host
 vaskor_start "$vaskor"
 
 # 1. The icon's item at the watcher, its menu as exported over D-Bus: top-level labels, then
-#    each submenu's as "parent/child", separators as "-".
+#    each submenu's as "parent/child", separators as "-", a greyed item's label after "~".
 wait_for 20 item_registered || fail "the icon did not register with the watcher"
 layout() {
   /usr/bin/python3 - <<'PY'
@@ -83,10 +83,10 @@ _, root = bus.get_object(service, menu).GetLayout(0, -1, [], dbus_interface="com
 def walk(node, prefix):
     for child in node[2]:
         p = child[1]
-        if p.get("visible", True) is False:
+        if not p.get("visible", True):
             continue
         label = "-" if p.get("type") == "separator" else str(p.get("label", ""))
-        print(prefix + label)
+        print(prefix + ("" if p.get("enabled", True) else "~") + label)
         if child[2]:
             walk(child, prefix + label + "/")
 walk(root, "")
@@ -98,6 +98,10 @@ top=$(grep -v / <<<"$labels" | paste -sd'|')
   fail "the exported menu's items: $top"
 grep -qx '時間後の終了/３分後' <<<"$labels" || fail "no ３分後 under 時間後の終了: $labels"
 grep -qx 'Windowsの終了/強制終了' <<<"$labels" || fail "no 強制終了 under Windowsの終了"
+# No system bus here: nothing says the machine can sleep, and the host shows both greyed.
+shutdown=$(grep '^Windowsの終了/' <<<"$labels" | sed 's|^Windowsの終了/||' | paste -sd'|')
+[ "$shutdown" = "通常終了|強制終了|再起動|-|~スリープ|~休止状態" ] ||
+  fail "the exported Windowsの終了: $shutdown"
 
 eval "$(xdotool getwindowgeometry --shell "$bar")"
 icon_x=$((X + 12)) icon_y=$((Y + 12))
@@ -116,7 +120,7 @@ has_program_menu() { [ -n "$(program_menus)" ]; }
 has_host_menu() { [ -n "$(host_menus)" ]; }
 no_menus() { [ -z "$(program_menus)$(host_menus)" ]; }
 
-# 2. Left click: the short menu, the program's own, of three items.
+# 2. Left click: the short menu, the program's own, of five items and a separator.
 xdotool mousemove "$icon_x" "$icon_y" click 1
 wait_for 10 has_program_menu || fail "no menu after a left click"
 sleep 1
@@ -128,14 +132,15 @@ short_height=$HEIGHT
 xdotool key Escape
 wait_for 10 no_menus || fail "the short menu stayed"
 
-# 3. Right click: the host's menu, taller than the short one, and none of the program's.
+# 3. Right click: the host's menu, one item more than the short one, and none of the program's.
 open_host_menu() {
   xdotool mousemove "$icon_x" "$icon_y" click 3
   wait_for 10 has_host_menu || fail "no menu after a right click"
   sleep 1
   has_program_menu && fail "the program popped up a menu of its own beside the host's"
   eval "$(xdotool getwindowgeometry --shell "$(host_menus | head -1)")"
-  [ "$HEIGHT" -gt $((short_height * 3 / 2)) ] || fail "the right click's menu is ${HEIGHT}px high"
+  [ "$HEIGHT" -gt "$short_height" ] ||
+    fail "the right click's menu is ${HEIGHT}px high, the short one ${short_height}px"
 }
 open_host_menu
 # "時間後の終了" is its third item, "３分後" the seventh of it.
