@@ -72,6 +72,7 @@ class MenuForm : public forms::Form {
   void ClockPreset(int h, int m);
   void DurationPreset(int minutes);
   void StartCountdown();
+  void AskToSleep(TimerAction action);
 
   Program& m_program;
   // Set by the exit command: a modal dialog that the exit closed must not start a countdown

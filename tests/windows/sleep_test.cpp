@@ -131,6 +131,42 @@ TEST_F(SleepItems, ARefusalIsToldOnceNamingWhatWasAsked) {
   EXPECT_TRUE(Open("MenuForm"));  // the program stays
 }
 
+TEST_F(SleepItems, ARunningCountdownLetsTheSystemGoForTheSleepAndHoldsItAgainAfter) {
+  sys.SetCanSleep(SleepKind::Sleep, true);
+  sys.SetCanSleep(SleepKind::Hibernate, true);
+  Start();
+  Menu("MnuTimeExit_60");
+  ASSERT_TRUE(sys.keptAwake());
+  kit.Choose("MnuWinExit_Sleep");
+  Tray(kTrayLeftDown);
+  ASSERT_EQ(sys.sleepCalls.size(), 1u);
+  EXPECT_FALSE(sys.sleepCalls[0].keptAwake);
+  Second(5);
+  EXPECT_FALSE(sys.keptAwake());  // still asleep, as far as the program can tell
+  sys.SignalResume();
+  Second();
+  EXPECT_TRUE(sys.keptAwake());
+  EXPECT_TRUE(Open("TimerFrm"));  // the countdown goes on after the wake
+  // Refused: held again at once, and the user told.
+  sys.RefuseSleep(ExitRefusal{ExitRefusalKind::Blocked, "", true});
+  kit.Choose("MnuWinExit_Hibernate");
+  Tray(kTrayLeftDown);
+  ASSERT_EQ(sys.sleepCalls.size(), 2u);
+  EXPECT_FALSE(sys.sleepCalls[1].keptAwake);
+  EXPECT_TRUE(sys.keptAwake());
+  EXPECT_EQ(kit.boxes.size(), 1u);
+  // Without a countdown nothing is held or let go.
+  W("TimerFrm").RequestClose(forms::kCloseCode);
+  const std::size_t calls = sys.keepAwakeCalls.size();
+  sys.RefuseSleep(std::nullopt);
+  kit.Choose("MnuWinExit_Sleep");
+  Tray(kTrayLeftDown);
+  sys.SignalResume();
+  Second();
+  EXPECT_EQ(sys.keepAwakeCalls.size(), calls);
+  EXPECT_EQ(sys.sleepCalls.size(), 3u);
+}
+
 // --- the settings window -------------------------------------------------------------------
 
 struct ChoiceCase {
