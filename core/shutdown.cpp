@@ -24,7 +24,8 @@ std::int32_t ShutdownByMode(const std::string& section, const ExitRefusalHandler
   return ShutdownNormal(refused);
 }
 
-std::int32_t SleepSystem(SleepKind kind, const ExitRefusalHandler& refused) {
+std::int32_t SleepSystem(TimerAction action, const ExitRefusalHandler& refused) {
+  const SleepKind kind = action == TimerAction::Hibernate ? SleepKind::Hibernate : SleepKind::Sleep;
   return platform::Sys().RequestSleep(kind, refused);
 }
 

@@ -33,8 +33,9 @@ std::int32_t RebootSystem(const ExitRefusalHandler& refused);    // flag word 2
 // the ordinary one.
 std::int32_t ShutdownByMode(const std::string& section, const ExitRefusalHandler& refused);
 
-// Asks the system to sleep or hibernate now; returns what RequestSleep returned.
-std::int32_t SleepSystem(SleepKind kind, const ExitRefusalHandler& refused);
+// Asks the system to sleep (or, for TimerAction::Hibernate, to hibernate) now; returns what
+// RequestSleep returned.
+std::int32_t SleepSystem(TimerAction action, const ExitRefusalHandler& refused);
 // Reads Timer/Action now: exactly "Sleep" or "Hibernate" (case-sensitive); anything else,
 // or no key, is the shutdown of Timer/Doing, so that a file written by a program that knows
 // no Action still shuts down.

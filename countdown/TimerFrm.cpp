@@ -63,6 +63,7 @@ constexpr int kBottomGap = 400;
 
 void TimerFrm::Form_Load() {
   TimerStopped = false;
+  m_letGoForSleep = false;
   KeepAwake(true);
   ++m_expiry;
   m_wasExpired = false;
@@ -111,9 +112,7 @@ void TimerFrm::RequestSleep(TimerAction action) {
   m_closingForSleep = true;
   Close();
   m_closingForSleep = false;
-  const platform::SleepKind kind = action == TimerAction::Hibernate ? platform::SleepKind::Hibernate
-                                                                    : platform::SleepKind::Sleep;
-  SleepSystem(kind, RefusalReporter(*this, action));
+  SleepSystem(action, RefusalReporter(*this, action));
 }
 
 bool TimerFrm::HoldAcrossClockJump(ClockValue now) {
@@ -122,6 +121,7 @@ bool TimerFrm::HoldAcrossClockJump(ClockValue now) {
   const ClockValue target =
       TargetAfterTick(m_lastTick, reading, TargetTime, resumes != m_lastResumes);
   m_lastTick = reading;
+  if (resumes != m_lastResumes) SleepAnswered();
   m_lastResumes = resumes;
   if (target == TargetTime) return false;
   TargetTime = target;
@@ -196,7 +196,20 @@ void TimerFrm::Stop() {
   // The window may have gone already (the session ended while the question was up).
   if (IsOpen()) Window().SetTimerEnabled("TimerRepaint", false);
   TimerStopped = true;
+  m_letGoForSleep = false;
   KeepAwake(false);
+}
+
+void TimerFrm::LetGoForSleep() {
+  if (!IsOpen() || !m_keptAwake) return;
+  m_letGoForSleep = true;
+  KeepAwake(false);
+}
+
+void TimerFrm::SleepAnswered() {
+  if (!m_letGoForSleep) return;
+  m_letGoForSleep = false;
+  if (IsOpen() && !TimerStopped) KeepAwake(true);
 }
 
 void TimerFrm::KeepAwake(bool held) {

@@ -24,6 +24,10 @@ class TimerFrm : public forms::Form {
   // A command has set TargetTime (a preset, a dialog's OK, an arrow): reaching it is a new
   // expiry, whose request is made and whose refusal is told as for the first.
   void NewTarget();
+  // A sleep asked for from the menu while the countdown runs: the system is let go before the
+  // request, and held again once it has woken (or refused).
+  void LetGoForSleep();
+  void SleepAnswered();
 
  private:
   void Stop();
@@ -63,6 +67,7 @@ class TimerFrm : public forms::Form {
   // countdowns started meanwhile.
   bool m_keptAwake = false;
   bool m_closingForSleep = false;
+  bool m_letGoForSleep = false;
 };
 
 }  // namespace vaskor

@@ -151,4 +151,8 @@ void Form::MenuChosen(const std::string& item) {
   if (m_window) OnMenuChosen(item);
 }
 
+void Form::MenuOpening() {
+  if (m_window) OnMenuOpening();
+}
+
 }  // namespace vaskor::forms

@@ -83,6 +83,7 @@ class Form : private WindowEvents {
   }
   virtual void OnTimer(const std::string& timer);
   virtual void OnMenuChosen(const std::string& item) { (void)item; }
+  virtual void OnMenuOpening() {}
 
   // The window's handler tables, bound in its constructor. A row that names what the design
   // does not have ends the program there, with the reason: it would never run, and nothing else
@@ -108,6 +109,7 @@ class Form : private WindowEvents {
   void MouseDown(const std::string& control, int button, float x, float y) override;
   void Timer(const std::string& timer) override;
   void MenuChosen(const std::string& item) override;
+  void MenuOpening() override;
   void Create();
   template <class F, std::size_t N>
   void Bind(HandlerEvent event, const Handler<F> (&table)[N]) {

@@ -126,6 +126,15 @@ struct MenuItem {
   bool enabled = true;
 };
 
+// The item of that name in the tree (the tree itself included), or null.
+inline const MenuItem* FindMenuItem(const MenuItem& menu, const std::string& name) {
+  if (menu.name == name) return &menu;
+  for (const MenuItem& child : menu.items) {
+    if (const MenuItem* found = FindMenuItem(child, name)) return found;
+  }
+  return nullptr;
+}
+
 // Close origins as the close request reports them.
 inline constexpr int kCloseUser = 0;
 inline constexpr int kCloseCode = 1;
@@ -190,6 +199,9 @@ class WindowEvents {
   // An item chosen from a menu that the system showed on its own, not through PopupMenu (see
   // Toolkit::SetTrayMenu).
   virtual void MenuChosen(const std::string& item) { (void)item; }
+  // That menu, or one of its submenus, is about to open: a window may give it anew (greying
+  // what cannot be done now), and the open menu takes the new states.
+  virtual void MenuOpening() {}
 };
 
 // One native window, made from a design. Controls are addressed by their design names.
@@ -273,7 +285,8 @@ class Toolkit {
   // an icon's menu itself instead of reporting the press (a status-notifier host on Linux)
   // shows this one, and the chosen item reaches the record's window as MenuChosen; where the
   // press is reported (Windows, an XEmbed tray), the window pops the menu up itself and this
-  // changes nothing.
+  // changes nothing. Given again with the same items, the menu keeps them and takes the new
+  // enabled states, also while it is open.
   virtual void SetTrayMenu(const TrayIconRecord& record, const MenuItem& menu) {
     (void)record, (void)menu;
   }

@@ -155,6 +155,8 @@ forms::MenuItem MenuForm::Available(const forms::MenuItem& menu) {
   return copy;
 }
 
+void MenuForm::OnMenuOpening() { Kit().SetTrayMenu(TrayIconData, Available(MainMenu())); }
+
 void MenuForm::PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) {
   const std::string chosen = Kit().PopupMenu(owner, Available(menu));
   if (!chosen.empty()) RunCommand(chosen);
@@ -203,11 +205,16 @@ void MenuForm::StartCountdown() {
 void MenuForm::MnuWinExit_Nomal_Click() { ShutdownNormal(RefusalReporter(*this)); }
 void MenuForm::MnuWinExit_Strong_Click() { ShutdownForced(RefusalReporter(*this)); }
 void MenuForm::MnuWinExit_Reboot_Click() { RebootSystem(RefusalReporter(*this)); }
-void MenuForm::MnuWinExit_Sleep_Click() {
-  SleepSystem(platform::SleepKind::Sleep, RefusalReporter(*this, TimerAction::Sleep));
-}
-void MenuForm::MnuWinExit_Hibernate_Click() {
-  SleepSystem(platform::SleepKind::Hibernate, RefusalReporter(*this, TimerAction::Hibernate));
+void MenuForm::MnuWinExit_Sleep_Click() { AskToSleep(TimerAction::Sleep); }
+void MenuForm::MnuWinExit_Hibernate_Click() { AskToSleep(TimerAction::Hibernate); }
+
+void MenuForm::AskToSleep(TimerAction action) {
+  // A running countdown's hold on the system would stand in the way of the sleep.
+  m_program.timerFrm.LetGoForSleep();
+  SleepSystem(action, [this, action](const ExitRefusal& refusal) {
+    m_program.timerFrm.SleepAnswered();
+    ReportExitRefusal(*this, refusal, action);
+  });
 }
 void MenuForm::MnuMinExit_755_Click() { ClockPreset(7, 55); }
 void MenuForm::MnuMinExit_900_Click() { ClockPreset(9, 0); }

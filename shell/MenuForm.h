@@ -68,9 +68,12 @@ class MenuForm : public forms::Form {
   void OnMouseDown(const std::string& control, int button, float x, float y) override;
   // A choice from the main menu as a status-notifier host shows it for the tray icon.
   void OnMenuChosen(const std::string& item) override { RunCommand(item); }
+  // That menu opens: its sleep items as the system answers now.
+  void OnMenuOpening() override;
   void ClockPreset(int h, int m);
   void DurationPreset(int minutes);
   void StartCountdown();
+  void AskToSleep(TimerAction action);
 
   Program& m_program;
   // Set by the exit command: a modal dialog that the exit closed must not start a countdown

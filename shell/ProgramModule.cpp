@@ -86,8 +86,8 @@ void Main(Program& program) {
   TrayIconData = record;
 
   ApiResult = program.toolkit.ShellNotifyIcon(kNimAdd, TrayIconData);
-  // A status-notifier host shows this menu by itself: the sleep items stand as the system
-  // answered at the start.
+  // A status-notifier host shows this menu by itself; its sleep items are asked for again each
+  // time it opens.
   program.toolkit.SetTrayMenu(TrayIconData, MenuForm::Available(MenuForm::MainMenu()));
   if (ApiResult == 0) {
     // No notification area took the icon: without the corner button nothing would be left to

@@ -378,16 +378,6 @@ int HeadlessToolkit::MessageBox(forms::NativeWindow* owner, const std::string& t
   return answer;
 }
 
-namespace {
-const forms::MenuItem* FindItem(const forms::MenuItem& menu, const std::string& name) {
-  if (menu.name == name) return &menu;
-  for (const forms::MenuItem& child : menu.items) {
-    if (const forms::MenuItem* found = FindItem(child, name)) return found;
-  }
-  return nullptr;
-}
-}  // namespace
-
 std::string HeadlessToolkit::PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) {
   const auto& w = static_cast<HeadlessWindow&>(owner);
   log.push_back("menu " + w.design().name);
@@ -397,7 +387,8 @@ std::string HeadlessToolkit::PopupMenu(forms::NativeWindow& owner, const forms::
   m_choices.pop_front();
   if (choice.whileOpen) choice.whileOpen();
   // A greyed item takes no click: the menu closes with no choice, as a real one would.
-  if (const forms::MenuItem* item = FindItem(menu, choice.item); item && !item->enabled) return {};
+  if (const forms::MenuItem* item = forms::FindMenuItem(menu, choice.item); item && !item->enabled)
+    return {};
   return choice.item;
 }
 
@@ -411,16 +402,23 @@ void HeadlessToolkit::SetTrayMenu(const TrayIconRecord& record, const forms::Men
   trayMenu = menu;
 }
 
-void HeadlessToolkit::ChooseFromTrayMenu(const std::string& item) {
+HeadlessWindow& HeadlessToolkit::TrayWindow() {
   if (!trayMenu) Fail("no tray menu was given");
   for (HeadlessWindow* w : m_windows) {
-    if (w->Handle() == m_trayWindow) {
-      w->ChooseFromSystemMenu(item);
-      return;
-    }
+    if (w->Handle() == m_trayWindow) return *w;
   }
   Fail("the tray icon's window is gone");
 }
+
+void HeadlessToolkit::ChooseFromTrayMenu(const std::string& item) {
+  HeadlessWindow& window = TrayWindow();
+  // A host sends no choice of a greyed item.
+  if (const forms::MenuItem* found = forms::FindMenuItem(*trayMenu, item); found && !found->enabled)
+    return;
+  window.ChooseFromSystemMenu(item);
+}
+
+void HeadlessToolkit::OpenTrayMenu() { TrayWindow().OpenSystemMenu(); }
 
 int HeadlessToolkit::Run() { return 0; }
 

@@ -78,6 +78,7 @@ class HeadlessWindow : public forms::NativeWindow {
   bool RequestClose(int origin);
   void PressMouse(const std::string& control, int button, float x = 0, float y = 0);
   void ChooseFromSystemMenu(const std::string& item) { m_events.MenuChosen(item); }
+  void OpenSystemMenu() { m_events.MenuOpening(); }
   // Fires a timer once if it is enabled; returns whether it fired.
   bool FireTimer(const std::string& timer);
 
@@ -198,6 +199,8 @@ class HeadlessToolkit : public forms::Toolkit {
   std::optional<forms::MenuItem> trayMenu;
   // A choice from that menu as such a host reports it, to the icon's window.
   void ChooseFromTrayMenu(const std::string& item);
+  // The host opens that menu: the icon's window hears of it first.
+  void OpenTrayMenu();
 
   // Life events: "create X", "show X", "destroy X", "modal X", "box <text>", "menu <owner>".
   std::vector<std::string> log;
@@ -221,6 +224,7 @@ class HeadlessToolkit : public forms::Toolkit {
 
  private:
   friend class HeadlessWindow;
+  HeadlessWindow& TrayWindow();
   std::vector<HeadlessWindow*> m_windows;  // alive, in creation order
   struct QueuedAnswer {
     int answer;

@@ -35,6 +35,15 @@ void FillMenu(QMenu& menu, const forms::MenuItem& item) {
   }
 }
 
+void UpdateMenuStates(QMenu& menu, const forms::MenuItem& item) {
+  for (QAction* action : menu.findChildren<QAction*>()) {
+    const std::string name = Utf8(action->data().toString());
+    if (name.empty()) continue;
+    if (const forms::MenuItem* found = forms::FindMenuItem(item, name))
+      action->setEnabled(found->enabled);
+  }
+}
+
 int QtToolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
                           const std::string& title, unsigned style) {
   const forms::BoxSpec spec = forms::BoxSpecFor(style);

@@ -68,6 +68,8 @@ QPoint MenuPlacement(QPoint at, QSize size, const QRect& screen);
 // Fills a Qt menu from a menu tree: submenus, separators ("-"), and leaf actions whose data is
 // the item's name.
 void FillMenu(QMenu& menu, const forms::MenuItem& item);
+// Sets the enabled state of each of a filled menu's actions from the tree it was filled from.
+void UpdateMenuStates(QMenu& menu, const forms::MenuItem& item);
 
 // Mouse buttons as MouseDown reports them (1 left, 2 right, 4 middle; 0 for any other).
 int MouseButtonValue(Qt::MouseButton button);

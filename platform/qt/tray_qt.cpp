@@ -122,6 +122,12 @@ void QtToolkit::SetTrayMenu(const TrayIconRecord& record, const forms::MenuItem&
     return t.window == record.hWnd && t.id == record.uID;
   });
   if (found == m_trays.end() || !m_statusNotifier.value_or(false)) return;
+  if (found->menu && found->menu->objectName() == Utf8(menu.name)) {
+    // The same menu given again, perhaps from its own opening: the host keeps the menu it
+    // holds and hears of the changed states.
+    UpdateMenuStates(*found->menu, menu);
+    return;
+  }
   found->icon->setContextMenu(nullptr);
   found->menu = std::make_unique<QMenu>();
   found->menu->setObjectName(Utf8(menu.name));
@@ -138,6 +144,14 @@ void QtToolkit::SetTrayMenu(const TrayIconRecord& record, const forms::MenuItem&
           if (QtWindow* w = FindWindow(window); w && w->alive()) w->events().MenuChosen(item);
         },
         Qt::QueuedConnection);
+  }
+  // Direct: the window's new states must be in before the host reads the menu it opens.
+  const auto opening = [this, window] {
+    if (QtWindow* w = FindWindow(window); w && w->alive()) w->events().MenuOpening();
+  };
+  QObject::connect(found->menu.get(), &QMenu::aboutToShow, m_receiver.get(), opening);
+  for (QMenu* sub : found->menu->findChildren<QMenu*>()) {
+    QObject::connect(sub, &QMenu::aboutToShow, m_receiver.get(), opening);
   }
   found->icon->setContextMenu(found->menu.get());
 }

@@ -68,6 +68,8 @@ class RecordingForm : public forms::Form {
   std::vector<MouseDown> mouseDowns;
   std::vector<std::string> ticks;
   std::vector<std::string> menuChoices;
+  int menuOpenings = 0;
+  std::function<void()> onMenuOpening;
   bool cancelClose = false;
   std::function<void(const std::string&)> onClick;
   std::function<void(const std::string&)> onTimer;
@@ -91,6 +93,10 @@ class RecordingForm : public forms::Form {
     if (onTimer) onTimer(timer);
   }
   void OnMenuChosen(const std::string& item) override { menuChoices.push_back(item); }
+  void OnMenuOpening() override {
+    ++menuOpenings;
+    if (onMenuOpening) onMenuOpening();
+  }
 };
 
 class QtTest : public ::testing::Test {

@@ -65,7 +65,7 @@ start_host
 vaskor_start "$vaskor"
 
 # 1. The icon's item at the watcher, its menu as exported over D-Bus: top-level labels, then
-#    each submenu's as "parent/child", separators as "-", a greyed item's with " (greyed)".
+#    each submenu's as "parent/child", separators as "-", a greyed item's label after "~".
 wait_for 20 item_registered || fail "the icon did not register with the watcher"
 layout() {
   /usr/bin/python3 - <<'PY'
@@ -85,9 +85,7 @@ def walk(node, prefix):
         if not p.get("visible", True):
             continue
         label = "-" if p.get("type") == "separator" else str(p.get("label", ""))
-        if not p.get("enabled", True):
-            label += " (greyed)"
-        print(prefix + label)
+        print(prefix + ("" if p.get("enabled", True) else "~") + label)
         if child[2]:
             walk(child, prefix + label + "/")
 walk(root, "")
@@ -98,9 +96,11 @@ top=$(grep -v / <<<"$labels" | paste -sd'|')
 [ "$top" = "コンピューターの終了|時間で終了|時間後の終了|-|About.|設定|常駐終了" ] ||
   fail "the exported menu's items: $top"
 grep -qx '時間後の終了/３分後' <<<"$labels" || fail "no ３分後 under 時間後の終了: $labels"
-winexit=$(sed -n 's|^コンピューターの終了/||p' <<<"$labels" | paste -sd'|')
-[ "$winexit" = "通常終了|強制終了|再起動|-|スリープ (greyed)|休止状態 (greyed)" ] ||
-  fail "the exported コンピューターの終了: $winexit"
+grep -qx 'コンピューターの終了/強制終了' <<<"$labels" || fail "no 強制終了 under コンピューターの終了"
+# No system bus here: nothing says the machine can sleep, and the host shows both greyed.
+shutdown=$(grep '^コンピューターの終了/' <<<"$labels" | sed 's|^コンピューターの終了/||' | paste -sd'|')
+[ "$shutdown" = "通常終了|強制終了|再起動|-|~スリープ|~休止状態" ] ||
+  fail "the exported コンピューターの終了: $shutdown"
 
 eval "$(xdotool getwindowgeometry --shell "$bar")"
 icon_x=$((X + 12)) icon_y=$((Y + 12))
@@ -119,7 +119,7 @@ has_program_menu() { [ -n "$(program_menus)" ]; }
 has_host_menu() { [ -n "$(host_menus)" ]; }
 no_menus() { [ -z "$(program_menus)$(host_menus)" ]; }
 
-# 2. Left click: the short menu, the program's own, of コンピューターの終了's items.
+# 2. Left click: the short menu, the program's own, of five items and a separator.
 xdotool mousemove "$icon_x" "$icon_y" click 1
 wait_for 10 has_program_menu || fail "no menu after a left click"
 sleep 1
@@ -131,15 +131,15 @@ short_height=$HEIGHT
 xdotool key Escape
 wait_for 10 no_menus || fail "the short menu stayed"
 
-# 3. Right click: the host's menu, taller than the short one (whose five items and separator
-# are one row fewer than the main menu's, drawn by another toolkit), and none of the program's.
+# 3. Right click: the host's menu, one item more than the short one, and none of the program's.
 open_host_menu() {
   xdotool mousemove "$icon_x" "$icon_y" click 3
   wait_for 10 has_host_menu || fail "no menu after a right click"
   sleep 1
   has_program_menu && fail "the program popped up a menu of its own beside the host's"
   eval "$(xdotool getwindowgeometry --shell "$(host_menus | head -1)")"
-  [ "$HEIGHT" -gt "$short_height" ] || fail "the right click's menu is ${HEIGHT}px high"
+  [ "$HEIGHT" -gt "$short_height" ] ||
+    fail "the right click's menu is ${HEIGHT}px high, the short one ${short_height}px"
 }
 open_host_menu
 # "時間後の終了" is its third item, "３分後" the seventh of it.

@@ -139,6 +139,46 @@ TEST_F(TrayWithStatusNotifier, TheIconCarriesTheWholeMenuAndItsChoicesReachTheRe
   EXPECT_EQ(kit.ShellNotifyIcon(kNimDelete, record), 1);
 }
 
+// The host asks to open the menu or a submenu: the window hears of it and gives the menu again
+// with other states, which the menu takes in place.
+TEST_F(TrayWithStatusNotifier, AnOpeningMenuIsToldToItsWindowWhichMayGreyItsItems) {
+  SetHostRegistered(true);
+  RecordingForm hidden(kit, kHidden);
+  hidden.Load();
+  const TrayIconRecord record = Record(hidden.Window());
+  kit.ShellNotifyIcon(kNimAdd, record);
+  QSystemTrayIcon* icon = kit.TrayIcon(record.hWnd, 1);
+  ASSERT_NE(icon, nullptr);
+  forms::MenuItem menu = MenuForm::MainMenu();
+  kit.SetTrayMenu(record, menu);
+  QMenu* shown = icon->contextMenu();
+  ASSERT_NE(shown, nullptr);
+  QAction* sleep = Leaf(*shown, "MnuWinExit_Sleep");
+  ASSERT_NE(sleep, nullptr);
+  EXPECT_TRUE(sleep->isEnabled());
+  bool greyNext = true;
+  hidden.onMenuOpening = [&] {
+    forms::MenuItem again = menu;
+    for (auto& child : again.items.front().items) {
+      if (child.name == "MnuWinExit_Sleep") child.enabled = !greyNext;
+    }
+    kit.SetTrayMenu(record, again);
+  };
+  for (bool grey : {true, false}) {
+    greyNext = grey;
+    const int before = hidden.menuOpenings;
+    // What Qt's menu exporter emits when the host calls AboutToShow: the root's for the
+    // whole menu, a submenu's for it.
+    QMenu* opening = grey ? shown : qobject_cast<QMenu*>(sleep->parent());
+    ASSERT_NE(opening, nullptr);
+    emit opening->aboutToShow();
+    EXPECT_EQ(hidden.menuOpenings, before + 1);  // at once: before the host reads the menu
+    EXPECT_EQ(icon->contextMenu(), shown);       // the same menu, its states changed
+    EXPECT_EQ(sleep->isEnabled(), !grey);
+  }
+  EXPECT_EQ(kit.ShellNotifyIcon(kNimDelete, record), 1);
+}
+
 TEST_F(TrayWithStatusNotifier, AWatcherWithNoHostMeansXEmbedAndNoMenuOnTheIcon) {
   SetHostRegistered(false);
   RecordingForm hidden(kit, kHidden);

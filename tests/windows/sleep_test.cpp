@@ -13,11 +13,7 @@ using headless::HeadlessWindow;
 using platform::SleepKind;
 
 const forms::MenuItem* Find(const forms::MenuItem& menu, const std::string& name) {
-  if (menu.name == name) return &menu;
-  for (const auto& child : menu.items) {
-    if (const auto* found = Find(child, name)) return found;
-  }
-  return nullptr;
+  return forms::FindMenuItem(menu, name);
 }
 
 // --- the menu items ------------------------------------------------------------------------
@@ -94,15 +90,22 @@ TEST_F(SleepItems, TheSystemIsAskedAgainEachTimeAMenuOpens) {
   EXPECT_FALSE(Find(kit.menus[3].menu, "MnuWinExit_Sleep")->enabled);
 }
 
-TEST_F(SleepItems, AStatusNotifierMenuHasThemAsTheSystemAnsweredAtTheStart) {
+TEST_F(SleepItems, AStatusNotifierMenuIsGivenAnewEachTimeItOpens) {
   sys.SetCanSleep(SleepKind::Sleep, true);
   Start();
   ASSERT_TRUE(kit.trayMenu);
   EXPECT_TRUE(Find(*kit.trayMenu, "MnuWinExit_Sleep")->enabled);
   EXPECT_FALSE(Find(*kit.trayMenu, "MnuWinExit_Hibernate")->enabled);
-  kit.ChooseFromTrayMenu("MnuWinExit_Sleep");
+  kit.ChooseFromTrayMenu("MnuWinExit_Hibernate");  // greyed: the host sends nothing
+  EXPECT_TRUE(sys.sleepCalls.empty());
+  sys.SetCanSleep(SleepKind::Sleep, false);
+  sys.SetCanSleep(SleepKind::Hibernate, true);
+  kit.OpenTrayMenu();
+  EXPECT_FALSE(Find(*kit.trayMenu, "MnuWinExit_Sleep")->enabled);
+  EXPECT_TRUE(Find(*kit.trayMenu, "MnuWinExit_Hibernate")->enabled);
+  kit.ChooseFromTrayMenu("MnuWinExit_Hibernate");
   ASSERT_EQ(sys.sleepCalls.size(), 1u);
-  EXPECT_EQ(sys.sleepCalls[0].kind, SleepKind::Sleep);
+  EXPECT_EQ(sys.sleepCalls[0].kind, SleepKind::Hibernate);
 }
 
 TEST_F(SleepItems, ARefusalIsToldOnceNamingWhatWasAsked) {
@@ -126,6 +129,42 @@ TEST_F(SleepItems, ARefusalIsToldOnceNamingWhatWasAsked) {
             RefusalMessage(refusal, TimerAction::Hibernate));
   EXPECT_NE(RefusalMessage(refusal, TimerAction::Sleep).find("(50)"), std::string::npos);
   EXPECT_TRUE(Open("MenuForm"));  // the program stays
+}
+
+TEST_F(SleepItems, ARunningCountdownLetsTheSystemGoForTheSleepAndHoldsItAgainAfter) {
+  sys.SetCanSleep(SleepKind::Sleep, true);
+  sys.SetCanSleep(SleepKind::Hibernate, true);
+  Start();
+  Menu("MnuTimeExit_60");
+  ASSERT_TRUE(sys.keptAwake());
+  kit.Choose("MnuWinExit_Sleep");
+  Tray(kTrayLeftDown);
+  ASSERT_EQ(sys.sleepCalls.size(), 1u);
+  EXPECT_FALSE(sys.sleepCalls[0].keptAwake);
+  Second(5);
+  EXPECT_FALSE(sys.keptAwake());  // still asleep, as far as the program can tell
+  sys.SignalResume();
+  Second();
+  EXPECT_TRUE(sys.keptAwake());
+  EXPECT_TRUE(Open("TimerFrm"));  // the countdown goes on after the wake
+  // Refused: held again at once, and the user told.
+  sys.RefuseSleep(ExitRefusal{ExitRefusalKind::Blocked, "", true});
+  kit.Choose("MnuWinExit_Hibernate");
+  Tray(kTrayLeftDown);
+  ASSERT_EQ(sys.sleepCalls.size(), 2u);
+  EXPECT_FALSE(sys.sleepCalls[1].keptAwake);
+  EXPECT_TRUE(sys.keptAwake());
+  EXPECT_EQ(kit.boxes.size(), 1u);
+  // Without a countdown nothing is held or let go.
+  W("TimerFrm").RequestClose(forms::kCloseCode);
+  const std::size_t calls = sys.keepAwakeCalls.size();
+  sys.RefuseSleep(std::nullopt);
+  kit.Choose("MnuWinExit_Sleep");
+  Tray(kTrayLeftDown);
+  sys.SignalResume();
+  Second();
+  EXPECT_EQ(sys.keepAwakeCalls.size(), calls);
+  EXPECT_EQ(sys.sleepCalls.size(), 3u);
 }
 
 // --- the settings window -------------------------------------------------------------------
