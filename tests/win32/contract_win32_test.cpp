@@ -6,6 +6,7 @@
 #include "platform/win32/window_win32.h"
 #include "platform/win32/windows_api.h"
 #include "tests/contract/forms_contract.h"
+#include "tests/contract/program_windows.h"
 
 namespace vaskor::contract {
 namespace {
@@ -67,6 +68,17 @@ class Win32Driver : public Driver {
     const COLORREF c = GetSysColor(COLOR_BTNFACE);
     return {GetRValue(c), GetGValue(c), GetBValue(c)};
   }
+  forms::PixelSize TextNeed(forms::NativeWindow& window, const std::string& control) override {
+    auto& w = static_cast<win32::Win32Window&>(window);
+    const HWND target = w.ControlHandle(control);
+    RECT r{};
+    GetClientRect(target, &r);
+    for (const auto& c : w.Design().controls) {
+      if (c.name == control) return win32::TextNeedOf(target, c.kind, r.right);
+    }
+    ADD_FAILURE() << "no control " << control;
+    return {};
+  }
 
  private:
   win32::Win32Toolkit m_kit;
@@ -75,6 +87,12 @@ class Win32Driver : public Driver {
 TEST(Win32Contract, HoldsToTheFormsContract) {
   Win32Driver driver;
   RunAll(driver);
+}
+
+TEST(Win32Contract, TheProgramsTextsFit) {
+  Win32Driver driver;
+  Program program(driver.Kit());
+  RunWindowTexts(driver, ProgramWindowDesigns(program));
 }
 
 }  // namespace
