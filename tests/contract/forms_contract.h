@@ -177,13 +177,13 @@ inline forms::WindowDesign TextsDesign(int tpp) {
   d.name = "ContractTexts";
   d.caption = "texts";
   d.clientWidth = 460 * tpp;
-  d.clientHeight = 240 * tpp;
+  d.clientHeight = 330 * tpp;
   d.showInTaskbar = false;
   auto at = [tpp](int l, int t, int w, int h) {
     return forms::Rect{l * tpp, t * tpp, w * tpp, h * tpp};
   };
   d.controls = {
-      {.name = "Box", .kind = forms::Kind::Frame, .rect = at(10, 10, 440, 220)},
+      {.name = "Box", .kind = forms::Kind::Frame, .rect = at(10, 10, 440, 310)},
       {.name = "Long",
        .kind = forms::Kind::CheckBox,
        .text = longText,
@@ -204,19 +204,19 @@ inline forms::WindowDesign TextsDesign(int tpp) {
       {.name = "Under",
        .kind = forms::Kind::OptionButton,
        .text = "B",
-       .rect = at(8, 150, 60, 20),
+       .rect = at(8, 240, 60, 20),
        .container = "Box",
        .tabIndex = 2},
       {.name = "Stopped",
        .kind = forms::Kind::CheckBox,
        .text = longText,
-       .rect = at(8, 180, 40, 20),
+       .rect = at(8, 270, 40, 20),
        .container = "Box",
        .tabIndex = 3},
       {.name = "Wall",
        .kind = forms::Kind::CommandButton,
        .text = "W",
-       .rect = at(70, 180, 40, 20),
+       .rect = at(70, 270, 40, 20),
        .container = "Box",
        .tabIndex = 4},
   };

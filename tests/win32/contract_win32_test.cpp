@@ -2,6 +2,8 @@
 // control's centre, and pixels are read from the surface as the screen shows it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/win32/forms_win32.h"
 #include "platform/win32/window_win32.h"
 #include "platform/win32/windows_api.h"
@@ -84,13 +86,23 @@ class Win32Driver : public Driver {
   win32::Win32Toolkit m_kit;
 };
 
+// A run on a screen of a chosen dpi (scripts/wine-run.sh --dpi) runs on that screen or fails.
+void ExpectTheTestsDpi(forms::Toolkit& kit) {
+  const char* dpi = std::getenv("VASKOR_TEST_DPI");
+  if (dpi && *dpi) {
+    ASSERT_EQ(kit.TwipsPerPixelX(), forms::TwipsPerPixelForDpi(std::atoi(dpi))) << dpi << " dpi";
+  }
+}
+
 TEST(Win32Contract, HoldsToTheFormsContract) {
   Win32Driver driver;
+  ExpectTheTestsDpi(driver.Kit());
   RunAll(driver);
 }
 
 TEST(Win32Contract, TheProgramsTextsFit) {
   Win32Driver driver;
+  ExpectTheTestsDpi(driver.Kit());
   Program program(driver.Kit());
   RunWindowTexts(driver, ProgramWindowDesigns(program));
 }
