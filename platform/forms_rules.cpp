@@ -207,6 +207,20 @@ PixelRect FitToText(const WindowDesign& design, std::size_t index, int tppX, int
     fit.width = std::max(designed.width,
                          std::min(line.width, rightLimit(fit.top, fit.Bottom()) - fit.left));
   }
+  // The empty rest of a designed rectangle that reaches over a neighbour beside it ends at the
+  // neighbour: a button paints all of its rectangle, and would cut the neighbour's first
+  // columns. A frame it stands on as its title is not beside it.
+  for (std::size_t j = 0; j < design.controls.size(); ++j) {
+    const ControlDesign& c = design.controls[j];
+    if (j == index || c.container != control.container || c.kind == Kind::Frame ||
+        c.kind == Kind::Line) {
+      continue;
+    }
+    const PixelRect o = DesignedPixelRect(c, tppX, tppY);
+    if (Overlap(o, designed) && o.left > fit.left + line.width && o.left < fit.Right()) {
+      fit.width = o.left - fit.left;
+    }
+  }
   return fit;
 }
 

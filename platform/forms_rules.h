@@ -56,10 +56,12 @@ BoxSpec BoxSpecFor(unsigned style);
 //    or text is taller, about its designed middle, as the system centres them;
 //  - a label grows to the right as far as its text's one line needs, then, where its text still
 //    breaks into more lines than its height holds, down.
-// A neighbour is what it shows: a check box, option button or left-aligned label no wider
-// than its text and mark need (the rest of its rectangle is empty), any other control its
-// whole rectangle. Where a neighbour or the edge stops a control first, it takes all the room
-// up to it and no more: its text is then cut there rather than drawn over another control.
+// A check box or option button whose designed rectangle reaches, past its text, over a
+// neighbour beside it ends where the neighbour begins. A neighbour is what it shows: a check box,
+// option button or left-aligned label no wider than its text and mark need (the rest of its
+// rectangle is empty), any other control its whole rectangle. Where a neighbour or the edge stops a
+// control first, it takes all the room up to it and no more: its text is then cut there rather than
+// drawn over another control.
 struct PixelRect {
   int left = 0, top = 0, width = 0, height = 0;
   int Right() const { return left + width; }

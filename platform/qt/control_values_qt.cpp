@@ -90,6 +90,13 @@ void QtWindow::FitText(std::size_t index) {
         return forms::ContentBox(other, shown, TextInkOf(o, o->width()));
       });
   w->setGeometry(fit.left, fit.top, fit.width, fit.height);
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    // A line deeper than the room left for it is centred on the label: what the edges then cut
+    // is the line's empty leading above and below, not the bottom of its letters.
+    const Qt::Alignment across = label->alignment() & Qt::AlignHorizontal_Mask;
+    const bool deeper = TextNeedOf(w, fit.width).height > fit.height;
+    label->setAlignment(across | (deeper ? Qt::AlignVCenter : Qt::AlignTop));
+  }
 }
 
 std::string QtWindow::Text(const std::string& control) const {

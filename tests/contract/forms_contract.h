@@ -213,6 +213,17 @@ inline forms::WindowDesign TextsDesign(int tpp) {
        .rect = at(8, 270, 40, 20),
        .container = "Box",
        .tabIndex = 3},
+      {.name = "Reach",
+       .kind = forms::Kind::OptionButton,
+       .text = "C",
+       .rect = at(200, 40, 80, 20),
+       .container = "Box",
+       .tabIndex = 5},
+      {.name = "Mark",
+       .kind = forms::Kind::Label,
+       .text = "M",
+       .rect = at(270, 40, 60, 20),
+       .container = "Box"},
       {.name = "Wall",
        .kind = forms::Kind::CommandButton,
        .text = "W",
@@ -249,8 +260,16 @@ inline void ExpectTextsFit(Driver& d, forms::NativeWindow& w, const forms::Windo
     const forms::PixelRect r = shown(c);
     const forms::PixelRect designed = forms::DesignedPixelRect(c, tx, ty);
     EXPECT_EQ(r.left, designed.left);
-    EXPECT_GE(r.width, designed.width);
     EXPECT_GE(r.height, designed.height);
+    if (r.width < designed.width) {
+      // Narrower only where its empty rest reached over a neighbour that begins there.
+      bool neighbourThere = false;
+      for (const forms::ControlDesign& o : design.controls) {
+        neighbourThere |= &o != &c && o.container == c.container && o.kind != forms::Kind::Frame &&
+                          forms::DesignedPixelRect(o, tx, ty).left == r.Right();
+      }
+      EXPECT_TRUE(neighbourThere) << r.width << " < " << designed.width;
+    }
     if (std::find(except.begin(), except.end(), c.name) == except.end()) {
       const forms::PixelSize need = d.TextNeed(w, c.name);
       EXPECT_LE(need.width, r.width) << "the text is cut at the right";
@@ -291,6 +310,8 @@ inline void RunTexts(Driver& driver) {
   EXPECT_GT(note.height, 10);
   // Stopped by its neighbour: all the room up to it, not a pixel over.
   EXPECT_EQ(Pixels(w->ControlRect("Stopped"), tpp, tppY).Right(), 70);
+  // The empty rest of an option that reaches over the label beside it ends at the label.
+  EXPECT_EQ(Pixels(w->ControlRect("Reach"), tpp, tppY).Right(), 270);
   // A new text is measured again, from the designed size.
   w->SetText("Long", "A");
   driver.Settle();
