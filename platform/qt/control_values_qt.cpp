@@ -92,10 +92,19 @@ void QtWindow::FitText(std::size_t index) {
   w->setGeometry(fit.left, fit.top, fit.width, fit.height);
   if (auto* label = qobject_cast<QLabel*>(w)) {
     // A line deeper than the room left for it is centred on the label: what the edges then cut
-    // is the line's empty leading above and below, not the bottom of its letters.
+    // is the line's empty leading, not the bottom of its letters. A label stacked with another
+    // that shows in its rows keeps its top, so that the two stay apart.
     const Qt::Alignment across = label->alignment() & Qt::AlignHorizontal_Mask;
-    const bool deeper = TextNeedOf(w, fit.width).height > fit.height;
-    label->setAlignment(across | (deeper ? Qt::AlignVCenter : Qt::AlignTop));
+    bool centre = TextNeedOf(w, fit.width).height > fit.height;
+    for (std::size_t j = 0; centre && j < m_design.controls.size(); ++j) {
+      const forms::ControlDesign& other = m_design.controls[j];
+      QWidget* o = control(other.name);
+      if (j == index || !o || other.container != c.container || !forms::GrowsToHoldText(other))
+        continue;
+      const forms::PixelRect shown{o->x(), o->y(), o->width(), o->height()};
+      centre = !forms::Overlap(fit, forms::ContentBox(other, shown, TextInkOf(o, o->width())));
+    }
+    label->setAlignment(across | (centre ? Qt::AlignVCenter : Qt::AlignTop));
   }
 }
 

@@ -129,6 +129,7 @@ TEST_F(QtLooksTest, DigitsOfADeeperLineThanTheWindowShowWhole) {
   };
   RecordingForm small(kit, tight);
   small.Show();
+  small.Window().SetText("Digits", "00:02:58");
   QWidget* window = small.Qt().widget();
   const QImage shown = window->grab().toImage();
   int top = shown.height(), bottom = -1;
