@@ -4,7 +4,8 @@
 # make windows      build build/win32/vaskor.exe
 # make package      build build/vaskor_<version>_amd64.deb and build/vaskor-<version>-win32.zip
 # make bench        each program against a bare tray program of its toolkit: one table
-.PHONY: run run-windows test windows linux install package bench clean
+# make screenshots  every picture of docs/ made again from both programs (dpi and font sets too)
+.PHONY: run run-windows test windows linux install package bench screenshots clean
 
 install:
 	bash scripts/install.sh
@@ -35,6 +36,9 @@ test:
 
 bench:
 	bash scripts/bench.sh
+
+screenshots:
+	bash scripts/screenshots.sh all
 
 clean:
 	rm -rf build

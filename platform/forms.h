@@ -16,6 +16,9 @@
 //    system's button face.
 //  - Clicks: a click on an option button that is already selected changes nothing and is not
 //    reported; a double click counts as two clicks.
+//  - Texts that fit: a label, check box or option button grows from its designed place to hold
+//    its text in the font it gets, as it is made and whenever its text is set, without
+//    covering what a neighbour shows (see forms::FitToText).
 //  - Second-aligned timers: each tick is armed to fire kSecondAlignedSlackMs after the next
 //    wall-clock second; a tick that comes kEarlyTickMs or more into a second came early and
 //    waits for the boundary instead of ticking.
@@ -233,7 +236,8 @@ class NativeWindow {
   virtual bool Value(const std::string& control) const = 0;
   virtual void SetEnabled(const std::string& control, bool enabled) = 0;
   virtual bool Enabled(const std::string& control) const = 0;
-  // The control's rectangle in twips (a picture box that shows a picture: sized to it).
+  // The control's rectangle in twips (a picture box that shows a picture: sized to it; a
+  // label, check box or option button: as it grew or ended to hold its text).
   virtual Rect ControlRect(const std::string& control) const = 0;
   virtual Surface& Drawing(const std::string& control) = 0;
 

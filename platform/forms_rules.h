@@ -3,10 +3,15 @@
 // callback's mouse message and what a message box's style word asks for.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vaskor::forms {
+
+struct ControlDesign;
+struct WindowDesign;
 
 // The twips-per-pixel factor of a screen: 1440 / dpi cut to a whole number (15 at 96 dpi, 12 at
 // 120, 8 at 168); 15 when the screen tells no dpi.
@@ -42,5 +47,52 @@ struct BoxSpec {
   bool systemModal = false;  // stays above every window
 };
 BoxSpec BoxSpecFor(unsigned style);
+
+// Texts that fit. A label, check box or option button whose text (with its mark) the designed
+// size cannot hold grows to hold it, from its designed left edge, without covering a control
+// of its container that it did not already cover in the design (a check box standing on a
+// frame's edge as its title keeps doing so) and without passing its container's inner edge:
+//  - a check box or option button keeps to one line: it grows to the right, and where its mark
+//    or text is taller, about its designed middle, as the system centres them;
+//  - a label grows to the right as far as its text's one line needs, then, where its text still
+//    breaks into more lines than its height holds, down.
+// A check box or option button whose designed rectangle reaches, past its text, over a
+// neighbour beside it ends where the neighbour begins. A neighbour is what it shows: a check box,
+// option button or left-aligned label no wider than its text and mark need (the rest of its
+// rectangle is empty), any other control its whole rectangle. Where a neighbour or the edge stops a
+// control first, it takes all the room up to it and no more: its text is then cut there rather than
+// drawn over another control.
+struct PixelRect {
+  int left = 0, top = 0, width = 0, height = 0;
+  int Right() const { return left + width; }
+  int Bottom() const { return top + height; }
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+struct PixelSize {
+  int width = 0, height = 0;
+};
+bool Overlap(const PixelRect& a, const PixelRect& b);
+
+// What a control's text needs, in pixels, laid out at most that many pixels wide (a label's
+// text broken into lines; the others' single line, whatever the width).
+using TextNeed = std::function<PixelSize(int width)>;
+
+// A frame's inner edge lies this many pixels inside its rectangle (its etched line).
+inline constexpr int kFrameInsetPx = 2;
+
+// Whether a control of this kind grows to hold its text.
+bool GrowsToHoldText(const ControlDesign& control);
+
+// A control's designed rectangle in pixels of its container (a line: the box its pen covers).
+PixelRect DesignedPixelRect(const ControlDesign& control, int tppX, int tppY);
+
+// What a control shows of its rectangle `shown`, its text needing `need` (see above).
+PixelRect ContentBox(const ControlDesign& control, const PixelRect& shown, const PixelSize& need);
+
+// The rectangle, in pixels of its container, that control `index` of the design takes to hold
+// its text. current(j) is what control j shows now (its ContentBox; sibling controls may have
+// grown before it); need measures the text with the control's own font.
+PixelRect FitToText(const WindowDesign& design, std::size_t index, int tppX, int tppY,
+                    const TextNeed& need, const std::function<PixelRect(std::size_t)>& current);
 
 }  // namespace vaskor::forms

@@ -20,7 +20,8 @@ package=(dpkg-dev file)
 tests=(wine wine64 xvfb xauth openbox x11-utils xdotool imagemagick locales
        dbus python3-dbusmock python3-dbus trayer
        haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
-       lintian desktop-file-utils appstream faketime)
+       lintian desktop-file-utils appstream faketime
+       fonts-noto-cjk)
 foreign=()
 
 case "${1:-all}" in

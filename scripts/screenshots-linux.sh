@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
-# Renders every window of the Linux vaskor (Qt) and saves each as docs/linux-<name>.png, beside
+# Renders every window of the Linux vaskor (Qt) and saves each as OUT/linux-<name>.png, beside
 # the Windows ones: the tray menu, the countdown window restored, the confirmation window, both
 # time-entry dialogs, the settings window, the About window and the corner button. Runs the
 # real program on a private Xvfb display with openbox and trayer as the tray host, in the
-# Japanese locale with Debian's IPA fonts, driven with xdotool as a user would. Its system bus
-# leads nowhere, so no request can reach a real logind.
-#   screenshots-linux.sh [path/to/vaskor]   (default build/linux/vaskor)
+# Japanese locale with one Japanese face as the desktop's sans-serif face (the other one
+# hidden from fontconfig), driven with xdotool as a user would. Its system bus leads nowhere,
+# so no request can reach a real logind.
+#   screenshots-linux.sh [--font ipa|noto] [--out DIR] [path/to/vaskor]
+#   (IPA Gothic, docs/ and build/linux/vaskor unless told)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+font=ipa out=docs
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --font) font=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+case "$font" in
+  ipa) face=IPAGothic hide="/usr/share/fonts/opentype/noto/NotoSansCJK*" ;;
+  noto) face="Noto Sans CJK JP" hide="/usr/share/fonts/opentype/ipafont-gothic/*" ;;
+  *) echo "screenshots-linux.sh: --font ipa or noto" >&2; exit 2 ;;
+esac
 vaskor=${1:-build/linux/vaskor}
 [ -x "$vaskor" ] || { echo "screenshots-linux.sh: $vaskor is not built; run 'make run'" >&2; exit 1; }
 for tool in Xvfb openbox trayer xdotool xprop xwininfo import convert; do
@@ -15,8 +30,8 @@ for tool in Xvfb openbox trayer xdotool xprop xwininfo import convert; do
 done
 # Read whole first: grep -q ends early, and under pipefail fc-list's broken pipe would count.
 fonts=$(fc-list)
-grep -qi 'IPAGothic\|IPAPGothic' <<<"$fonts" ||
-  { echo "screenshots-linux.sh: install fonts-ipafont-gothic for the Japanese texts" >&2; exit 1; }
+grep -qi "$face" <<<"$fonts" ||
+  { echo "screenshots-linux.sh: $face is missing (scripts/install.sh)" >&2; exit 1; }
 
 dir=$(mktemp -d)
 source scripts/session.sh
@@ -28,8 +43,18 @@ fail() {
 session_display "$dir" || fail "no display"
 session_trayer || fail "no tray host"
 
-mkdir -p "$dir/app" "$dir/runtime" docs
+mkdir -p "$dir/app" "$dir/runtime" "$out"
 chmod 700 "$dir/runtime"
+cat >"$dir/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont><rejectfont><glob>$hide</glob></rejectfont></selectfont>
+  <alias binding="strong"><family>sans-serif</family><prefer><family>$face</family></prefer></alias>
+</fontconfig>
+EOF
+export FONTCONFIG_FILE="$dir/fonts.conf"
 cp "$vaskor" "$dir/app/vaskor"
 export LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-system-bus"
@@ -58,8 +83,8 @@ shot() {
   fi
   import -window root "$dir/screen.png"
   convert "$dir/screen.png" -crop "$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))" \
-    +repage -scale "$((scale * 100))%" "docs/linux-$name.png"
-  echo "docs/linux-$name.png"
+    +repage -scale "$((scale * 100))%" "$out/linux-$name.png"
+  echo "$out/linux-$name.png"
 }
 
 icon=""
@@ -104,8 +129,8 @@ if [ -n "$submenu" ]; then
   r=$((mx + mw > X + WIDTH ? mx + mw : X + WIDTH)) b=$((my + mh > Y + HEIGHT ? my + mh : Y + HEIGHT))
   sleep 0.5
   import -window root "$dir/screen.png"
-  convert "$dir/screen.png" -crop "$((r - l))x$((b - t))+$l+$t" +repage docs/linux-tray-menu.png
-  echo docs/linux-tray-menu.png
+  convert "$dir/screen.png" -crop "$((r - l))x$((b - t))+$l+$t" +repage "$out/linux-tray-menu.png"
+  echo "$out/linux-tray-menu.png"
 else
   shot tray-menu "$menu"
 fi

@@ -1,21 +1,46 @@
 #!/usr/bin/env bash
 # Renders every window of vaskor.exe under Wine with the Japanese locale and saves each as a
-# PNG in docs/: the tray menu, the countdown window restored, the confirmation window, both
+# PNG: the tray menu, the countdown window restored, the confirmation window, both
 # time-entry dialogs, the settings window, the About window and the corner button. Runs on a
-# private Xvfb display with openbox (scripts/with-display.sh), in a prefix of its own
-# (build/screenshots-prefix), driving the program with the end-to-end test's tool.
-# `screenshots.sh linux` renders the Linux program's windows (docs/linux-*.png).
+# private Xvfb display with openbox (scripts/with-display.sh), in a prefix of its own per dpi
+# (build/screenshots-prefix-DPI), driving the program with the end-to-end test's tool.
+#   screenshots.sh [--dpi N] [--out DIR]  one set (96 dpi into docs/ unless told)
+#   screenshots.sh linux [...]            the Linux program's windows (screenshots-linux.sh)
+#   screenshots.sh all                    builds both programs and makes every picture of
+#                                         docs/: Windows at 96, 120 and 144 dpi, Linux with
+#                                         IPA Gothic and with Noto Sans CJK JP (make screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-# The Linux program's windows instead: scripts/screenshots-linux.sh [path/to/vaskor].
 if [ "${1:-}" = linux ]; then
   shift
   exec scripts/screenshots-linux.sh "$@"
 fi
+if [ "${1:-}" = all ]; then
+  bash scripts/install.sh
+  cmake --preset linux >/dev/null
+  cmake --build --preset linux -j "$(nproc)" --target vaskor
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32 -j "$(nproc)" --target vaskor e2e_tool
+  scripts/screenshots.sh --dpi 96 --out docs
+  scripts/screenshots.sh --dpi 120 --out docs/dpi/120
+  scripts/screenshots.sh --dpi 144 --out docs/dpi/144
+  scripts/screenshots-linux.sh --font ipa --out docs
+  scripts/screenshots-linux.sh --font noto --out docs/fonts/noto
+  echo "screenshots.sh: every picture made"
+  exit 0
+fi
+dpi=96 out=docs
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --dpi) dpi=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    *) echo "usage: screenshots.sh [--dpi N] [--out DIR] | linux [...] | all" >&2; exit 2 ;;
+  esac
+done
 if [ -z "${VASKOR_SCREENSHOTS_DISPLAY:-}" ]; then
   export VASKOR_SCREENSHOTS_DISPLAY=1
-  exec env -u DISPLAY scripts/with-display.sh bash "$0" "$@"
+  exec env -u DISPLAY scripts/with-display.sh bash "$0" --dpi "$dpi" --out "$out"
 fi
 
 exe=build/win32/vaskor.exe
@@ -34,15 +59,18 @@ if ! fc-list | grep -qi 'IPAGothic\|IPAPGothic'; then
   fi
 fi
 
-work=$root/build/screenshots
+work=$root/build/screenshots-$dpi
 rm -rf "$work"
-mkdir -p "$work/app" docs
+mkdir -p "$work/app" "$out"
 cp "$exe" "$work/app/vaskor.exe"
-export WINEPREFIX=$root/build/screenshots-prefix WINEDEBUG=-all
+export WINEPREFIX=$root/build/screenshots-prefix-$dpi WINEDEBUG=-all
 export LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$WINEPREFIX"
 [ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1 || true; }
+wineserver -w || true
+# The screen's dots per inch, which the prefix keeps.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
 wineserver -w || true
 
 t() { wine "$tool" "$@" | tr -d '\r'; }
@@ -59,8 +87,8 @@ shot() {
   read -r l tp r b <<<"$rect"
   import -window root "$work/screen.png"
   convert "$work/screen.png" -crop "$((r - l))x$((b - tp))+$l+$tp" +repage \
-    -scale "$((scale * 100))%" "docs/$name.png"
-  echo "docs/$name.png"
+    -scale "$((scale * 100))%" "$out/$name.png"
+  echo "$out/$name.png"
 }
 menu() {  # menu KEYS...: the whole main menu from the tray's right press, then keys
   t post "$MENU" 519 1 516 >/dev/null

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine for the tests: CMake's cross-compiling emulator.
-#   wine-run.sh --prefix DIR program.exe [arguments...]
+#   wine-run.sh --prefix DIR [--dpi N] program.exe [arguments...]
 # The prefix is the build's own WoW64 prefix (made on first use, after wine32 is installed),
 # the locale Japanese (ANSI code page 932), Wine's debug output off. Without a display an Xvfb
 # display with openbox (scripts/session.sh) is started for this run alone: without a window
-# manager Wine stalls about two seconds whenever a window closes.
+# manager Wine stalls about two seconds whenever a window closes. --dpi gives the prefix's screen
+# that many dots per inch (its LogPixels; a prefix of its own per dpi, since the value holds for
+# the prefix).
 set -euo pipefail
 
 prefix=""
 if [ "${1:-}" = "--prefix" ]; then prefix=$2; shift 2; fi
+dpi=""
+if [ "${1:-}" = "--dpi" ]; then dpi=$2; shift 2; fi
 [ -n "$prefix" ] || prefix="${WINEPREFIX:-$PWD/wineprefix}"
 mkdir -p "$prefix"
 export WINEPREFIX
@@ -37,7 +41,12 @@ fi
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w || true
   fi
+  if [ -n "$dpi" ]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    wineserver -w || true
+  fi
 ) 9>"$WINEPREFIX.lock"
+export VASKOR_TEST_DPI=${dpi:-}
 
 status=0
 wine "$@" || status=$?

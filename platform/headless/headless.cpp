@@ -106,6 +106,7 @@ HeadlessWindow::HeadlessWindow(HeadlessToolkit& kit, const forms::WindowDesign& 
     }
     m_controls.emplace(c.name, std::move(state));
   }
+  for (std::size_t i = 0; i < design.controls.size(); ++i) FitText(i);
   for (const auto& t : design.timers) m_timers[t.name] = t.enabled;
   const bool framed = design.border != forms::Border::None;
   m_outer = {0, 0, design.clientWidth + (framed ? 2 * kFrame : 0),
@@ -234,6 +235,42 @@ std::int32_t HeadlessWindow::SendToBottom() {
 
 void HeadlessWindow::SetText(const std::string& control, const std::string& text) {
   Control(control).text = text;
+  for (std::size_t i = 0; i < m_design.controls.size(); ++i) {
+    if (m_design.controls[i].name == control) FitText(i);
+  }
+}
+
+forms::PixelSize HeadlessTextNeed(const std::string& text, forms::Kind kind, int width, int tpp) {
+  int chars = 0;
+  for (unsigned char ch : text) chars += (ch & 0xC0) != 0x80 ? 1 : 0;
+  const int charPx = (static_cast<int>(HeadlessSurface::kTextCharWidth) + tpp - 1) / tpp;
+  const int linePx = (static_cast<int>(HeadlessSurface::kTextHeight) + tpp - 1) / tpp;
+  if (kind != forms::Kind::Label) return {kMarkPx + chars * charPx, linePx};
+  const int perLine = std::max(1, width / charPx);
+  const int lines = std::max(1, (chars + perLine - 1) / perLine);
+  return {std::min(chars, perLine) * charPx, lines * linePx};
+}
+
+void HeadlessWindow::FitText(std::size_t index) {
+  const forms::ControlDesign& d = m_design.controls[index];
+  if (!forms::GrowsToHoldText(d)) return;
+  const int tx = m_kit.TwipsPerPixelX(), ty = m_kit.TwipsPerPixelY();
+  ControlState& state = Control(d.name);
+  state.fit.reset();
+  const forms::PixelRect fit = forms::FitToText(
+      m_design, index, tx, ty,
+      [&state, &d, tx](int width) { return HeadlessTextNeed(state.text, d.kind, width, tx); },
+      [this, tx, ty](std::size_t j) {
+        const forms::ControlDesign& other = m_design.controls[j];
+        auto it = m_controls.find(other.name);
+        const forms::PixelRect shown = it != m_controls.end() && it->second.fit
+                                           ? *it->second.fit
+                                           : forms::DesignedPixelRect(other, tx, ty);
+        if (!forms::GrowsToHoldText(other) || it == m_controls.end()) return shown;
+        return forms::ContentBox(other, shown,
+                                 HeadlessTextNeed(it->second.text, other.kind, shown.width, tx));
+      });
+  if (fit != forms::DesignedPixelRect(d, tx, ty)) state.fit = fit;
 }
 
 std::string HeadlessWindow::Text(const std::string& control) const { return Control(control).text; }
@@ -264,6 +301,13 @@ forms::Rect HeadlessWindow::ControlRect(const std::string& control) const {
     return {d->rect.left, d->rect.top, 16 * m_kit.m_tpp, 14 * m_kit.m_tpp};
   if (d->kind == forms::Kind::PictureBox && d->picture == forms::Picture::ProgramIcon32)
     return {d->rect.left, d->rect.top, 32 * m_kit.m_tpp, 32 * m_kit.m_tpp};
+  if (const auto& fit = Control(control).fit) {
+    // Its left edge never moves; one that grew about its middle has moved its top.
+    const int ty = m_kit.TwipsPerPixelY();
+    const int top =
+        fit->top == forms::TwipsToPixelPosition(d->rect.top, ty) ? d->rect.top : fit->top * ty;
+    return {d->rect.left, top, fit->width * m_kit.TwipsPerPixelX(), fit->height * ty};
+  }
   return d->rect;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/forms_rules.h"
 
 namespace vaskor::headless {
 
@@ -60,6 +61,12 @@ class HeadlessSurface : public forms::Surface {
 };
 
 class HeadlessToolkit;
+
+// What a label's, check box's or option button's text needs here, in pixels, laid out at most
+// that many pixels wide: each character the surfaces' kTextCharWidth, a line kTextHeight, a
+// mark and its gap kMarkPx; a label breaks between any two characters.
+inline constexpr int kMarkPx = 16;
+forms::PixelSize HeadlessTextNeed(const std::string& text, forms::Kind kind, int width, int tpp);
 
 class HeadlessWindow : public forms::NativeWindow {
  public:
@@ -120,7 +127,9 @@ class HeadlessWindow : public forms::NativeWindow {
     bool value;
     bool enabled;
     std::unique_ptr<HeadlessSurface> surface;
+    std::optional<forms::PixelRect> fit;  // a text that its designed size did not hold
   };
+  void FitText(std::size_t index);
   ControlState& Control(const std::string& name);
   const ControlState& Control(const std::string& name) const;
   const forms::ControlDesign* ButtonWithRole(bool isDefault) const;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/forms_rules.h"
 #include "platform/qt/forms_qt.h"
 #include "platform/qt/qt_common.h"
 #include "platform/qt/window_parts_qt.h"
@@ -68,6 +69,43 @@ void QtWindow::SetText(const std::string& control, const std::string& text) {
   } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
     g->setTitle(t);
   }
+  for (std::size_t i = 0; i < m_design.controls.size(); ++i) {
+    if (m_design.controls[i].name == control) FitText(i);
+  }
+}
+
+void QtWindow::FitText(std::size_t index) {
+  const forms::ControlDesign& c = m_design.controls[index];
+  QWidget* w = control(c.name);
+  if (!w || !forms::GrowsToHoldText(c)) return;
+  const int tx = m_kit.TwipsPerPixelX(), ty = m_kit.TwipsPerPixelY();
+  const forms::PixelRect fit = forms::FitToText(
+      m_design, index, tx, ty, [w](int width) { return TextNeedOf(w, width); },
+      [this, tx, ty](std::size_t j) {
+        const forms::ControlDesign& other = m_design.controls[j];
+        QWidget* o = control(other.name);
+        if (!o || other.kind == forms::Kind::Line) return forms::DesignedPixelRect(other, tx, ty);
+        const forms::PixelRect shown{o->x(), o->y(), o->width(), o->height()};
+        if (!forms::GrowsToHoldText(other)) return shown;
+        return forms::ContentBox(other, shown, TextInkOf(o, o->width()));
+      });
+  w->setGeometry(fit.left, fit.top, fit.width, fit.height);
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    // A line deeper than the room left for it is centred on the label: what the edges then cut
+    // is the line's empty leading, not the bottom of its letters. A label stacked with another
+    // that shows in its rows keeps its top, so that the two stay apart.
+    const Qt::Alignment across = label->alignment() & Qt::AlignHorizontal_Mask;
+    bool centre = TextNeedOf(w, fit.width).height > fit.height;
+    for (std::size_t j = 0; centre && j < m_design.controls.size(); ++j) {
+      const forms::ControlDesign& other = m_design.controls[j];
+      QWidget* o = control(other.name);
+      if (j == index || !o || other.container != c.container || !forms::GrowsToHoldText(other))
+        continue;
+      const forms::PixelRect shown{o->x(), o->y(), o->width(), o->height()};
+      centre = !forms::Overlap(fit, forms::ContentBox(other, shown, TextInkOf(o, o->width())));
+    }
+    label->setAlignment(across | (centre ? Qt::AlignVCenter : Qt::AlignTop));
+  }
 }
 
 std::string QtWindow::Text(const std::string& control) const {
@@ -110,13 +148,17 @@ bool QtWindow::Enabled(const std::string& control) const {
 
 forms::Rect QtWindow::ControlRect(const std::string& control) const {
   const ControlEntry& c = Find(control);
-  if (c.design->kind == forms::Kind::PictureBox && c.design->picture != forms::Picture::None &&
-      c.widget) {
-    const int tx = m_kit.TwipsPerPixelX(), ty = m_kit.TwipsPerPixelY();
-    return {c.design->rect.left, c.design->rect.top, c.widget->width() * tx,
-            c.widget->height() * ty};
-  }
-  return c.design->rect;
+  const bool sized =
+      forms::GrowsToHoldText(*c.design) ||
+      (c.design->kind == forms::Kind::PictureBox && c.design->picture != forms::Picture::None);
+  if (!sized || !c.widget) return c.design->rect;
+  const int tx = m_kit.TwipsPerPixelX(), ty = m_kit.TwipsPerPixelY();
+  const forms::PixelRect designed = forms::DesignedPixelRect(*c.design, tx, ty);
+  const QRect g = c.widget->geometry();
+  if (forms::PixelRect{g.x(), g.y(), g.width(), g.height()} == designed) return c.design->rect;
+  // Its left edge never moves; a control that grew about its middle has moved its top.
+  const int top = g.y() == designed.top ? c.design->rect.top : g.y() * ty;
+  return {c.design->rect.left, top, g.width() * tx, g.height() * ty};
 }
 
 forms::Surface& QtWindow::Drawing(const std::string& control) {

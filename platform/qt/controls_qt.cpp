@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 #include <cmath>
 
@@ -61,15 +63,6 @@ class LineWidget : public QWidget {
   QColor m_color;
   int m_width;
 };
-
-// A check box or option button is at least as large as its text and mark need, grown about
-// its designed middle: the system draws them whole in a smaller rectangle, Qt would cut them.
-void FitToHint(QWidget* w, const QRect& rect) {
-  const QSize hint = w->sizeHint();
-  const int width = std::max(rect.width(), hint.width());
-  const int height = std::max(rect.height(), hint.height());
-  w->setGeometry(rect.left(), rect.top() + (rect.height() - height) / 2, width, height);
-}
 
 // Every click of a push button or check box is the control's Click.
 void ReportClicks(QAbstractButton* button, const MakeContext& c) {
@@ -129,7 +122,7 @@ QWidget* MakeOptionButton(const MakeContext& c) {
     // Only a change of the selection is a click of an option button.
     if (window->alive() && on && !entry->wasChecked) window->events().Click(name);
   });
-  FitToHint(radio, c.rect);
+  radio->setGeometry(c.rect);
   return radio;
 }
 
@@ -139,7 +132,7 @@ QWidget* MakeCheckBox(const MakeContext& c) {
   box->setAutoFillBackground(true);
   box->setChecked(c.design.value);
   ReportClicks(box, c);
-  FitToHint(box, c.rect);
+  box->setGeometry(c.rect);
   return box;
 }
 
@@ -226,6 +219,34 @@ const Maker& MakerFor(forms::Kind kind) {
 }
 
 }  // namespace
+
+forms::PixelSize TextNeedOf(const QWidget* w, int width) {
+  if (const auto* label = qobject_cast<const QLabel*>(w)) {
+    // As the label lays its text out: broken at the width, in its own font.
+    const QMargins m = label->contentsMargins();
+    const int inner = std::max(1, width - m.left() - m.right());
+    const QRect text = label->fontMetrics().boundingRect(
+        QRect(0, 0, inner, 1 << 20), Qt::TextWordWrap | Qt::AlignLeft, label->text());
+    return {text.width() + m.left() + m.right(), text.height() + m.top() + m.bottom()};
+  }
+  // A check box's or option button's mark, gap and one line of text, as its style sizes them.
+  const QSize hint = w->sizeHint();
+  return {hint.width(), hint.height()};
+}
+
+forms::PixelSize TextInkOf(const QWidget* w, int width) {
+  const auto* button = qobject_cast<const QAbstractButton*>(w);
+  if (!button) return TextNeedOf(w, width);
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  const bool radio = qobject_cast<const QRadioButton*>(w) != nullptr;
+  const QRect contents = button->style()->subElementRect(
+      radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+  const QSize hint = button->sizeHint();
+  const int ink = contents.left() + button->fontMetrics().horizontalAdvance(button->text()) + 1;
+  return {std::min(hint.width(), ink), hint.height()};
+}
 
 QFont FontFor(const forms::Font& design) {
   QFont font(Utf8(design.face));

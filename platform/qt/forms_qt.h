@@ -78,6 +78,12 @@ int MouseButtonValue(Qt::MouseButton button);
 // sans-serif face it has, as the Windows font mapper gives a sans face for a missing one,
 // not fontconfig's serif fallback.
 QFont FontFor(const forms::Font& font);
+// What a label's, check box's or option button's text needs in its own font, laid out at most
+// that many pixels wide (see forms::FitToText).
+forms::PixelSize TextNeedOf(const QWidget* w, int width);
+// The part of that which the text and mark cover when drawn: a check box's or option button's
+// style asks for a few pixels of margin past its text that it leaves empty.
+forms::PixelSize TextInkOf(const QWidget* w, int width);
 
 class QtToolkit;
 class QtSurface;
@@ -138,6 +144,8 @@ class QtWindow : public forms::NativeWindow {
   const ControlEntry& Find(const std::string& name) const;
   void Build();
   QWidget* MakeControl(const forms::ControlDesign& c, QWidget* parent);
+  // Sizes the control to hold its text (forms::FitToText), from its designed rectangle.
+  void FitText(std::size_t index);
   void ApplyTabOrder();
   void FocusFirst();
   void ArmAligned(TimerEntry& t);

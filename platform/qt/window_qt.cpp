@@ -124,6 +124,8 @@ void QtWindow::Build() {
     }
     MakeControl(c, parent);
   }
+  // In the design's order, with their fonts: a control that grew is where the next one stops.
+  for (std::size_t i = 0; i < m_design.controls.size(); ++i) FitText(i);
   for (const auto& c : m_design.controls) {
     if (QWidget* w = control(c.name)) w->raise();
   }

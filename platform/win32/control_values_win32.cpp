@@ -48,7 +48,11 @@ HWND Win32Window::ControlHandle(const std::string& control) const {
 
 void Win32Window::SetText(const std::string& control, const std::string& text) {
   Win32Control& c = Control(control);
-  if (c.hwnd) SetWindowTextW(c.hwnd, Widen(text).c_str());
+  if (!c.hwnd) return;
+  SetWindowTextW(c.hwnd, Widen(text).c_str());
+  for (std::size_t i = 0; i < m_design.controls.size(); ++i) {
+    if (m_design.controls[i].name == control) FitText(i);
+  }
 }
 
 std::string Win32Window::Text(const std::string& control) const {

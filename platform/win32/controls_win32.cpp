@@ -94,6 +94,9 @@ HFONT CreateDesignFont(const forms::Font& font) {
                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Widen(font.face).c_str());
 }
 
+// The gap the system's check box and option button leave between their mark and their text.
+constexpr int kMarkGapPx = 4;
+
 void SendToBack(HWND hwnd) {
   SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -148,6 +151,8 @@ void Win32Window::CreateControls() {
     CreateControl(*c, true);
     SendToBack(c->hwnd);
   }
+  // In the design's order, with their fonts: a control that grew is where the next one stops.
+  for (std::size_t i = 0; i < m_design.controls.size(); ++i) FitText(i);
   for (auto& c : m_controls) {
     if (c->design.kind == forms::Kind::OptionButton) MoveTabStopToSelection(*c);
   }
@@ -209,6 +214,51 @@ void Win32Window::SetUpControl(Win32Control& c) {
   if ((d.kind == forms::Kind::CheckBox || d.kind == forms::Kind::OptionButton) && d.value) {
     SendMessageW(c.hwnd, BM_SETCHECK, BST_CHECKED, 0);
   }
+}
+
+forms::PixelSize TextNeedOf(HWND control, forms::Kind kind, int width) {
+  const std::wstring text = WindowText(control);
+  WindowDc dc(control);
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  const HGDIOBJ old = SelectObject(dc.get(), font ? font : GetStockObject(DEFAULT_GUI_FONT));
+  forms::PixelSize need{};
+  if (kind == forms::Kind::Label) {
+    // As the static control draws it: broken at its width, "&" marking an access key.
+    RECT r{0, 0, std::max(1, width), 0};
+    DrawTextW(dc.get(), text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_LEFT);
+    need = {r.right - r.left, r.bottom - r.top};
+  } else {
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc.get(), text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+    const int mark = GetSystemMetrics(SM_CXMENUCHECK);
+    need = {mark + kMarkGapPx + (r.right - r.left) + 1,
+            std::max<int>(GetSystemMetrics(SM_CYMENUCHECK), r.bottom - r.top)};
+  }
+  SelectObject(dc.get(), old);
+  return need;
+}
+
+void Win32Window::FitText(std::size_t index) {
+  const forms::ControlDesign& d = m_design.controls[index];
+  Win32Control* c = FindControl(d.name);
+  if (!c || !c->hwnd || !forms::GrowsToHoldText(d)) return;
+  const forms::PixelRect fit = forms::FitToText(
+      m_design, index, Tpp(), TppY(),
+      [c](int width) { return TextNeedOf(c->hwnd, c->design.kind, width); },
+      [this](std::size_t j) {
+        const forms::ControlDesign& other = m_design.controls[j];
+        const Win32Control* o = FindControl(other.name);
+        if (!o || !o->hwnd) return forms::DesignedPixelRect(other, Tpp(), TppY());
+        RECT r{};
+        GetWindowRect(o->hwnd, &r);
+        MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&r), 2);
+        const forms::PixelRect shown{r.left - o->offsetX, r.top - o->offsetY, r.right - r.left,
+                                     r.bottom - r.top};
+        if (!forms::GrowsToHoldText(other)) return shown;
+        return forms::ContentBox(other, shown, TextNeedOf(o->hwnd, other.kind, shown.width));
+      });
+  SetWindowPos(c->hwnd, nullptr, c->offsetX + fit.left, c->offsetY + fit.top, fit.width, fit.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace vaskor::win32

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/forms_rules.h"
 #include "platform/win32/forms_win32.h"
 #include "platform/win32/handles_win32.h"
 #include "platform/win32/surface_win32.h"
@@ -36,6 +37,10 @@ struct Win32Timer {
   bool enabled = false;
   int armedMs = 0;  // the delay last given to SetTimer
 };
+
+// What a label's, check box's or option button's text needs in the control's font, laid out
+// at most that many pixels wide (see forms::FitToText).
+forms::PixelSize TextNeedOf(HWND control, forms::Kind kind, int width);
 
 class Win32Window : public forms::NativeWindow {
  public:
@@ -88,6 +93,8 @@ class Win32Window : public forms::NativeWindow {
   void CreateControls();
   void CreateControl(Win32Control& control, bool groupStart);
   void SetUpControl(Win32Control& control);
+  // Sizes the control to hold its text (forms::FitToText), from its designed rectangle.
+  void FitText(std::size_t index);
   void SetIcons();
   Win32Control* FindControl(const std::string& name) const;
   Win32Control& Control(const std::string& name) const;  // aborts on an unknown name

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,13 @@ class Driver {
                            int y) = 0;
   // The system's colour of a button's face.
   virtual forms::Rgb ButtonFace() = 0;
+  // What a label's, check box's or option button's text (with its mark) needs, in pixels, laid
+  // out as the toolkit draws it at the control's present width.
+  virtual forms::PixelSize TextNeed(forms::NativeWindow& window, const std::string& control) = 0;
+  // The part of that which the drawn text and mark cover.
+  virtual forms::PixelSize TextInk(forms::NativeWindow& window, const std::string& control) {
+    return TextNeed(window, control);
+  }
 };
 
 // What a window reports, counted.
@@ -159,8 +167,188 @@ inline const std::vector<Case>& Cases() {
   return cases;
 }
 
+// Texts too large for their designed sizes, with room to grow: a check box of one long line
+// with the frame's inner edge far to its right, a label that must break into lines between
+// its designed left edge and a neighbour beside it, and a check box that a neighbour stops
+// short of its text.
+inline forms::WindowDesign TextsDesign(int tpp) {
+  const char* longText = "右上に終了ボタンを表示";
+  forms::WindowDesign d;
+  d.name = "ContractTexts";
+  d.caption = "texts";
+  d.clientWidth = 460 * tpp;
+  d.clientHeight = 330 * tpp;
+  d.showInTaskbar = false;
+  auto at = [tpp](int l, int t, int w, int h) {
+    return forms::Rect{l * tpp, t * tpp, w * tpp, h * tpp};
+  };
+  d.controls = {
+      {.name = "Box", .kind = forms::Kind::Frame, .rect = at(10, 10, 440, 310)},
+      {.name = "Long",
+       .kind = forms::Kind::CheckBox,
+       .text = longText,
+       .rect = at(8, 12, 40, 8),
+       .container = "Box",
+       .tabIndex = 0},
+      {.name = "Note",
+       .kind = forms::Kind::Label,
+       .text = "NTでは使用不可",
+       .rect = at(8, 40, 30, 10),
+       .container = "Box"},
+      {.name = "Beside",
+       .kind = forms::Kind::OptionButton,
+       .text = "A",
+       .rect = at(60, 40, 60, 20),
+       .container = "Box",
+       .tabIndex = 1},
+      {.name = "Under",
+       .kind = forms::Kind::OptionButton,
+       .text = "B",
+       .rect = at(8, 240, 60, 20),
+       .container = "Box",
+       .tabIndex = 2},
+      {.name = "Stopped",
+       .kind = forms::Kind::CheckBox,
+       .text = longText,
+       .rect = at(8, 270, 40, 20),
+       .container = "Box",
+       .tabIndex = 3},
+      {.name = "Reach",
+       .kind = forms::Kind::OptionButton,
+       .text = "C",
+       .rect = at(200, 40, 80, 20),
+       .container = "Box",
+       .tabIndex = 5},
+      {.name = "Mark",
+       .kind = forms::Kind::Label,
+       .text = "M",
+       .rect = at(270, 40, 60, 20),
+       .container = "Box"},
+      {.name = "Wall",
+       .kind = forms::Kind::CommandButton,
+       .text = "W",
+       .rect = at(70, 270, 40, 20),
+       .container = "Box",
+       .tabIndex = 4},
+  };
+  return d;
+}
+
+inline forms::PixelRect Pixels(const forms::Rect& r, int tppX, int tppY) {
+  return {forms::TwipsToPixelPosition(r.left, tppX), forms::TwipsToPixelPosition(r.top, tppY),
+          forms::TwipsToPixelSize(r.width, tppX), forms::TwipsToPixelSize(r.height, tppY)};
+}
+
+// The layout rule on one shown window: every text control keeps its designed left edge, holds
+// its text (unless `except` names it), stays inside its container and covers nothing that a
+// control of its container shows which it stood clear of by design.
+inline void ExpectTextsFit(Driver& d, forms::NativeWindow& w, const forms::WindowDesign& design,
+                           const std::vector<std::string>& except = {}) {
+  const int tx = d.Kit().TwipsPerPixelX(), ty = d.Kit().TwipsPerPixelY();
+  auto shown = [&](const forms::ControlDesign& c) {
+    return c.kind == forms::Kind::Line ? forms::DesignedPixelRect(c, tx, ty)
+                                       : Pixels(w.ControlRect(c.name), tx, ty);
+  };
+  // What a neighbour shows: a text's empty rest may lie under another control.
+  auto content = [&](const forms::ControlDesign& c) {
+    const forms::PixelRect r = shown(c);
+    return forms::GrowsToHoldText(c) ? forms::ContentBox(c, r, d.TextInk(w, c.name)) : r;
+  };
+  for (const forms::ControlDesign& c : design.controls) {
+    if (!forms::GrowsToHoldText(c)) continue;
+    SCOPED_TRACE(design.name + "." + c.name);
+    const forms::PixelRect r = shown(c);
+    const forms::PixelRect designed = forms::DesignedPixelRect(c, tx, ty);
+    EXPECT_EQ(r.left, designed.left);
+    EXPECT_GE(r.height, designed.height);
+    if (r.width < designed.width) {
+      // Narrower only where its empty rest reached over a neighbour that begins there.
+      bool neighbourThere = false;
+      for (const forms::ControlDesign& o : design.controls) {
+        neighbourThere |= &o != &c && o.container == c.container && o.kind != forms::Kind::Frame &&
+                          forms::DesignedPixelRect(o, tx, ty).left == r.Right();
+      }
+      EXPECT_TRUE(neighbourThere) << r.width << " < " << designed.width;
+    }
+    if (std::find(except.begin(), except.end(), c.name) == except.end()) {
+      const forms::PixelSize need = d.TextNeed(w, c.name);
+      EXPECT_LE(need.width, r.width) << "the text is cut at the right";
+      EXPECT_LE(need.height, r.height) << "the text is cut at the bottom";
+    }
+    if (!c.container.empty()) {
+      for (const forms::ControlDesign& f : design.controls) {
+        if (f.name != c.container) continue;
+        const forms::PixelRect frame = forms::DesignedPixelRect(f, tx, ty);
+        EXPECT_LE(r.Right(), std::max(designed.Right(), frame.width - forms::kFrameInsetPx));
+        EXPECT_LE(r.Bottom(), std::max(designed.Bottom(), frame.height - forms::kFrameInsetPx));
+      }
+    } else {
+      EXPECT_LE(r.Right(),
+                std::max(designed.Right(), forms::TwipsToPixelSize(design.clientWidth, tx)));
+      EXPECT_LE(r.Bottom(),
+                std::max(designed.Bottom(), forms::TwipsToPixelSize(design.clientHeight, ty)));
+    }
+    for (const forms::ControlDesign& o : design.controls) {
+      if (&o == &c || o.container != c.container) continue;
+      if (forms::Overlap(designed, forms::DesignedPixelRect(o, tx, ty))) continue;
+      EXPECT_FALSE(forms::Overlap(content(c), content(o))) << "meets " << o.name;
+    }
+  }
+}
+
+inline void RunTexts(Driver& driver) {
+  const int tpp = driver.Kit().TwipsPerPixelX(), tppY = driver.Kit().TwipsPerPixelY();
+  const forms::WindowDesign design = TextsDesign(tpp);
+  Recorder events;
+  std::unique_ptr<forms::NativeWindow> w = driver.Kit().CreateWindow(design, events);
+  w->Show();
+  driver.Settle();
+  ExpectTextsFit(driver, *w, design, {"Stopped"});
+  // The label broke into lines beside its neighbour, and grew down for them.
+  const forms::PixelRect note = Pixels(w->ControlRect("Note"), tpp, tppY);
+  EXPECT_LE(note.Right(), 60);
+  EXPECT_GT(note.height, 10);
+  // Stopped by its neighbour: all the room up to it, not a pixel over.
+  EXPECT_EQ(Pixels(w->ControlRect("Stopped"), tpp, tppY).Right(), 70);
+  // The empty rest of an option that reaches over the label beside it ends at the label.
+  EXPECT_EQ(Pixels(w->ControlRect("Reach"), tpp, tppY).Right(), 270);
+  // A new text is measured again, from the designed size.
+  w->SetText("Long", "A");
+  driver.Settle();
+  EXPECT_EQ(Pixels(w->ControlRect("Long"), tpp, tppY).width, 40);
+  w->SetText("Note", "NTでは使用不可NTでは使用不可");
+  driver.Settle();
+  ExpectTextsFit(driver, *w, design, {"Stopped"});
+  w->Destroy();
+  driver.Settle();
+}
+
+// The controls whose whole line box need not fit: the countdown window is designed exactly as
+// tall as its digits' label and no taller, so with a font of a deeper line than the
+// designer's its digits' and arrows' line boxes reach past the window's edge. They still keep
+// to the rest of the rule.
+inline std::vector<std::string> LineBoxesPastTheWindow(const forms::WindowDesign& design) {
+  if (design.name == "TimerFrm") return {"LabelTimerView", "LabelUP", "LabelDown"};
+  return {};
+}
+
+// The layout rule on each of the program's windows, shown with its designed texts.
+inline void RunWindowTexts(Driver& driver, const std::vector<const forms::WindowDesign*>& windows) {
+  for (const forms::WindowDesign* design : windows) {
+    SCOPED_TRACE(design->name);
+    Recorder events;
+    std::unique_ptr<forms::NativeWindow> w = driver.Kit().CreateWindow(*design, events);
+    if (!design->neverShown) w->Show();
+    driver.Settle();
+    ExpectTextsFit(driver, *w, *design, LineBoxesPastTheWindow(*design));
+    w->Destroy();
+    driver.Settle();
+  }
+}
+
 // Runs every case on a fresh window of the driver's toolkit.
 inline void RunAll(Driver& driver) {
+  RunTexts(driver);
   const int tpp = driver.Kit().TwipsPerPixelX();
   const forms::WindowDesign design = CaseDesign(tpp);
   for (const Case& c : Cases()) {

@@ -1,8 +1,11 @@
 // The arithmetic that the real toolkits share: twips and pixels, the second-aligned delay, the
-// tray callback and what a message box's style asks for.
+// tray callback, what a message box's style asks for and how a control grows to its text.
 #include "platform/forms_rules.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 #include "platform/forms.h"
 
@@ -74,6 +77,97 @@ TEST(FormsRules, AStyleWordNamesButtonsDefaultIconAndModality) {
   EXPECT_EQ(okCancel.defaultAnswer, kIdOk);
   EXPECT_EQ(BoxSpecFor(kMbOk | 0x200).defaultAnswer, kIdOk);  // no third button: the first
   EXPECT_EQ(BoxSpecFor(3 | 0x200).defaultAnswer, kIdCancel);
+}
+
+// A window of one pixel a twip: a frame with a title check box on its top edge, and in it a
+// control "X" under test with neighbours beside it and under it.
+WindowDesign GrowthWindow(Kind kind, Rect x) {
+  WindowDesign d;
+  d.name = "Growth";
+  d.clientWidth = 400;
+  d.clientHeight = 300;
+  d.controls = {
+      {.name = "F", .kind = Kind::Frame, .rect = {10, 20, 300, 200}},
+      {.name = "Title", .kind = Kind::CheckBox, .rect = {20, 14, 50, 12}},
+      {.name = "Other", .kind = Kind::Frame, .rect = {330, 20, 60, 200}},
+      {.name = "X", .kind = kind, .rect = x, .container = "F"},
+      {.name = "Beside", .kind = Kind::CommandButton, .rect = {150, 10, 40, 20}, .container = "F"},
+      {.name = "Under", .kind = Kind::CommandButton, .rect = {10, 120, 40, 20}, .container = "F"},
+  };
+  return d;
+}
+
+// Text of a fixed line, or, for a label, `chars` characters of 10 x 10 broken at any width.
+TextNeed Need(Kind kind, int chars, int lineHeight = 10) {
+  return [kind, chars, lineHeight](int width) {
+    if (kind != Kind::Label) return PixelSize{chars * 10, lineHeight};
+    const int perLine = std::max(1, width / 10);
+    return PixelSize{std::min(chars, perLine) * 10, (chars + perLine - 1) / perLine * 10};
+  };
+}
+
+TEST(FormsRules, ATextGrowsFromItsPlaceUpToWhatANeighbourShowsOrTheFramesInnerEdge) {
+  const struct {
+    const char* what;
+    Kind kind;
+    Rect x;
+    int chars, lineHeight;
+    PixelRect fit;
+  } cases[] = {
+      {"held: as designed", Kind::CheckBox, {10, 40, 100, 20}, 5, 10, {10, 40, 100, 20}},
+      {"grows right", Kind::CheckBox, {10, 40, 50, 20}, 12, 10, {10, 40, 120, 20}},
+      {"stops at the frame's inner edge",
+       Kind::CheckBox,
+       {10, 40, 50, 20},
+       40,
+       10,
+       {10, 40, 300 - kFrameInsetPx - 10, 20}},
+      {"stops at the neighbour beside it",
+       Kind::OptionButton,
+       {10, 10, 50, 20},
+       40,
+       10,
+       {10, 10, 140, 20}},
+      {"taller: about its middle", Kind::CheckBox, {10, 40, 100, 10}, 3, 16, {10, 37, 100, 16}},
+      {"a label breaks beside its neighbour and grows down",
+       Kind::Label,
+       {100, 10, 20, 10},
+       10,
+       10,
+       {100, 10, 50, 20}},
+      {"down only as far as the one under it",
+       Kind::Label,
+       {10, 100, 20, 10},
+       100,
+       10,
+       {10, 100, 300 - kFrameInsetPx - 10, 20}},
+      {"an empty rest over the neighbour beside it ends there",
+       Kind::OptionButton,
+       {100, 10, 60, 20},
+       2,
+       10,
+       {100, 10, 50, 20}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WindowDesign d = GrowthWindow(c.kind, c.x);
+    const PixelRect fit =
+        FitToText(d, 3, 1, 1, Need(c.kind, c.chars, c.lineHeight),
+                  [&](std::size_t j) { return DesignedPixelRect(d.controls[j], 1, 1); });
+    EXPECT_EQ(fit.left, c.fit.left);
+    EXPECT_EQ(fit.top, c.fit.top);
+    EXPECT_EQ(fit.width, c.fit.width);
+    EXPECT_EQ(fit.height, c.fit.height);
+  }
+}
+
+TEST(FormsRules, ATitleOnItsFramesEdgeGrowsOverTheFrameButNotIntoTheNextFrame) {
+  const WindowDesign d = GrowthWindow(Kind::Label, {10, 40, 100, 20});
+  const PixelRect fit = FitToText(d, 1, 1, 1, Need(Kind::CheckBox, 100), [&](std::size_t j) {
+    return DesignedPixelRect(d.controls[j], 1, 1);
+  });
+  EXPECT_EQ(fit.left, 20);
+  EXPECT_EQ(fit.Right(), 330);
 }
 
 }  // namespace

@@ -26,7 +26,8 @@
 #                          added to DIR/vaskor.log; its PID in program; the NAME=VALUE words of
 #                          the array vaskor_env go into its environment alone (a preload)
 #   fail MESSAGE…          ends the test: "FAIL: MESSAGE", the screen saved as
-#                          ./${fail_name}_failure.png, what the test's own fail_details prints
+#                          build/test-failures/${fail_name}_failure.png of this source tree
+#                          (never the folder the test was started from), what the test's own fail_details prints
 #                          (where it has one), the logind stand-in's log (where there is one)
 #                          and the program's; exit status 1
 #   vaskor_windows         the program's visible windows
@@ -172,8 +173,10 @@ vaskor_start() {
 
 fail() {
   echo "FAIL: $*" >&2
-  local screen=$PWD/${fail_name:-session}_failure.png
-  import -window root "$screen" 2>/dev/null && echo "screen: $screen" >&2
+  local failures screen
+  failures="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/test-failures"
+  screen=$failures/${fail_name:-session}_failure.png
+  mkdir -p "$failures" && import -window root "$screen" 2>/dev/null && echo "screen: $screen" >&2
   if declare -F fail_details >/dev/null; then fail_details >&2 || true; fi
   if [ -n "$session_dir" ]; then
     if [ -e "$session_dir/logind.log" ]; then

@@ -1,15 +1,21 @@
 // The forms contract on the Qt toolkit (offscreen): clicks are real mouse clicks at the
 // control's middle, pixels are read from what the surface shows.
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QPalette>
 #include <QPixmap>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWidget>
 
 #include "platform/qt/forms_qt.h"
 #include "tests/contract/forms_contract.h"
+#include "tests/contract/program_windows.h"
 
 namespace vaskor::contract {
 namespace {
@@ -41,6 +47,31 @@ class QtDriver : public Driver {
     return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
             static_cast<std::uint8_t>(c.blue())};
   }
+  forms::PixelSize TextNeed(forms::NativeWindow& window, const std::string& control) override {
+    QWidget* w = Widget(window, control);
+    if (!w) return {};
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      // What the label itself asks for at its width, and its text's widest line there.
+      const QRect lines = label->fontMetrics().boundingRect(
+          label->contentsRect().adjusted(0, 0, 0, 1 << 20), Qt::TextWordWrap, label->text());
+      return {lines.width(), label->heightForWidth(label->width())};
+    }
+    const QSize hint = w->sizeHint();
+    return {hint.width(), hint.height()};
+  }
+  forms::PixelSize TextInk(forms::NativeWindow& window, const std::string& control) override {
+    // Where the style draws the text, and how far its line reaches.
+    auto* button = qobject_cast<QAbstractButton*>(Widget(window, control));
+    if (!button) return TextNeed(window, control);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QRect contents = button->style()->subElementRect(qobject_cast<QRadioButton*>(button)
+                                                               ? QStyle::SE_RadioButtonContents
+                                                               : QStyle::SE_CheckBoxContents,
+                                                           &option, button);
+    return {contents.left() + button->fontMetrics().boundingRect(button->text()).right() + 1,
+            button->height()};
+  }
 
  private:
   static QWidget* Widget(forms::NativeWindow& window, const std::string& control) {
@@ -55,6 +86,24 @@ class QtDriver : public Driver {
 TEST(QtContract, HoldsToTheFormsContract) {
   QtDriver driver;
   RunAll(driver);
+}
+
+// With each Japanese face a desktop is likely to offer as the system's: the windows' texts
+// are drawn in the application's font.
+TEST(QtContract, TheProgramsTextsFitWithEachJapaneseFace) {
+  const QFont before = QApplication::font();
+  for (const char* face : {"Noto Sans CJK JP", "IPAGothic"}) {
+    SCOPED_TRACE(face);
+    ASSERT_TRUE(QFontDatabase::families().contains(face)) << face << " is not installed";
+    QFont font(face);
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    QtDriver driver;
+    RunTexts(driver);
+    Program program(driver.Kit());
+    RunWindowTexts(driver, ProgramWindowDesigns(program));
+  }
+  QApplication::setFont(before);
 }
 
 }  // namespace

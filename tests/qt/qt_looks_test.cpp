@@ -2,10 +2,13 @@
 // rectangle smaller than its text and mark, the two lines of an etched separator, and a design
 // font that the system does not have.
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <algorithm>
 
 #include "tests/qt/qt_fixture.h"
 
@@ -101,6 +104,46 @@ TEST_F(QtLooksTest, AMissingFaceFallsToTheSystemsSansFaceNotASerifOne) {
   EXPECT_EQ(digits->font().pointSize(), 24);
   // A face the system has is kept.
   EXPECT_EQ(qt::FontFor({"IPAGothic", 18, forms::kShiftJisCharset}).family(), "IPAGothic");
+}
+
+// The countdown's window is one line of its digits tall. In a face of a deeper line than the
+// window holds (Noto Sans CJK JP's line is 1.45 of its size), the digits' ink still lies whole
+// inside the window.
+TEST_F(QtLooksTest, DigitsOfADeeperLineThanTheWindowShowWhole) {
+  ASSERT_TRUE(QFontDatabase::families().contains("Noto Sans CJK JP"));
+  const forms::WindowDesign tight{
+      .name = "Tight",
+      .caption = "tight",
+      .border = forms::Border::FixedSingle,
+      .showInTaskbar = false,
+      .clientWidth = 2160,
+      .clientHeight = 480,
+      .backColor = forms::Rgb{255, 255, 255},
+      .controls = {{.name = "Digits",
+                    .kind = Kind::Label,
+                    .text = "00:00:00",
+                    .rect = {240, 0, 1935, 495},
+                    .transparent = true,
+                    .font = forms::Font{"Noto Sans CJK JP", 24, forms::kAnsiCharset},
+                    .foreColor = forms::Rgb{0, 0, 0}}},
+  };
+  RecordingForm small(kit, tight);
+  small.Show();
+  small.Window().SetText("Digits", "00:02:58");
+  QWidget* window = small.Qt().widget();
+  const QImage shown = window->grab().toImage();
+  int top = shown.height(), bottom = -1;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      if (qGray(shown.pixel(x, y)) < 128) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  ASSERT_GE(bottom, 0) << "no digits drawn";
+  EXPECT_GT(top, 0) << "cut at the top";
+  EXPECT_LT(bottom, shown.height() - 1) << "cut at the bottom";
 }
 
 }  // namespace

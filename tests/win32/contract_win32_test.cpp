@@ -2,10 +2,13 @@
 // control's centre, and pixels are read from the surface as the screen shows it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/win32/forms_win32.h"
 #include "platform/win32/window_win32.h"
 #include "platform/win32/windows_api.h"
 #include "tests/contract/forms_contract.h"
+#include "tests/contract/program_windows.h"
 
 namespace vaskor::contract {
 namespace {
@@ -67,14 +70,41 @@ class Win32Driver : public Driver {
     const COLORREF c = GetSysColor(COLOR_BTNFACE);
     return {GetRValue(c), GetGValue(c), GetBValue(c)};
   }
+  forms::PixelSize TextNeed(forms::NativeWindow& window, const std::string& control) override {
+    auto& w = static_cast<win32::Win32Window&>(window);
+    const HWND target = w.ControlHandle(control);
+    RECT r{};
+    GetClientRect(target, &r);
+    for (const auto& c : w.Design().controls) {
+      if (c.name == control) return win32::TextNeedOf(target, c.kind, r.right);
+    }
+    ADD_FAILURE() << "no control " << control;
+    return {};
+  }
 
  private:
   win32::Win32Toolkit m_kit;
 };
 
+// A run on a screen of a chosen dpi (scripts/wine-run.sh --dpi) runs on that screen or fails.
+void ExpectTheTestsDpi(forms::Toolkit& kit) {
+  const char* dpi = std::getenv("VASKOR_TEST_DPI");
+  if (dpi && *dpi) {
+    ASSERT_EQ(kit.TwipsPerPixelX(), forms::TwipsPerPixelForDpi(std::atoi(dpi))) << dpi << " dpi";
+  }
+}
+
 TEST(Win32Contract, HoldsToTheFormsContract) {
   Win32Driver driver;
+  ExpectTheTestsDpi(driver.Kit());
   RunAll(driver);
+}
+
+TEST(Win32Contract, TheProgramsTextsFit) {
+  Win32Driver driver;
+  ExpectTheTestsDpi(driver.Kit());
+  Program program(driver.Kit());
+  RunWindowTexts(driver, ProgramWindowDesigns(program));
 }
 
 }  // namespace

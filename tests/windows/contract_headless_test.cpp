@@ -1,6 +1,7 @@
 // The forms contract on the headless toolkit that the window tests run on.
 #include "platform/headless/headless.h"
 #include "tests/contract/forms_contract.h"
+#include "tests/contract/program_windows.h"
 
 namespace vaskor::contract {
 namespace {
@@ -16,6 +17,17 @@ class HeadlessDriver : public Driver {
     return static_cast<headless::HeadlessWindow&>(window).SurfaceOf(control).Pixel(x, y);
   }
   forms::Rgb ButtonFace() override { return headless::HeadlessToolkit::kButtonFace; }
+  forms::PixelSize TextNeed(forms::NativeWindow& window, const std::string& control) override {
+    const auto& w = static_cast<headless::HeadlessWindow&>(window);
+    const int tpp = m_kit.TwipsPerPixelX();
+    const forms::Rect r = w.ControlRect(control);
+    for (const auto& c : w.design().controls) {
+      if (c.name == control)
+        return headless::HeadlessTextNeed(w.Text(control), c.kind, r.width / tpp, tpp);
+    }
+    ADD_FAILURE() << "no control " << control;
+    return {};
+  }
 
  private:
   headless::HeadlessToolkit m_kit;
@@ -24,6 +36,12 @@ class HeadlessDriver : public Driver {
 TEST(HeadlessContract, HoldsToTheFormsContract) {
   HeadlessDriver driver;
   RunAll(driver);
+}
+
+TEST(HeadlessContract, TheProgramsTextsFit) {
+  HeadlessDriver driver;
+  Program program(driver.Kit());
+  RunWindowTexts(driver, ProgramWindowDesigns(program));
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The designs of the program's windows, for the contract cases that hold every window to a rule.
+#pragma once
+
+#include <vector>
+
+#include "countdown/CheckForm.h"
+#include "countdown/TimeInput.h"
+#include "countdown/TimerFrm.h"
+#include "platform/forms.h"
+#include "shell/EForm.h"
+#include "shell/MenuForm.h"
+#include "shell/Program.h"
+#include "windows/PropatyForm.h"
+#include "windows/frmAbout.h"
+
+namespace vaskor::contract {
+
+inline std::vector<const forms::WindowDesign*> ProgramWindowDesigns(const Program& p) {
+  return {&p.menuForm.Design(),    &p.eForm.Design(),     &p.timerFrm.Design(),
+          &p.checkForm.Design(),   &p.timeInput.Design(), &p.timerInput.Design(),
+          &p.propatyForm.Design(), &p.about.Design()};
+}
+
+}  // namespace vaskor::contract
