@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine for the tests: CMake's cross-compiling emulator.
-#   wine-run.sh --prefix DIR program.exe [arguments...]
+#   wine-test-emulator.sh --prefix DIR program.exe [arguments...]
 # The prefix is the build's own WoW64 prefix (made on first use, after wine32 is installed),
 # the locale Japanese (ANSI code page 932), Wine's debug output off. Without a display an Xvfb
 # display with openbox is started for this run alone: without a window manager Wine stalls
@@ -34,7 +34,7 @@ if [ -z "${DISPLAY:-}" ]; then
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xdir/display" >/dev/null 2>&1 &
   xpids+=($!)
   for _ in $(seq 200); do [ -s "$xdir/display" ] && break; sleep 0.05; done
-  [ -s "$xdir/display" ] || { echo "wine-run.sh: Xvfb did not start" >&2; exit 1; }
+  [ -s "$xdir/display" ] || { echo "wine-test-emulator.sh: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$(tr -dc 0-9 <"$xdir/display")"
   openbox >/dev/null 2>&1 &
   xpids+=($!)

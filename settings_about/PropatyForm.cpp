@@ -1,6 +1,6 @@
 // PropatyForm: whether the corner exit button is shown (from the next start), and which
 // shutdown mode the corner button and the countdown request.
-#include "windows/PropatyForm.h"
+#include "settings_about/PropatyForm.h"
 
 #include "core/settings.h"
 #include "core/state.h"

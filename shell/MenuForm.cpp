@@ -12,8 +12,8 @@
 #include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
 #include "shell/EForm.h"
-#include "windows/PropatyForm.h"
-#include "windows/frmAbout.h"
+#include "settings_about/PropatyForm.h"
+#include "settings_about/frmAbout.h"
 
 namespace vaskor {
 

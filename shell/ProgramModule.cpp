@@ -11,8 +11,8 @@
 #include "shell/EForm.h"
 #include "shell/MenuForm.h"
 #include "shell/Program.h"
-#include "windows/PropatyForm.h"
-#include "windows/frmAbout.h"
+#include "settings_about/PropatyForm.h"
+#include "settings_about/frmAbout.h"
 
 namespace vaskor {
 

@@ -15,7 +15,7 @@
 #include "shell/Program.h"
 #include "tests/core/settings_rules.h"
 #include "tests/qt/qt_fixture.h"
-#include "windows/frmAbout.h"
+#include "settings_about/frmAbout.h"
 
 namespace vaskor::testing {
 namespace {
