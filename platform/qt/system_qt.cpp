@@ -23,7 +23,7 @@
 #include <optional>
 #include <thread>
 
-#include "core/ini_file.h"
+#include "ini/ini_file.h"
 #include "core/shutdown.h"
 #include "platform/qt/resume_watch_qt.h"
 #include "platform/qt/settings_folder_qt.h"
