@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/qt/forms_qt.h"
-#include "platform/qt/system_qt.h"
+#include "platform/linux/system_linux.h"
 #include "platform/system.h"
 #include "shell/ProgramModule.h"
 #include "vaskor_version.h"

@@ -1,337 +1,25 @@
-// The Linux system services (see system_qt.h).
-#include "platform/qt/system_qt.h"
+// The Linux system services (see system_linux.h).
+#include "platform/linux/system_linux.h"
 
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusError>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusUnixFileDescriptor>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
-#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 #include "ini/ini_file.h"
-#include "core/shutdown.h"
-#include "platform/qt/resume_watch_qt.h"
-#include "platform/qt/settings_folder_qt.h"
+#include "platform/linux/settings_folder_linux.h"
 
 namespace vaskor::qt {
 namespace {
 
-// Flag words that another caller of the exit-windows call may give; the program's own are
-// core/shutdown.h's.
-
 constexpr std::int32_t kErrorInvalidHandle = 6;
 
-const char* const kLogindService = "org.freedesktop.login1";
-const char* const kLogindPath = "/org/freedesktop/login1";
-const char* const kLogindManager = "org.freedesktop.login1.Manager";
-
-// Long enough for a user to answer polkit's prompt; a logind silent for longer is taken for
-// gone.
-constexpr int kLogindReplyTimeoutMs = 5 * 60 * 1000;
-
-// The name of a connection that could not be made, when D-Bus gave none.
-const char* const kNoServer = "org.freedesktop.DBus.Error.NoServer";
-
 }  // namespace
-
-QDBusMessage LogindMessage(const LogindCall& call) {
-  QDBusMessage message = QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindManager,
-                                                        QString::fromStdString(call.method));
-  if (call.withFlags) {
-    message << static_cast<qulonglong>(call.flags);
-  } else {
-    message << call.interactive;
-  }
-  // The flag methods take the wish to be asked from the message header, not from an argument.
-  message.setInteractiveAuthorizationAllowed(call.interactive);
-  return message;
-}
-
-std::vector<LogindCall> LogindPlan(std::uint32_t flags) {
-  const bool reboot = (flags & kEwxReboot) != 0;
-  const bool powerOff = (flags & (kEwxShutdown | kEwxPowerOff)) != 0;
-  if (!reboot && !powerOff) return {};
-  const bool forced = (flags & (kEwxForce | kEwxForceIfHung)) != 0;
-  const std::string base = reboot ? "Reboot" : "PowerOff";
-  const std::string withFlags = base + "WithFlags";
-  if (forced) {
-    return {{withFlags, true, kLogindSkipInhibitors, true},
-            {withFlags, true, 0, true},
-            {base, false, 0, true}};
-  }
-  return {{withFlags, true, kLogindRootCheckInhibitors, true}, {base, false, 0, true}};
-}
-
-std::size_t NextLogindCall(const std::vector<LogindCall>& plan, std::size_t failed,
-                           const std::string& errorName) {
-  if (failed >= plan.size()) return plan.size();
-  if (errorName == "org.freedesktop.DBus.Error.UnknownMethod") {
-    // An older logind: the plain method, whatever flags were tried.
-    for (std::size_t i = failed + 1; i < plan.size(); ++i) {
-      if (!plan[i].withFlags) return i;
-    }
-    return plan.size();
-  }
-  if (errorName == "org.freedesktop.DBus.Error.InvalidArgs" &&
-      (plan[failed].flags & kLogindSkipInhibitors) != 0) {
-    // A logind from before the skip flag: the same request without it.
-    return failed + 1;
-  }
-  return plan.size();
-}
-
-platform::ExitRefusalKind LogindRefusalKind(const std::string& errorName) {
-  using Kind = platform::ExitRefusalKind;
-  struct Entry {
-    const char* name;
-    Kind kind;
-  };
-  static const Entry kEntries[] = {
-      {"org.freedesktop.DBus.Error.AccessDenied", Kind::NotPermitted},
-      {"org.freedesktop.DBus.Error.AuthFailed", Kind::NotPermitted},
-      {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", Kind::NotPermitted},
-      {"org.freedesktop.PolicyKit1.Error.NotAuthorized", Kind::NotPermitted},
-      {"org.freedesktop.PolicyKit1.Error.Cancelled", Kind::NotPermitted},
-      // Newer logind; an older one refuses a blocked request as AccessDenied.
-      {"org.freedesktop.login1.BlockedByInhibitorLock", Kind::Blocked},
-      {"org.freedesktop.login1.OperationInProgress", Kind::InProgress},
-      {"org.freedesktop.systemd1.ShuttingDown", Kind::InProgress},
-      {"org.freedesktop.DBus.Error.ServiceUnknown", Kind::NoService},
-      {"org.freedesktop.DBus.Error.NameHasNoOwner", Kind::NoService},
-      {"org.freedesktop.DBus.Error.NoReply", Kind::NoService},
-      {"org.freedesktop.DBus.Error.Timeout", Kind::NoService},
-      {"org.freedesktop.DBus.Error.TimedOut", Kind::NoService},
-      {"org.freedesktop.DBus.Error.Disconnected", Kind::NoService},
-      {"org.freedesktop.DBus.Error.NoServer", Kind::NoService},
-      {"org.freedesktop.DBus.Error.NoNetwork", Kind::NoService},
-      {"org.freedesktop.DBus.Error.FileNotFound", Kind::NoService},
-  };
-  for (const Entry& e : kEntries) {
-    if (errorName == e.name) return e.kind;
-  }
-  return Kind::Other;
-}
-
-// The requests to logind: the connection to the bus, made on a thread of its own, and the one
-// request that has no answer yet. Lives on the interface thread.
-class LinuxSystem::Logind {
- public:
-  explicit Logind(std::string address)
-      : m_address(std::move(address)), m_mailbox(std::make_shared<Mailbox>()) {}
-  ~Logind() {
-    {
-      // A connection still being made finds nobody to tell.
-      const std::lock_guard lock(m_mailbox->mutex);
-      m_mailbox->context = nullptr;
-    }
-    m_context.reset();
-    if (m_connection) QDBusConnection::disconnectFromBus(m_connectionName);
-  }
-
-  std::int32_t Request(std::uint32_t flags, const platform::ExitRefusalHandler& refused) {
-    auto plan = std::make_shared<const std::vector<LogindCall>>(LogindPlan(flags));
-    if (plan->empty()) {
-      Tell(refused, {platform::ExitRefusalKind::Other, "", false});
-      return 0;
-    }
-    if (m_current) {
-      Tell(refused, {platform::ExitRefusalKind::Pending, "", false});
-      return 0;
-    }
-    m_current = Current{plan, refused};
-    if (m_connection && m_connection->isConnected()) {
-      Send(0);
-    } else if (!m_connecting) {
-      Connect();
-    }
-    return 1;
-  }
-
-  // The resumes logind has signalled since the first call: that call subscribes to them, on
-  // the connection the requests use, made on its thread if there is none yet.
-  unsigned Resumes() {
-    if (!m_resumes) {
-      m_resumes = std::make_unique<ResumeWatch>();
-      if (m_connection && m_connection->isConnected()) {
-        Subscribe();
-      } else if (!m_connecting) {
-        Connect();
-      }
-    }
-    return m_resumes->count();
-  }
-
-  void KeepAwake(bool held) {
-    m_awakeWanted = held;
-    if (!held) {
-      m_inhibitor.reset();  // closing the descriptor is what lets logind go of the lock
-      return;
-    }
-    if (m_inhibitor || m_inhibiting) return;
-    if (m_connection && m_connection->isConnected()) {
-      SendInhibit();
-    } else if (!m_connecting) {
-      Connect();
-    }
-  }
-
- private:
-  struct Current {
-    std::shared_ptr<const std::vector<LogindCall>> plan;
-    platform::ExitRefusalHandler refused;
-  };
-  // Where the connecting thread posts its result: the interface thread's object while it lives.
-  struct Mailbox {
-    std::mutex mutex;
-    QObject* context = nullptr;
-  };
-
-  static void Tell(const platform::ExitRefusalHandler& refused, const platform::ExitRefusal& r) {
-    if (refused) refused(r);
-  }
-
-  QObject* Context() {
-    if (!m_context) {
-      m_context = std::make_unique<QObject>();
-      const std::lock_guard lock(m_mailbox->mutex);
-      m_mailbox->context = m_context.get();
-    }
-    return m_context.get();
-  }
-
-  void Connect() {
-    if (m_connection) {
-      // The bus went away since; its name must be free for the new connection.
-      m_connection.reset();
-      QDBusConnection::disconnectFromBus(m_connectionName);
-    }
-    static std::atomic<int> serial{0};
-    m_connectionName = QStringLiteral("vaskor-logind-%1").arg(++serial);
-    m_connecting = true;
-    Context();
-    // The thread only hands self back to the interface thread, which calls it while the context
-    // (owned by self) lives.
-    std::thread([self = this, mailbox = m_mailbox, address = m_address, name = m_connectionName] {
-      QDBusConnection bus =
-          address.empty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
-                          : QDBusConnection::connectToBus(QString::fromStdString(address), name);
-      const bool connected = bus.isConnected();
-      std::string error = bus.lastError().name().toStdString();
-      if (!connected) QDBusConnection::disconnectFromBus(name);
-      const std::lock_guard lock(mailbox->mutex);
-      if (mailbox->context == nullptr) return;
-      QMetaObject::invokeMethod(
-          mailbox->context,
-          [self, bus, connected, error] { self->Connected(bus, connected, error); },
-          Qt::QueuedConnection);
-    }).detach();
-  }
-
-  void Connected(const QDBusConnection& bus, bool connected, const std::string& error) {
-    m_connecting = false;
-    if (connected) m_connection = bus;
-    if (connected && m_resumes) Subscribe();
-    if (connected && m_awakeWanted && !m_inhibitor && !m_inhibiting) SendInhibit();
-    if (!m_current) return;
-    if (connected) {
-      Send(0);
-    } else {
-      Finish({platform::ExitRefusalKind::NoService, error.empty() ? kNoServer : error, false});
-    }
-  }
-
-  // Sends the current plan's call at index; a refusal for not being understood sends the next.
-  void Send(std::size_t index) {
-    const auto plan = m_current->plan;
-    QDBusPendingCall pending =
-        m_connection->asyncCall(LogindMessage((*plan)[index]), kLogindReplyTimeoutMs);
-    auto* watcher = new QDBusPendingCallWatcher(pending, Context());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [this, plan, index](QDBusPendingCallWatcher* w) {
-                       w->deleteLater();
-                       if (!m_current || m_current->plan != plan) return;
-                       if (!w->isError()) {
-                         m_current.reset();
-                         return;
-                       }
-                       const std::string name = w->error().name().toStdString();
-                       const std::size_t next = NextLogindCall(*plan, index, name);
-                       if (next < plan->size()) {
-                         Send(next);
-                         return;
-                       }
-                       Finish({LogindRefusalKind(name), name, false});
-                     });
-  }
-
-  void Subscribe() {
-    m_connection->connect(kLogindService, kLogindPath, kLogindManager,
-                          QStringLiteral("PrepareForSleep"), m_resumes.get(),
-                          SLOT(PrepareForSleep(bool)));
-  }
-
-  // The lock's answer comes from the event loop; a countdown that ended meanwhile lets it go at
-  // once. A lock refused (no logind, no right to it) leaves the countdown as it would run
-  // without one.
-  void SendInhibit() {
-    m_inhibiting = true;
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        kLogindService, kLogindPath, kLogindManager, QStringLiteral("Inhibit"));
-    message << QStringLiteral("sleep:idle") << QString::fromUtf8(kInhibitWho)
-            << QString::fromUtf8(kInhibitWhy) << QStringLiteral("block");
-    QDBusPendingCall pending = m_connection->asyncCall(message, kLogindReplyTimeoutMs);
-    auto* watcher = new QDBusPendingCallWatcher(pending, Context());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [this](QDBusPendingCallWatcher* w) {
-                       w->deleteLater();
-                       m_inhibiting = false;
-                       const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *w;
-                       if (!m_awakeWanted) return;
-                       if (!reply.isError() && reply.value().isValid()) {
-                         m_inhibitor = reply.value();
-                       }
-                     });
-  }
-
-  void Finish(const platform::ExitRefusal& refusal) {
-    // Free before telling: the user may ask again while the box is up.
-    const platform::ExitRefusalHandler refused = std::move(m_current->refused);
-    m_current.reset();
-    Tell(refused, refusal);
-  }
-
-  std::string m_address;
-  std::shared_ptr<Mailbox> m_mailbox;
-  std::unique_ptr<QObject> m_context;
-  std::optional<QDBusConnection> m_connection;
-  QString m_connectionName;
-  bool m_connecting = false;
-  std::optional<Current> m_current;
-  std::unique_ptr<ResumeWatch> m_resumes;
-  bool m_awakeWanted = false;
-  bool m_inhibiting = false;  // an Inhibit call has no answer yet
-  std::optional<QDBusUnixFileDescriptor> m_inhibitor;
-};
-
-LinuxSystem::LinuxSystem(std::string busAddress)
-    : m_logind(std::make_unique<Logind>(std::move(busAddress))) {}
-
-LinuxSystem::~LinuxSystem() = default;
 
 std::string DirectoryOfPath(const std::string& path) {
   return std::filesystem::path(path).parent_path().string();
@@ -349,8 +37,6 @@ std::int64_t LinuxSystem::MonotonicMs() {
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
-
-unsigned LinuxSystem::Resumes() { return m_logind->Resumes(); }
 
 std::string LinuxSystem::ExecutableDirectory() {
   std::string buffer(256, '\0');
@@ -383,14 +69,6 @@ std::int32_t LinuxSystem::DeleteProfileString(const std::string& section, const 
                                               const std::string& path) {
   return ini::DeleteProfileString(section, key, path);
 }
-
-std::int32_t LinuxSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved,
-                                      const platform::ExitRefusalHandler& refused) {
-  (void)reserved;
-  return m_logind->Request(flags, refused);
-}
-
-void LinuxSystem::KeepAwake(bool held) { m_logind->KeepAwake(held); }
 
 std::int32_t LinuxSystem::RegOpenKey(std::uint32_t, const std::string&, std::uint32_t,
                                      std::uint32_t, std::uintptr_t* key) {

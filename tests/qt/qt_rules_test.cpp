@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/forms_qt.h"
-#include "platform/qt/system_qt.h"
+#include "platform/linux/system_linux.h"
 
 namespace vaskor::qt {
 namespace {
