@@ -11,9 +11,9 @@
 #include "countdown/CheckForm.h"
 #include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
-#include "shell/EForm.h"
 #include "settings_about/PropatyForm.h"
 #include "settings_about/frmAbout.h"
+#include "shell/EForm.h"
 
 namespace vaskor {
 
