@@ -3,7 +3,7 @@
 
 #include "core/schedule.h"
 #include "platform/form.h"
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace vaskor {
 

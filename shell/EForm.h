@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/form.h"
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace vaskor {
 

@@ -13,9 +13,9 @@
 #include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
 #include "platform/system.h"
+#include "settings_about/PropatyForm.h"
+#include "settings_about/frmAbout.h"
 #include "shell/EForm.h"
-#include "windows/PropatyForm.h"
-#include "windows/frmAbout.h"
 
 namespace vaskor {
 

@@ -7,7 +7,7 @@
 #include "platform/form.h"
 #include "platform/forms_rules.h"
 #include "platform/tray.h"
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace vaskor {
 

@@ -8,11 +8,10 @@
 #include "countdown/CheckForm.h"
 #include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
+#include "settings_about/PropatyForm.h"
+#include "settings_about/frmAbout.h"
 #include "shell/EForm.h"
 #include "shell/MenuForm.h"
-#include "shell/Program.h"
-#include "windows/PropatyForm.h"
-#include "windows/frmAbout.h"
 
 namespace vaskor {
 
@@ -49,21 +48,6 @@ Program::Program(forms::Toolkit& kit)
       about(m_owned->about) {}
 
 Program::~Program() = default;
-
-void ReportExitRefusal(forms::Form& asking, const ExitRefusal& refusal, TimerAction asked) {
-  asking.MsgBox(RefusalMessage(refusal, asked), kAppTitle, forms::kMbOk | forms::kMbIconWarning);
-}
-
-ExitRefusalHandler RefusalReporter(forms::Form& asking, TimerAction asked) {
-  return
-      [&asking, asked](const ExitRefusal& refusal) { ReportExitRefusal(asking, refusal, asked); };
-}
-
-void ReportSettingsWriteFailure(forms::Form& asking, const char* consequence) {
-  std::string text = std::string(kSettingsWriteFailed) + "\n\n" + SettingsPath();
-  if (consequence != nullptr) text += std::string("\n\n") + consequence;
-  asking.MsgBox(text, kAppTitle, forms::kMbOk | forms::kMbIconWarning);
-}
 
 void Main(Program& program) {
   const bool cornerButton = ReadSetting("ExitButton", "Visible") != "0";

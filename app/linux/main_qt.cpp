@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/system_linux.h"
 #include "platform/qt/forms_qt.h"
-#include "platform/qt/system_qt.h"
 #include "platform/system.h"
 #include "shell/ProgramModule.h"
 #include "vaskor_version.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "core/ini_file.h"
+#include "ini/ini_file.h"
 
 namespace vaskor::headless {
 namespace {

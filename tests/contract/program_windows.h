@@ -7,11 +7,11 @@
 #include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
 #include "platform/forms.h"
+#include "program/Program.h"
+#include "settings_about/PropatyForm.h"
+#include "settings_about/frmAbout.h"
 #include "shell/EForm.h"
 #include "shell/MenuForm.h"
-#include "shell/Program.h"
-#include "windows/PropatyForm.h"
-#include "windows/frmAbout.h"
 
 namespace vaskor::contract {
 

@@ -1,6 +1,6 @@
 // The core's INI engine on its own: what it keeps byte for byte, how it reads lines the
 // program never writes, and that a write never loses the file.
-#include "core/ini_file.h"
+#include "ini/ini_file.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include <filesystem>
 
 #include "core/settings.h"
-#include "platform/qt/system_qt.h"
+#include "platform/linux/system_linux.h"
 #include "tests/core/settings_rules.h"
 #include "tests/qt/qt_fixture.h"
 

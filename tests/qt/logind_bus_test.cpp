@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/system_qt.h"
+#include "platform/linux/system_linux.h"
 #include "tests/qt/qt_fixture.h"
 
 namespace vaskor::qt {

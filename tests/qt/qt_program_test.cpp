@@ -10,12 +10,12 @@
 #include "countdown/TimerFrm.h"
 #include "platform/headless/fake_system.h"
 #include "platform/pixels.h"
+#include "settings_about/frmAbout.h"
 #include "shell/EForm.h"
 #include "shell/MenuForm.h"
-#include "shell/Program.h"
+#include "shell/ProgramModule.h"
 #include "tests/core/settings_rules.h"
 #include "tests/qt/qt_fixture.h"
-#include "windows/frmAbout.h"
 
 namespace vaskor::testing {
 namespace {

@@ -3,8 +3,8 @@
 // the Linux services' shutdown plans for logind.
 #include <gtest/gtest.h>
 
+#include "platform/linux/system_linux.h"
 #include "platform/qt/forms_qt.h"
-#include "platform/qt/system_qt.h"
 
 namespace vaskor::qt {
 namespace {

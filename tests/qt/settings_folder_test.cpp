@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "core/settings.h"
-#include "platform/qt/settings_folder_qt.h"
-#include "platform/qt/system_qt.h"
+#include "platform/linux/settings_folder_linux.h"
+#include "platform/linux/system_linux.h"
 #include "tests/core/settings_rules.h"
 
 namespace vaskor::qt {

@@ -86,7 +86,8 @@ class Win32Driver : public Driver {
   win32::Win32Toolkit m_kit;
 };
 
-// A run on a screen of a chosen dpi (scripts/wine-run.sh --dpi) runs on that screen or fails.
+// A run on a screen of a chosen dpi (scripts/wine-test-emulator.sh --dpi) runs on that screen or
+// fails.
 void ExpectTheTestsDpi(forms::Toolkit& kit) {
   const char* dpi = std::getenv("VASKOR_TEST_DPI");
   if (dpi && *dpi) {

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/file_replace.h"
+#include "ini/file_replace.h"
 
 namespace vaskor::ini {
 namespace {

@@ -1,7 +1,7 @@
 // PropatyForm: whether the corner exit button is shown (from the next start), which shutdown
 // mode the corner button requests, and what the countdown does when it ends (a shutdown in
 // one of the two modes, a sleep or a hibernation).
-#include "windows/PropatyForm.h"
+#include "settings_about/PropatyForm.h"
 
 #include "core/settings.h"
 #include "core/shutdown.h"

@@ -48,10 +48,6 @@ inline constexpr const char* kAppTitle = "Vaskor";
 
 inline constexpr const char* kSettingsWriteFailed =
     "設定を保存できませんでした。次のファイルに書き込めません。";
-inline constexpr const char* kNoTray =
-    "通知領域（タスクトレイ）が見つからないため、アイコンを表示できません。\n"
-    "画面の右上に終了ボタンを表示します。右クリックでメニューが開きます"
-    "（左クリックするとすぐに終了します）。";
 
 // Tells the user that the system refused a shutdown request: a warning box owned by the asking
 // window (when it is still open) that names the reason.
@@ -64,9 +60,5 @@ ExitRefusalHandler RefusalReporter(forms::Form& asking, TimerAction asked = Time
 // Tells the user that a settings file could not be written, and what did not happen for it
 // (a line of its own, when given); the window stays open.
 void ReportSettingsWriteFailure(forms::Form& asking, const char* consequence = nullptr);
-
-// Start-up: the corner button unless ExitButton/Visible is "0", the hidden main window and its
-// tray icon.
-void Main(Program& program);
 
 }  // namespace vaskor

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/form.h"
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace vaskor {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/file_replace.h"
+#include "ini/file_replace.h"
 
 namespace vaskor::ini {
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine for the tests: CMake's cross-compiling emulator.
-#   wine-run.sh --prefix DIR [--dpi N] program.exe [arguments...]
+#   wine-test-emulator.sh --prefix DIR [--dpi N] program.exe [arguments...]
 # The prefix is the build's own WoW64 prefix (made on first use, after wine32 is installed),
 # the locale Japanese (ANSI code page 932), Wine's debug output off. Without a display an Xvfb
 # display with openbox (scripts/session.sh) is started for this run alone: without a window
@@ -31,7 +31,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 trap 'session_cleanup; [ -z "$xdir" ] || rm -rf "$xdir"' EXIT
 if [ -z "${DISPLAY:-}" ]; then
   xdir=$(mktemp -d)
-  session_display "$xdir" || { echo "wine-run.sh: Xvfb did not start" >&2; exit 1; }
+  session_display "$xdir" || { echo "wine-test-emulator.sh: Xvfb did not start" >&2; exit 1; }
 fi
 
 # One prefix is made once, even when tests start in parallel.

@@ -104,7 +104,7 @@ class LinuxSystem : public platform::System {
   unsigned Resumes() override;
   std::string ExecutableDirectory() override;
   // Beside a copy in a folder the user owns, else (an installed program) the user's
-  // configuration folder (settings_folder_qt.h).
+  // configuration folder (settings_folder_linux.h).
   std::string SettingsDirectory() override;
   char PathSeparator() const override { return '/'; }
   std::string SystemName() const override { return "コンピューター"; }

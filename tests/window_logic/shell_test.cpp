@@ -7,9 +7,9 @@
 #include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
 #include "program_fixture.h"
+#include "settings_about/PropatyForm.h"
+#include "settings_about/frmAbout.h"
 #include "shell/EForm.h"
-#include "windows/PropatyForm.h"
-#include "windows/frmAbout.h"
 
 namespace vaskor::testing {
 namespace {

@@ -1,5 +1,5 @@
-// Where the Linux program keeps VSK.INI (see settings_folder_qt.h).
-#include "platform/qt/settings_folder_qt.h"
+// Where the Linux program keeps VSK.INI (see settings_folder_linux.h).
+#include "platform/linux/settings_folder_linux.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/qt/system_qt.h"
+#include "platform/linux/system_linux.h"
 
 namespace vaskor::qt {
 

@@ -6,11 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=build/win32/vaskor.exe
 if [ ! -f "$exe" ]; then
-  echo "run-wine.sh: $exe is not built; run 'make windows' first" >&2
+  echo "run-windows.sh: $exe is not built; run 'make windows' first" >&2
   exit 1
 fi
 if [ -z "${DISPLAY:-}" ]; then
-  echo "run-wine.sh: no display: DISPLAY is not set, and Vaskor needs one for its tray icon and" \
+  echo "run-windows.sh: no display: DISPLAY is not set, and Vaskor needs one for its tray icon and" \
        "windows" >&2
   exit 1
 fi
@@ -20,12 +20,12 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe
 if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   export LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
 else
-  echo "run-wine.sh: the ja_JP.UTF-8 locale is missing (scripts/install.sh makes it); Japanese" \
+  echo "run-windows.sh: the ja_JP.UTF-8 locale is missing (scripts/install.sh makes it); Japanese" \
        "texts in the system code page will be wrong" >&2
 fi
 mkdir -p "$WINEPREFIX"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "run-wine.sh: making the Wine prefix $WINEPREFIX (once)"
+  echo "run-windows.sh: making the Wine prefix $WINEPREFIX (once)"
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true
 fi

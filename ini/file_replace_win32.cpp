@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/file_replace.h"
+#include "ini/file_replace.h"
 #include "platform/win32/handles_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/windows_api.h"

@@ -1,11 +1,11 @@
 // The profile-string engine over a plain INI file (see ini_file.h for the rules it keeps).
-#include "core/ini_file.h"
+#include "ini/ini_file.h"
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
-#include "platform/file_replace.h"
+#include "ini/file_replace.h"
 
 namespace vaskor::ini {
 namespace {

@@ -2,7 +2,7 @@
 // and the About window (texts, the system-information tool through the registry, links).
 #include "core/settings.h"
 #include "program_fixture.h"
-#include "windows/frmAbout.h"
+#include "settings_about/frmAbout.h"
 
 namespace vaskor::testing {
 namespace {

@@ -1,6 +1,6 @@
 // Whole-file reading and the all-or-nothing replacement of a file, the two file operations the
 // INI engine needs. The replacement has one implementation per operating system
-// (platform/posix/file_replace_posix.cpp, platform/win32/file_replace_win32.cpp); the build
+// (file_replace_posix.cpp and file_replace_win32.cpp beside this header); the build
 // compiles the one that fits.
 #pragma once
 

@@ -14,7 +14,7 @@
 #include "platform/headless/fake_system.h"
 #include "platform/headless/headless.h"
 #include "shell/MenuForm.h"
-#include "shell/Program.h"
+#include "shell/ProgramModule.h"
 
 namespace vaskor::testing {
 

@@ -1,6 +1,6 @@
 // frmAbout: the About window. The only window that reports a failure: when the
 // system-information tool cannot be found or started.
-#include "windows/frmAbout.h"
+#include "settings_about/frmAbout.h"
 
 #include <algorithm>
 #include <vector>
