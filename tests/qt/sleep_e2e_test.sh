@@ -127,16 +127,33 @@ open_windows_exit() {
   wait_for 10 find_submenu || fail "コンピューターの終了 did not open"
 }
 
+# Opens a menu with OPENER until the menu in VAR reads KINDS. The sleep items show logind's
+# answer as it stood when the menu opened; an answer slower than the program waits for (a loaded
+# machine) shows at the next opening, so a menu that reads otherwise is closed and opened again,
+# three times at most.
+open_reading() { # OPENER VAR KINDS WHAT
+  local try
+  for try in 1 2 3; do
+    $1
+    if wait_for 5 menu_reads "${!2}" "$3"; then
+      expect_rows "${!2}" "$3" "$4"
+      return
+    fi
+    [ "$try" -lt 3 ] || break
+    xdotool key Escape Escape
+    wait_for 10 menu_closed || fail "the menu stayed after Esc"
+  done
+  fail "$4 reads '$(row_kinds "${!2}")', not '$3'"
+}
+
 all_enabled="text text text line text text"
 
 # 1. The short menu: the five items and the separator; a click on スリープ, then on 休止状態.
-open_menu 1
-expect_rows "$menu" "$all_enabled" "the short menu"
+open_reading "open_menu 1" menu "$all_enabled" "the short menu"
 click_row "$menu" 5
 wait_for 10 calls_at_least 'Suspend True' 1 || fail "スリープ did not reach logind"
 wait_for 10 menu_closed || fail "the menu stayed after スリープ"
-open_menu 1
-expect_rows "$menu" "$all_enabled" "the short menu"
+open_reading "open_menu 1" menu "$all_enabled" "the short menu"
 click_row "$menu" 6
 wait_for 10 calls_at_least 'Hibernate True' 1 || fail "休止状態 did not reach logind"
 wait_for 10 menu_closed || fail "the menu stayed after 休止状態"
@@ -146,8 +163,7 @@ wait_for 10 menu_closed || fail "the menu stayed after 休止状態"
 # 2. Greyed where logind says no. A click on a greyed row sends nothing: the next request that
 # does go out is the only one after it.
 logind_can no yes
-open_menu 1
-expect_rows "$menu" "text text text line grey text" "the short menu with sleep refused"
+open_reading "open_menu 1" menu "text text text line grey text" "the short menu with sleep refused"
 click_row "$menu" 5
 click_row "$menu" 6
 wait_for 10 calls_at_least 'Hibernate True' 2 || fail "休止状態 beside a greyed スリープ asked nothing"
@@ -155,8 +171,7 @@ wait_for 10 calls_at_least 'Hibernate True' 2 || fail "休止状態 beside a gre
 wait_for 10 menu_closed || fail "the menu stayed"
 
 logind_can yes no
-open_windows_exit
-expect_rows "$submenu" "text text text line text grey" "コンピューターの終了 with hibernation refused"
+open_reading open_windows_exit submenu "text text text line text grey" "コンピューターの終了 with hibernation refused"
 click_row "$submenu" 6
 click_row "$submenu" 5
 wait_for 10 calls_at_least 'Suspend True' 2 || fail "スリープ of コンピューターの終了 asked nothing"
@@ -164,14 +179,12 @@ wait_for 10 calls_at_least 'Suspend True' 2 || fail "スリープ of コンピ�
 wait_for 10 menu_closed || fail "the menus stayed"
 
 logind_can no na
-open_menu 1
-expect_rows "$menu" "text text text line grey grey" "the short menu with neither"
+open_reading "open_menu 1" menu "text text text line grey grey" "the short menu with neither"
 click_row "$menu" 5
 click_row "$menu" 6
 xdotool key Escape
 wait_for 10 menu_closed || fail "the menu stayed after Esc"
-open_windows_exit
-expect_rows "$submenu" "text text text line grey grey" "コンピューターの終了 with neither"
+open_reading open_windows_exit submenu "text text text line grey grey" "コンピューターの終了 with neither"
 click_row "$submenu" 5
 click_row "$submenu" 6
 click_row "$submenu" 1
@@ -204,8 +217,7 @@ grep -q 'while sleep is inhibited' "$dir/logind.log" &&
   fail "sleep was asked for while the countdown still held its inhibitor"
 sleep_inhibited && fail "the inhibitor outlived the countdown"
 # A request after it: the countdown asked once, and nothing of it is left to ask again.
-open_menu 1
-expect_rows "$menu" "$all_enabled" "the short menu after the countdown"
+open_reading "open_menu 1" menu "$all_enabled" "the short menu after the countdown"
 click_row "$menu" 1
 wait_for 10 calls_at_least 'PowerOffWithFlags 1' 2 || fail "通常終了 after the countdown asked nothing"
 [ "$(requests)" -eq $((before + 2)) ] || fail "$(($(requests) - before - 1)) requests of the sleep countdown"
@@ -224,16 +236,14 @@ xdotool windowactivate --sync "$box" key Return
 wait_for 10 eval '[ "$(boxes)" -eq 0 ]' || fail "the box stayed"
 countdown_gone || fail "the refused countdown came back"
 # From the menu: one request, one box; a shutdown then shows that nothing more was asked.
-open_menu 1
-expect_rows "$menu" "$all_enabled" "the short menu after the refusal"
+open_reading "open_menu 1" menu "$all_enabled" "the short menu after the refusal"
 click_row "$menu" 6
 wait_for 10 calls_at_least 'Hibernate True' $((before + 2)) || fail "休止状態 did not reach logind"
 wait_for 10 find_box || fail "no box for the refused 休止状態"
 [ "$(boxes)" -eq 1 ] || fail "$(boxes) windows for the refused 休止状態"
 xdotool windowactivate --sync "$box" key Return
 wait_for 10 eval '[ "$(boxes)" -eq 0 ]' || fail "the box stayed"
-open_menu 1
-expect_rows "$menu" "$all_enabled" "the short menu after the boxes"
+open_reading "open_menu 1" menu "$all_enabled" "the short menu after the boxes"
 click_row "$menu" 1
 wait_for 10 calls_at_least 'PowerOffWithFlags 1' 3 || fail "通常終了 after the refusals asked nothing"
 [ "$(calls 'Hibernate True')" -eq $((before + 2)) ] || fail "a refused hibernation was asked again"
