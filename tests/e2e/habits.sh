@@ -40,10 +40,17 @@ wineserver -w
 rm "$WINEPREFIX/drive_c/windows/system32/wineboot.exe"
 
 read -r W H < <(xdotool getdisplaygeometry)
-requests() { grep -c "Failed to run" "$work/vaskor.err" 2>/dev/null || true; }
+# A shutdown request fails to run wineboot; a sleep or hibernation request shows in Wine's relay
+# trace of powrprof's SetSuspendState (a stub under Wine: nothing sleeps), the one call traced.
+wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /d 'powrprof.SetSuspendState' \
+  /f >/dev/null 2>&1
+wineserver -w
+requests() {
+  grep -cE "Failed to run|Call powrprof\.SetSuspendState" "$work/vaskor.err" 2>/dev/null || true
+}
 
 start_program() {
-  (cd "$work/app" && WINEDEBUG=-all,err+graphics exec wine vaskor.exe) >/dev/null \
+  (cd "$work/app" && WINEDEBUG=-all,err+graphics,+relay exec wine vaskor.exe) >/dev/null \
     2>>"$work/vaskor.err" &
   vaskor=$!
   MENU=$(t find VaskorForm Menu 15000) || fail "the hidden window Menu did not appear"
@@ -112,6 +119,16 @@ for corner_of_tray in "bottom right" "bottom left" "top right" "top left"; do
     [ "$(requests)" = $((before + 1)) ] || fail "$(($(requests) - before)) requests for one click"
     t answer Vaskor ok 5000 || fail "the box has no OK"
     t gone '#32770' Vaskor 5000 || fail "the box stayed"
+    step "tray at the bottom right: a real click on 休止状態, the last item, makes one request"
+    before=$(requests)
+    xdotool mousemove "$ix" "$iy" click 1
+    read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no menu after a click on the icon"
+    xdotool mousemove $(((ml + mr) / 2)) $((mb - 9)) click 1
+    t gone '#32768' '' 5000 || fail "the menu stayed after 休止状態"
+    wait_for 10 eval '[ "$(requests)" -gt "$before" ]' || fail "休止状態 by a real click asked nothing"
+    [ "$(grep -c 'Call powrprof.SetSuspendState(00000001,00000000,00000000)' "$work/vaskor.err")" = 1 ] ||
+      fail "休止状態 asked another request: $(grep -E 'SetSuspendState|Failed to run' "$work/vaskor.err")"
+    [ "$(requests)" = $((before + 1)) ] || fail "$(($(requests) - before)) requests for one click"
   fi
   stop_program
   kill "$trayer_pid" 2>/dev/null || true

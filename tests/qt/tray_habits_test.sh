@@ -24,7 +24,7 @@ fail_name=tray_habits
 session_start "$dir" || fail "no session"
 logind_grant
 # Every request, granted or refused (a refusal adds a "raised" line of its own).
-requests() { grep -cE ' (PowerOff|Reboot)[A-Za-z]* (True|False|[0-9]+)$' "$dir/logind.log" || true; }
+requests() { grep -cE ' (PowerOff|Reboot|Suspend|Hibernate)[A-Za-z]* (True|False|[0-9]+)$' "$dir/logind.log" || true; }
 
 vaskor_start "$vaskor"
 
@@ -143,6 +143,15 @@ xdotool mousemove $((x + width / 2)) $((y + height / 6)) click 1
 wait_for 10 eval '[ "$(requests)" -ge 1 ]' || fail "通常終了 by a real click asked nothing"
 grep -E ' (PowerOff|Reboot)' "$dir/logind.log" | grep -q 'PowerOffWithFlags 1$' ||
   fail "通常終了 asked another request"
+wait_for 10 no_menu || fail "the menu stayed"
+# And a real click on its last item, "休止状態", nearest the icon where the menu opens upwards.
+click_icon 1
+wait_for 10 a_menu || fail "no short menu"
+read -r x y width height <<<"$(rect "$menu")"
+xdotool mousemove $((x + width / 2)) $((y + height - 12)) click 1
+wait_for 10 eval '[ "$(requests)" -ge 2 ]' || fail "休止状態 by a real click asked nothing"
+grep -q ' Hibernate True$' "$dir/logind.log" || fail "休止状態 asked another request"
+[ "$(requests)" = 2 ] || fail "$(requests) requests for 通常終了 and 休止状態"
 wait_for 10 no_menu || fail "the menu stayed"
 asked=$(requests)
 
