@@ -86,10 +86,23 @@ run "no display" --
 grep -q "DISPLAY" <<<"$err" || check "no display: the line names no DISPLAY: $err"
 
 # 4. A display nobody answers: a number no server has, and this test's own after Xvfb ended.
+# The ended display's number is then held by a lock of this test's own, as an X server holds
+# its number, so that a server another test starts meanwhile cannot take it; where one took it
+# in the moment between, the next number free of servers and locks stands for it.
 live=$DISPLAY
 session_cleanup
 session_pids=()
 wait_for 10 bash -c "! xdpyinfo -display $live >/dev/null 2>&1" || check "Xvfb on $live did not end"
+locks=()
+trap 'session_cleanup; rm -f "${locks[@]}"; rm -rf "$dir"' EXIT
+hold_display() { # N: false when a server or another lock has it
+  [ ! -e "/tmp/.X11-unix/X$1" ] || return 1
+  (set -o noclobber; printf '%10d\n' $$ >"/tmp/.X$1-lock") 2>/dev/null || return 1
+  locks+=("/tmp/.X$1-lock")
+}
+n=${live#:}
+until hold_display "$n"; do n=$((n + 1)); done
+live=":$n"
 for display in :999 "$live"; do
   run "DISPLAY=$display" "DISPLAY=$display" --
   [ "$status" -eq 1 ] || check "DISPLAY=$display: exit $status, not 1"
