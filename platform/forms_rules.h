@@ -95,4 +95,23 @@ PixelRect ContentBox(const ControlDesign& control, const PixelRect& shown, const
 PixelRect FitToText(const WindowDesign& design, std::size_t index, int tppX, int tppY,
                     const TextNeed& need, const std::function<PixelRect(std::size_t)>& current);
 
+// A centred label stands for one line (a heading, a sentence): where its text's one line cannot
+// be held in the room the growth rule can give it, it keeps to that line in a smaller font
+// rather than breaking it into lines the room has no place for.
+inline constexpr int kSmallestFitPoints = 9;
+bool KeepsToOneLine(const ControlDesign& control);
+
+// The largest rectangle FitToText can give control `index` (current as there): its designed
+// rectangle grown right and then down as far as its container and its neighbours leave free.
+PixelRect TextRoom(const WindowDesign& design, std::size_t index, int tppX, int tppY,
+                   const std::function<PixelRect(std::size_t)>& current);
+
+// What a text's one line needs in its font at a whole point size.
+using LineAt = std::function<PixelSize(int points)>;
+
+// The largest whole point size, from `designedPoints` down to kSmallestFitPoints, whose one line
+// fits `room`; kSmallestFitPoints when none does (its line is then cut as any other), and the
+// designed size when that is already no larger.
+int FittingPoints(int designedPoints, const PixelSize& room, const LineAt& lineAt);
+
 }  // namespace vaskor::forms
