@@ -203,10 +203,9 @@ PixelRect TextRoom(const WindowDesign& design, std::size_t index, int tppX, int 
   return r;
 }
 
-int FittingPoints(int designedPoints, const PixelSize& room, const LineAt& lineAt) {
+int FittingPoints(int designedPoints, int roomWidth, const LineWidthAt& lineWidthAt) {
   for (int points = designedPoints; points > kSmallestFitPoints; --points) {
-    const PixelSize line = lineAt(points);
-    if (line.width <= room.width && line.height <= room.height) return points;
+    if (lineWidthAt(points) <= roomWidth) return points;
   }
   return std::min(designedPoints, kSmallestFitPoints);
 }

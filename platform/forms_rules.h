@@ -106,12 +106,14 @@ bool KeepsToOneLine(const ControlDesign& control);
 PixelRect TextRoom(const WindowDesign& design, std::size_t index, int tppX, int tppY,
                    const std::function<PixelRect(std::size_t)>& current);
 
-// What a text's one line needs in its font at a whole point size.
-using LineAt = std::function<PixelSize(int points)>;
+// How wide a text's one line is in its font at a whole point size.
+using LineWidthAt = std::function<int(int points)>;
 
 // The largest whole point size, from `designedPoints` down to kSmallestFitPoints, whose one line
-// fits `room`; kSmallestFitPoints when none does (its line is then cut as any other), and the
-// designed size when that is already no larger.
-int FittingPoints(int designedPoints, const PixelSize& room, const LineAt& lineAt);
+// is no wider than the room; kSmallestFitPoints when none is (its line is then cut as any
+// other), and the designed size when that is already no larger. Only the width counts: a line
+// deeper than its room is still one line, centred on the label so that its empty leading is
+// what the edges cut.
+int FittingPoints(int designedPoints, int roomWidth, const LineWidthAt& lineWidthAt);
 
 }  // namespace vaskor::forms

@@ -170,26 +170,24 @@ TEST(FormsRules, ATitleOnItsFramesEdgeGrowsOverTheFrameButNotIntoTheNextFrame) {
   EXPECT_EQ(fit.Right(), 330);
 }
 
-// A centred label's one line, `chars` characters of `points` pixels square at each size.
-LineAt Line(int chars) {
-  return [chars](int points) { return PixelSize{chars * points, points + 2}; };
+// A centred label's one line, `chars` characters `points` pixels wide at each size.
+LineWidthAt Line(int chars) {
+  return [chars](int points) { return chars * points; };
 }
 
 TEST(FormsRules, AOneLineLabelTakesTheLargestWholeSizeWhoseLineFitsItsRoom) {
   const struct {
     const char* what;
     int designed, chars;
-    PixelSize room;
-    int points;
+    int room, points;
   } cases[] = {
-      {"fits as designed", 18, 10, {180, 20}, 18},
-      {"one size down", 18, 10, {179, 20}, 17},
-      {"the largest that fits, not the smallest", 18, 10, {120, 20}, 12},
-      {"exactly the ninth point", 18, 10, {90, 20}, 9},
-      {"nothing fits: cut at 9", 18, 10, {50, 20}, 9},
-      {"the room's height holds a smaller line", 18, 2, {300, 15}, 13},
-      {"designed at 9 stays", 9, 40, {50, 20}, 9},
-      {"designed smaller than 9 is never made larger", 8, 40, {50, 20}, 8},
+      {"fits as designed", 18, 10, 180, 18},
+      {"one size down", 18, 10, 179, 17},
+      {"the largest that fits, not the smallest", 18, 10, 120, 12},
+      {"exactly the ninth point", 18, 10, 90, 9},
+      {"nothing fits: cut at 9", 18, 10, 50, 9},
+      {"designed at 9 stays", 9, 40, 50, 9},
+      {"designed smaller than 9 is never made larger", 8, 40, 50, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
