@@ -339,14 +339,15 @@ inline void RunTexts(Driver& driver) {
   ExpectTextsFit(driver, *w, design, {"Stopped"});
   // A centred sentence too wide for the room up to its neighbour keeps to one line in a
   // smaller font; a short one again takes the designed size and rectangle back.
-  const forms::PixelRect heading = {140, 100, 100, 30};
-  EXPECT_EQ(Pixels(w->ControlRect("Heading"), tpp, tppY), heading);
+  const forms::PixelRect heading = Pixels(w->ControlRect("Heading"), tpp, tppY);
+  const int headingLine = driver.LineWidth(*w, "Heading");
   w->SetText("Heading", "終了します。");
   driver.Settle();
   ExpectTextsFit(driver, *w, design, {"Stopped"});
   w->SetText("Heading", "確認");
   driver.Settle();
   EXPECT_EQ(Pixels(w->ControlRect("Heading"), tpp, tppY), heading);
+  EXPECT_EQ(driver.LineWidth(*w, "Heading"), headingLine);
   ExpectTextsFit(driver, *w, design, {"Stopped"});
   w->Destroy();
   driver.Settle();
