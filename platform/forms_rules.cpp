@@ -140,43 +140,85 @@ PixelRect DesignedPixelRect(const ControlDesign& control, int tppX, int tppY) {
           TwipsToPixelSize(r.width, tppX), TwipsToPixelSize(r.height, tppY)};
 }
 
-PixelRect FitToText(const WindowDesign& design, std::size_t index, int tppX, int tppY,
-                    const TextNeed& need, const std::function<PixelRect(std::size_t)>& current) {
-  const ControlDesign& control = design.controls[index];
-  const PixelRect designed = DesignedPixelRect(control, tppX, tppY);
-  if (!GrowsToHoldText(control)) return designed;
-  const PixelRect room = RoomOf(design, control, tppX, tppY);
-  // The neighbours that bound the growth: those of its container it stands clear of by design.
+namespace {
+
+// How far a control may grow: up to its container's inner edge and the neighbours of its
+// container that it stands clear of by design.
+struct Growth {
+  PixelRect designed, room;
   std::vector<PixelRect> others;
-  for (std::size_t j = 0; j < design.controls.size(); ++j) {
-    const ControlDesign& c = design.controls[j];
-    if (j == index || c.container != control.container) continue;
-    if (Overlap(DesignedPixelRect(c, tppX, tppY), designed)) continue;
-    others.push_back(current(j));
+
+  Growth(const WindowDesign& design, std::size_t index, int tppX, int tppY,
+         const std::function<PixelRect(std::size_t)>& current)
+      : designed(DesignedPixelRect(design.controls[index], tppX, tppY)),
+        room(RoomOf(design, design.controls[index], tppX, tppY)) {
+    const ControlDesign& control = design.controls[index];
+    for (std::size_t j = 0; j < design.controls.size(); ++j) {
+      const ControlDesign& c = design.controls[j];
+      if (j == index || c.container != control.container) continue;
+      if (Overlap(DesignedPixelRect(c, tppX, tppY), designed)) continue;
+      others.push_back(current(j));
+    }
   }
   // How far right the rows top..bottom are free; how far down, or up, the columns are.
-  auto rightLimit = [&](int top, int bottom) {
+  int RightLimit(int top, int bottom) const {
     int limit = std::max(designed.Right(), room.Right());
     for (const PixelRect& o : others) {
       if (RowsMeet(o, top, bottom) && o.left >= designed.Right()) limit = std::min(limit, o.left);
     }
     return limit;
-  };
-  auto bottomLimit = [&](int left, int right) {
+  }
+  int BottomLimit(int left, int right) const {
     int limit = std::max(designed.Bottom(), room.Bottom());
     for (const PixelRect& o : others) {
       if (ColumnsMeet(o, left, right) && o.top >= designed.Bottom()) limit = std::min(limit, o.top);
     }
     return limit;
-  };
-  auto topLimit = [&](int left, int right) {
+  }
+  int TopLimit(int left, int right) const {
     int limit = std::min(designed.top, room.top);
     for (const PixelRect& o : others) {
       if (ColumnsMeet(o, left, right) && o.Bottom() <= designed.top)
         limit = std::max(limit, o.Bottom());
     }
     return limit;
-  };
+  }
+};
+
+}  // namespace
+
+bool KeepsToOneLine(const ControlDesign& control) {
+  return control.kind == Kind::Label && control.align == Align::Center;
+}
+
+PixelRect TextRoom(const WindowDesign& design, std::size_t index, int tppX, int tppY,
+                   const std::function<PixelRect(std::size_t)>& current) {
+  if (!GrowsToHoldText(design.controls[index])) {
+    return DesignedPixelRect(design.controls[index], tppX, tppY);
+  }
+  const Growth g(design, index, tppX, tppY, current);
+  PixelRect r = g.designed;
+  r.width = std::max(r.width, g.RightLimit(r.top, r.Bottom()) - r.left);
+  r.height = std::max(r.height, g.BottomLimit(r.left, r.Right()) - r.top);
+  return r;
+}
+
+int FittingPoints(int designedPoints, int roomWidth, const LineWidthAt& lineWidthAt) {
+  for (int points = designedPoints; points > kSmallestFitPoints; --points) {
+    if (lineWidthAt(points) <= roomWidth) return points;
+  }
+  return std::min(designedPoints, kSmallestFitPoints);
+}
+
+PixelRect FitToText(const WindowDesign& design, std::size_t index, int tppX, int tppY,
+                    const TextNeed& need, const std::function<PixelRect(std::size_t)>& current) {
+  const ControlDesign& control = design.controls[index];
+  const PixelRect designed = DesignedPixelRect(control, tppX, tppY);
+  if (!GrowsToHoldText(control)) return designed;
+  const Growth g(design, index, tppX, tppY, current);
+  auto rightLimit = [&g](int top, int bottom) { return g.RightLimit(top, bottom); };
+  auto bottomLimit = [&g](int left, int right) { return g.BottomLimit(left, right); };
+  auto topLimit = [&g](int left, int right) { return g.TopLimit(left, right); };
 
   PixelRect fit = designed;
   if (control.kind == Kind::Label) {

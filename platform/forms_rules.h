@@ -95,4 +95,25 @@ PixelRect ContentBox(const ControlDesign& control, const PixelRect& shown, const
 PixelRect FitToText(const WindowDesign& design, std::size_t index, int tppX, int tppY,
                     const TextNeed& need, const std::function<PixelRect(std::size_t)>& current);
 
+// A centred label stands for one line (a heading, a sentence): where its text's one line cannot
+// be held in the room the growth rule can give it, it keeps to that line in a smaller font
+// rather than breaking it into lines the room has no place for.
+inline constexpr int kSmallestFitPoints = 9;
+bool KeepsToOneLine(const ControlDesign& control);
+
+// The largest rectangle FitToText can give control `index` (current as there): its designed
+// rectangle grown right and then down as far as its container and its neighbours leave free.
+PixelRect TextRoom(const WindowDesign& design, std::size_t index, int tppX, int tppY,
+                   const std::function<PixelRect(std::size_t)>& current);
+
+// How wide a text's one line is in its font at a whole point size.
+using LineWidthAt = std::function<int(int points)>;
+
+// The largest whole point size, from `designedPoints` down to kSmallestFitPoints, whose one line
+// is no wider than the room; kSmallestFitPoints when none is (its line is then cut as any
+// other), and the designed size when that is already no larger. Only the width counts: a line
+// deeper than its room is still one line, centred on the label so that its empty leading is
+// what the edges cut.
+int FittingPoints(int designedPoints, int roomWidth, const LineWidthAt& lineWidthAt);
+
 }  // namespace vaskor::forms

@@ -2,6 +2,7 @@
 #include "platform/headless/headless.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -240,11 +241,14 @@ void HeadlessWindow::SetText(const std::string& control, const std::string& text
   }
 }
 
-forms::PixelSize HeadlessTextNeed(const std::string& text, forms::Kind kind, int width, int tpp) {
+forms::PixelSize HeadlessTextNeed(const std::string& text, forms::Kind kind, int width, int tpp,
+                                  double scale) {
   int chars = 0;
   for (unsigned char ch : text) chars += (ch & 0xC0) != 0x80 ? 1 : 0;
-  const int charPx = (static_cast<int>(HeadlessSurface::kTextCharWidth) + tpp - 1) / tpp;
-  const int linePx = (static_cast<int>(HeadlessSurface::kTextHeight) + tpp - 1) / tpp;
+  const int charTwips = static_cast<int>(std::lround(HeadlessSurface::kTextCharWidth * scale));
+  const int lineTwips = static_cast<int>(std::lround(HeadlessSurface::kTextHeight * scale));
+  const int charPx = std::max(1, (charTwips + tpp - 1) / tpp);
+  const int linePx = std::max(1, (lineTwips + tpp - 1) / tpp);
   if (kind != forms::Kind::Label) return {kMarkPx + chars * charPx, linePx};
   const int perLine = std::max(1, width / charPx);
   const int lines = std::max(1, (chars + perLine - 1) / perLine);
@@ -257,23 +261,49 @@ void HeadlessWindow::FitText(std::size_t index) {
   const int tx = m_kit.TwipsPerPixelX(), ty = m_kit.TwipsPerPixelY();
   ControlState& state = Control(d.name);
   state.fit.reset();
+  const auto current = [this, tx, ty](std::size_t j) {
+    const forms::ControlDesign& other = m_design.controls[j];
+    auto it = m_controls.find(other.name);
+    const forms::PixelRect shown = it != m_controls.end() && it->second.fit
+                                       ? *it->second.fit
+                                       : forms::DesignedPixelRect(other, tx, ty);
+    if (!forms::GrowsToHoldText(other) || it == m_controls.end()) return shown;
+    return forms::ContentBox(
+        other, shown,
+        HeadlessTextNeed(it->second.text, other.kind, shown.width, tx, FontScale(other.name)));
+  };
+  if (d.font) {
+    state.points = d.font->points;
+    if (forms::KeepsToOneLine(d)) {
+      const forms::PixelRect room = forms::TextRoom(m_design, index, tx, ty, current);
+      state.points = forms::FittingPoints(d.font->points, room.width, [&](int points) {
+        const double scale = static_cast<double>(points) / d.font->points;
+        return HeadlessTextNeed(state.text, d.kind, 1 << 20, tx, scale).width;
+      });
+    }
+  }
+  const double scale = FontScale(d.name);
   const forms::PixelRect fit = forms::FitToText(
       m_design, index, tx, ty,
-      [&state, &d, tx](int width) { return HeadlessTextNeed(state.text, d.kind, width, tx); },
-      [this, tx, ty](std::size_t j) {
-        const forms::ControlDesign& other = m_design.controls[j];
-        auto it = m_controls.find(other.name);
-        const forms::PixelRect shown = it != m_controls.end() && it->second.fit
-                                           ? *it->second.fit
-                                           : forms::DesignedPixelRect(other, tx, ty);
-        if (!forms::GrowsToHoldText(other) || it == m_controls.end()) return shown;
-        return forms::ContentBox(other, shown,
-                                 HeadlessTextNeed(it->second.text, other.kind, shown.width, tx));
-      });
+      [&state, &d, tx, scale](int width) {
+        return HeadlessTextNeed(state.text, d.kind, width, tx, scale);
+      },
+      current);
   if (fit != forms::DesignedPixelRect(d, tx, ty)) state.fit = fit;
 }
 
 std::string HeadlessWindow::Text(const std::string& control) const { return Control(control).text; }
+
+int HeadlessWindow::FontPoints(const std::string& control) const {
+  const ControlState& c = Control(control);
+  return c.design->font ? (c.points > 0 ? c.points : c.design->font->points) : 0;
+}
+
+double HeadlessWindow::FontScale(const std::string& control) const {
+  const ControlState& c = Control(control);
+  if (!c.design->font || c.design->font->points <= 0) return 1.0;
+  return static_cast<double>(FontPoints(control)) / c.design->font->points;
+}
 
 void HeadlessWindow::SetValue(const std::string& control, bool value) {
   ControlState& c = Control(control);

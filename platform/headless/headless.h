@@ -64,9 +64,11 @@ class HeadlessToolkit;
 
 // What a label's, check box's or option button's text needs here, in pixels, laid out at most
 // that many pixels wide: each character the surfaces' kTextCharWidth, a line kTextHeight, a
-// mark and its gap kMarkPx; a label breaks between any two characters.
+// mark and its gap kMarkPx; a label breaks between any two characters. A font shown at another
+// size than its design's scales the characters and the line by that ratio (`scale`).
 inline constexpr int kMarkPx = 16;
-forms::PixelSize HeadlessTextNeed(const std::string& text, forms::Kind kind, int width, int tpp);
+forms::PixelSize HeadlessTextNeed(const std::string& text, forms::Kind kind, int width, int tpp,
+                                  double scale = 1.0);
 
 class HeadlessWindow : public forms::NativeWindow {
  public:
@@ -98,6 +100,10 @@ class HeadlessWindow : public forms::NativeWindow {
   HeadlessSurface& SurfaceOf(const std::string& control);
   forms::Rect outer() const { return m_outer; }
   int bottomCalls() const { return m_bottomCalls; }
+  // The point size a control's design font is shown at (0: it names none).
+  int FontPoints(const std::string& control) const;
+  // The ratio of that size to the designed one, by which its text is measured.
+  double FontScale(const std::string& control) const;
 
   // --- forms::NativeWindow ----------------------------------------------------------------
   void Show() override;
@@ -128,6 +134,7 @@ class HeadlessWindow : public forms::NativeWindow {
     bool enabled;
     std::unique_ptr<HeadlessSurface> surface;
     std::optional<forms::PixelRect> fit;  // a text that its designed size did not hold
+    int points = 0;                       // the design font's shown size
   };
   void FitText(std::size_t index);
   ControlState& Control(const std::string& name);

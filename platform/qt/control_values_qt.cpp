@@ -2,6 +2,7 @@
 // rectangles, the drawing surfaces, and the tab order and first focus of the design.
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,16 +80,28 @@ void QtWindow::FitText(std::size_t index) {
   QWidget* w = control(c.name);
   if (!w || !forms::GrowsToHoldText(c)) return;
   const int tx = m_kit.TwipsPerPixelX(), ty = m_kit.TwipsPerPixelY();
+  const auto current = [this, tx, ty](std::size_t j) {
+    const forms::ControlDesign& other = m_design.controls[j];
+    QWidget* o = control(other.name);
+    if (!o || other.kind == forms::Kind::Line) return forms::DesignedPixelRect(other, tx, ty);
+    const forms::PixelRect shown{o->x(), o->y(), o->width(), o->height()};
+    if (!forms::GrowsToHoldText(other)) return shown;
+    return forms::ContentBox(other, shown, TextInkOf(o, o->width()));
+  };
+  if (forms::KeepsToOneLine(c) && c.font) {
+    // Each text is measured from the designed size again: a shorter one takes it back.
+    const forms::PixelRect room = forms::TextRoom(m_design, index, tx, ty, current);
+    QFont font = FontFor(*c.font);
+    const int points = forms::FittingPoints(c.font->points, room.width, [w, &font](int size) {
+      font.setPointSize(size);
+      w->setFont(font);
+      return TextNeedOf(w, 1 << 20).width;
+    });
+    font.setPointSize(points);
+    w->setFont(font);
+  }
   const forms::PixelRect fit = forms::FitToText(
-      m_design, index, tx, ty, [w](int width) { return TextNeedOf(w, width); },
-      [this, tx, ty](std::size_t j) {
-        const forms::ControlDesign& other = m_design.controls[j];
-        QWidget* o = control(other.name);
-        if (!o || other.kind == forms::Kind::Line) return forms::DesignedPixelRect(other, tx, ty);
-        const forms::PixelRect shown{o->x(), o->y(), o->width(), o->height()};
-        if (!forms::GrowsToHoldText(other)) return shown;
-        return forms::ContentBox(other, shown, TextInkOf(o, o->width()));
-      });
+      m_design, index, tx, ty, [w](int width) { return TextNeedOf(w, width); }, current);
   w->setGeometry(fit.left, fit.top, fit.width, fit.height);
   if (auto* label = qobject_cast<QLabel*>(w)) {
     // A line deeper than the room left for it is centred on the label: what the edges then cut

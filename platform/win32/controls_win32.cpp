@@ -242,21 +242,40 @@ void Win32Window::FitText(std::size_t index) {
   const forms::ControlDesign& d = m_design.controls[index];
   Win32Control* c = FindControl(d.name);
   if (!c || !c->hwnd || !forms::GrowsToHoldText(d)) return;
+  const auto current = [this](std::size_t j) {
+    const forms::ControlDesign& other = m_design.controls[j];
+    const Win32Control* o = FindControl(other.name);
+    if (!o || !o->hwnd) return forms::DesignedPixelRect(other, Tpp(), TppY());
+    RECT r{};
+    GetWindowRect(o->hwnd, &r);
+    MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&r), 2);
+    const forms::PixelRect shown{r.left - o->offsetX, r.top - o->offsetY, r.right - r.left,
+                                 r.bottom - r.top};
+    if (!forms::GrowsToHoldText(other)) return shown;
+    return forms::ContentBox(other, shown, TextNeedOf(o->hwnd, other.kind, shown.width));
+  };
+  if (forms::KeepsToOneLine(d) && d.font) {
+    // Each text is measured from the designed size again: a shorter one takes it back.
+    const forms::PixelRect room = forms::TextRoom(m_design, index, Tpp(), TppY(), current);
+    auto fontAt = [&d](int points) {
+      forms::Font f = *d.font;
+      f.points = points;
+      return CreateDesignFont(f);
+    };
+    const int points = forms::FittingPoints(d.font->points, room.width, [&](int size) {
+      const UniqueFont trial(fontAt(size));
+      SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(trial.get()), FALSE);
+      const int width = TextNeedOf(c->hwnd, d.kind, 1 << 20).width;
+      SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c->font.get()), FALSE);
+      return width;
+    });
+    UniqueFont chosen(fontAt(points));
+    SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(chosen.get()), TRUE);
+    c->font = std::move(chosen);
+  }
   const forms::PixelRect fit = forms::FitToText(
       m_design, index, Tpp(), TppY(),
-      [c](int width) { return TextNeedOf(c->hwnd, c->design.kind, width); },
-      [this](std::size_t j) {
-        const forms::ControlDesign& other = m_design.controls[j];
-        const Win32Control* o = FindControl(other.name);
-        if (!o || !o->hwnd) return forms::DesignedPixelRect(other, Tpp(), TppY());
-        RECT r{};
-        GetWindowRect(o->hwnd, &r);
-        MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&r), 2);
-        const forms::PixelRect shown{r.left - o->offsetX, r.top - o->offsetY, r.right - r.left,
-                                     r.bottom - r.top};
-        if (!forms::GrowsToHoldText(other)) return shown;
-        return forms::ContentBox(other, shown, TextNeedOf(o->hwnd, other.kind, shown.width));
-      });
+      [c](int width) { return TextNeedOf(c->hwnd, c->design.kind, width); }, current);
   SetWindowPos(c->hwnd, nullptr, c->offsetX + fit.left, c->offsetY + fit.top, fit.width, fit.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }

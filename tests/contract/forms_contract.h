@@ -32,6 +32,8 @@ class Driver {
   // What a label's, check box's or option button's text (with its mark) needs, in pixels, laid
   // out as the toolkit draws it at the control's present width.
   virtual forms::PixelSize TextNeed(forms::NativeWindow& window, const std::string& control) = 0;
+  // How wide a label's text is on one line, in the font the toolkit shows it in.
+  virtual int LineWidth(forms::NativeWindow& window, const std::string& control) = 0;
   // The part of that which the drawn text and mark cover.
   virtual forms::PixelSize TextInk(forms::NativeWindow& window, const std::string& control) {
     return TextNeed(window, control);
@@ -224,6 +226,19 @@ inline forms::WindowDesign TextsDesign(int tpp) {
        .text = "M",
        .rect = at(270, 40, 60, 20),
        .container = "Box"},
+      {.name = "Heading",
+       .kind = forms::Kind::Label,
+       .text = "確認",
+       .rect = at(140, 100, 100, 30),
+       .container = "Box",
+       .align = forms::Align::Center,
+       .font = forms::Font{"sans-serif", 18, forms::kShiftJisCharset}},
+      {.name = "HeadingEnd",
+       .kind = forms::Kind::CommandButton,
+       .text = "E",
+       .rect = at(250, 100, 40, 30),
+       .container = "Box",
+       .tabIndex = 6},
       {.name = "Wall",
        .kind = forms::Kind::CommandButton,
        .text = "W",
@@ -274,6 +289,9 @@ inline void ExpectTextsFit(Driver& d, forms::NativeWindow& w, const forms::Windo
       const forms::PixelSize need = d.TextNeed(w, c.name);
       EXPECT_LE(need.width, r.width) << "the text is cut at the right";
       EXPECT_LE(need.height, r.height) << "the text is cut at the bottom";
+      if (forms::KeepsToOneLine(c)) {
+        EXPECT_LE(d.LineWidth(w, c.name), r.width) << "the line breaks in two";
+      }
     }
     if (!c.container.empty()) {
       for (const forms::ControlDesign& f : design.controls) {
@@ -319,6 +337,18 @@ inline void RunTexts(Driver& driver) {
   w->SetText("Note", "NTでは使用不可NTでは使用不可");
   driver.Settle();
   ExpectTextsFit(driver, *w, design, {"Stopped"});
+  // A centred sentence too wide for the room up to its neighbour keeps to one line in a
+  // smaller font; a short one again takes the designed size and rectangle back.
+  const forms::PixelRect heading = Pixels(w->ControlRect("Heading"), tpp, tppY);
+  const int headingLine = driver.LineWidth(*w, "Heading");
+  w->SetText("Heading", "終了します。");
+  driver.Settle();
+  ExpectTextsFit(driver, *w, design, {"Stopped"});
+  w->SetText("Heading", "確認");
+  driver.Settle();
+  EXPECT_EQ(Pixels(w->ControlRect("Heading"), tpp, tppY), heading);
+  EXPECT_EQ(driver.LineWidth(*w, "Heading"), headingLine);
+  ExpectTextsFit(driver, *w, design, {"Stopped"});
   w->Destroy();
   driver.Settle();
 }
@@ -332,7 +362,21 @@ inline std::vector<std::string> LineBoxesPastTheWindow(const forms::WindowDesign
   return {};
 }
 
-// The layout rule on each of the program's windows, shown with its designed texts.
+// The texts a window's logic puts in its controls once it is open: each of the confirmation's
+// sentences, with each name of a system that it shuts down.
+struct ShownText {
+  std::string control, text;
+};
+inline std::vector<ShownText> ShownTexts(const forms::WindowDesign& design) {
+  if (design.name != "CheckForm") return {};
+  return {{"Label1", "Windowsを終了します。"},
+          {"Label1", "コンピューターを終了します。"},
+          {"Label1", "スリープします。"},
+          {"Label1", "休止状態にします。"}};
+}
+
+// The layout rule on each of the program's windows, shown with its designed texts and then
+// with those its logic sets.
 inline void RunWindowTexts(Driver& driver, const std::vector<const forms::WindowDesign*>& windows) {
   for (const forms::WindowDesign* design : windows) {
     SCOPED_TRACE(design->name);
@@ -341,6 +385,12 @@ inline void RunWindowTexts(Driver& driver, const std::vector<const forms::Window
     if (!design->neverShown) w->Show();
     driver.Settle();
     ExpectTextsFit(driver, *w, *design, LineBoxesPastTheWindow(*design));
+    for (const ShownText& t : ShownTexts(*design)) {
+      SCOPED_TRACE(t.text);
+      w->SetText(t.control, t.text);
+      driver.Settle();
+      ExpectTextsFit(driver, *w, *design, LineBoxesPastTheWindow(*design));
+    }
     w->Destroy();
     driver.Settle();
   }

@@ -170,5 +170,63 @@ TEST(FormsRules, ATitleOnItsFramesEdgeGrowsOverTheFrameButNotIntoTheNextFrame) {
   EXPECT_EQ(fit.Right(), 330);
 }
 
+// A centred label's one line, `chars` characters `points` pixels wide at each size.
+LineWidthAt Line(int chars) {
+  return [chars](int points) { return chars * points; };
+}
+
+TEST(FormsRules, AOneLineLabelTakesTheLargestWholeSizeWhoseLineFitsItsRoom) {
+  const struct {
+    const char* what;
+    int designed, chars;
+    int room, points;
+  } cases[] = {
+      {"fits as designed", 18, 10, 180, 18},
+      {"one size down", 18, 10, 179, 17},
+      {"the largest that fits, not the smallest", 18, 10, 120, 12},
+      {"exactly the ninth point", 18, 10, 90, 9},
+      {"nothing fits: cut at 9", 18, 10, 50, 9},
+      {"designed at 9 stays", 9, 40, 50, 9},
+      {"designed smaller than 9 is never made larger", 8, 40, 50, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FittingPoints(c.designed, c.room, Line(c.chars)), c.points);
+  }
+}
+
+TEST(FormsRules, AOneLineLabelsRoomIsWhatTheGrowthRuleCanGiveIt) {
+  const struct {
+    const char* what;
+    Rect x;
+    PixelRect room;
+  } cases[] = {
+      {"right to its neighbour, down to the one under it", {10, 10, 50, 20}, {10, 10, 140, 110}},
+      {"right to the frame's inner edge, down to its edge",
+       {10, 150, 50, 20},
+       {10, 150, 300 - kFrameInsetPx - 10, 200 - kFrameInsetPx - 150}},
+      {"a neighbour it stands on by design does not bound it",
+       {140, 10, 20, 20},
+       {140, 10, 300 - kFrameInsetPx - 140, 200 - kFrameInsetPx - 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowDesign d = GrowthWindow(Kind::Label, c.x);
+    d.controls[3].align = Align::Center;
+    EXPECT_TRUE(KeepsToOneLine(d.controls[3]));
+    const PixelRect room =
+        TextRoom(d, 3, 1, 1, [&](std::size_t j) { return DesignedPixelRect(d.controls[j], 1, 1); });
+    EXPECT_EQ(room, c.room);
+    // The room is exactly what FitToText gives the longest text.
+    EXPECT_EQ(FitToText(d, 3, 1, 1, Need(Kind::Label, 1000),
+                        [&](std::size_t j) { return DesignedPixelRect(d.controls[j], 1, 1); }),
+              c.room);
+  }
+  ControlDesign left{.kind = Kind::Label, .align = Align::Left};
+  ControlDesign check{.kind = Kind::CheckBox, .align = Align::Center};
+  EXPECT_FALSE(KeepsToOneLine(left));
+  EXPECT_FALSE(KeepsToOneLine(check));
+}
+
 }  // namespace
 }  // namespace vaskor::forms

@@ -59,6 +59,12 @@ class QtDriver : public Driver {
     const QSize hint = w->sizeHint();
     return {hint.width(), hint.height()};
   }
+  int LineWidth(forms::NativeWindow& window, const std::string& control) override {
+    auto* label = qobject_cast<QLabel*>(Widget(window, control));
+    if (!label) return 0;
+    const QMargins m = label->contentsMargins();
+    return label->fontMetrics().boundingRect(label->text()).width() + m.left() + m.right();
+  }
   forms::PixelSize TextInk(forms::NativeWindow& window, const std::string& control) override {
     // Where the style draws the text, and how far its line reaches.
     auto* button = qobject_cast<QAbstractButton*>(Widget(window, control));

@@ -82,6 +82,21 @@ class Win32Driver : public Driver {
     return {};
   }
 
+  int LineWidth(forms::NativeWindow& window, const std::string& control) override {
+    // The static control's text on one line, in the font it was given.
+    const HWND target = static_cast<win32::Win32Window&>(window).ControlHandle(control);
+    wchar_t text[512] = {};
+    GetWindowTextW(target, text, 512);
+    HDC dc = GetDC(target);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(target, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_LEFT);
+    SelectObject(dc, old);
+    ReleaseDC(target, dc);
+    return r.right - r.left;
+  }
+
  private:
   win32::Win32Toolkit m_kit;
 };
