@@ -114,6 +114,17 @@ keys=$(tr -d '\r' <"$ini" | grep -v '^$' | tr '\n' ' ')
 # Without Timer/Doing the countdown asks for the ordinary shutdown, and the window shows so.
 [ "$keys" = "[ExitButton] Visible=1 Doing=True [Timer] Doing=True " ] || fail "VSK.INI: $keys"
 
+step "設定: a real click on スリープ under タイマー, then on OK: Timer/Action=Sleep beside Doing"
+open_menu 516 up up return >/dev/null
+settings=$(t find VaskorForm "Vaskor  -Propaty-" 5000) || fail "no settings window"
+t realclick "$settings" "スリープ" 1 || fail "スリープ never came under the cursor"
+t realclick "$settings" "OK" 1 || fail "OK never came under the cursor"
+t gone VaskorForm "Vaskor  -Propaty-" 5000 || fail "the settings window stayed open"
+keys=$(tr -d '\r' <"$ini" | grep -v '^$' | tr '\n' ' ')
+[ "$keys" = "[ExitButton] Visible=1 Doing=True [Timer] Doing=True Action=Sleep " ] ||
+  fail "VSK.INI after スリープ: $keys"
+printf '[ExitButton]\r\nVisible=1\r\nDoing=True\r\n[Timer]\r\nDoing=True\r\n' >"$ini"
+
 step "設定, OK where VSK.INI cannot be written: the user is told and the window stays open"
 mv "$ini" "$ini.kept"
 mkdir "$ini"  # a folder of that name: the real profile function refuses the write

@@ -249,6 +249,26 @@ wait_for 10 calls_at_least 'PowerOffWithFlags 1' 3 || fail "通常終了 after t
 [ "$(calls 'Hibernate True')" -eq $((before + 2)) ] || fail "a refused hibernation was asked again"
 [ "$(boxes)" -eq 0 ] || fail "a box came again"
 
+# 4b. 設定 by real clicks: スリープ under タイマー, then OK, writes Timer/Action=Sleep beside Doing.
+printf '[Timer]\r\nDoing=True\r\n' >"$dir/app/VSK.INI"
+settings=""
+find_settings() {
+  settings=$(windows_named 'Vaskor  -Propaty-' | head -1)
+  [ -n "$settings" ]
+}
+settings_gone() { [ -z "$(windows_named 'Vaskor  -Propaty-')" ]; }
+open_menu 3
+xdotool key Down Down Down Down Down Return
+wait_for 10 find_settings || fail "no settings window after 設定"
+wait_for 10 viewable "$settings" || fail "the settings window is not shown"
+# Their designed places in the client area, twips / 15 at 96 dpi: the middle of スリープ's text in
+# the タイマー frame, then the middle of OK.
+xdotool mousemove --window "$settings" 228 124 click 1
+xdotool mousemove --window "$settings" 56 224 click 1
+wait_for 10 settings_gone || fail "the settings window stayed after OK"
+keys=$(tr -d '\r' <"$dir/app/VSK.INI" | sed -n '/^\[Timer\]/,/^\[/p' | grep -v '^\[' | tr '\n' ' ')
+[ "$keys" = "Doing=True Action=Sleep " ] || fail "the timer's keys after スリープ and OK: $keys"
+
 # 5. Exit: the main menu's last item; no countdown runs, so no question.
 open_menu 3
 xdotool key Up Return
