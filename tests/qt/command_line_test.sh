@@ -85,23 +85,21 @@ run "no display" --
 [ "$(wc -l <"$dir/err")" -eq 1 ] || check "no display: not one line: $err"
 grep -q "DISPLAY" <<<"$err" || check "no display: the line names no DISPLAY: $err"
 
-# 4. A display nobody answers: a number no server has, and this test's own after Xvfb ended.
-# The ended display's number is then held by a lock of this test's own, as an X server holds
-# its number, so that a server another test starts meanwhile cannot take it; where one took it
-# in the moment between, the next number free of servers and locks stands for it.
-live=$DISPLAY
+# 4. A display nobody answers: a number no server has, and one whose server this test started and
+# ended. That server takes a number of its own far above those -displayfd hands out (the lowest
+# free), so that no other test's server takes it once it has ended; and it counts as ended once
+# its process is gone: a server that is ending may still take a connection and then break it.
 session_cleanup
 session_pids=()
-wait_for 10 bash -c "! xdpyinfo -display $live >/dev/null 2>&1" || check "Xvfb on $live did not end"
-locks=()
-trap 'session_cleanup; rm -f "${locks[@]}"; rm -rf "$dir"' EXIT
-hold_display() { # N: false when a server or another lock has it
-  [ ! -e "/tmp/.X11-unix/X$1" ] || return 1
-  (set -o noclobber; printf '%10d\n' $$ >"/tmp/.X$1-lock") 2>/dev/null || return 1
-  locks+=("/tmp/.X$1-lock")
-}
-n=${live#:}
-until hold_display "$n"; do n=$((n + 1)); done
+listening() { grep -q "/tmp/\.X11-unix/X$1\$" /proc/net/unix; }
+n=900
+while [ -e "/tmp/.X$n-lock" ] || listening "$n"; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+wait_for 10 bash -c "xdpyinfo -display :$n >/dev/null 2>&1" || check "Xvfb on :$n did not start"
+kill "$xvfb"
+wait "$xvfb" 2>/dev/null || true
+listening "$n" && check "Xvfb on :$n still listens after it ended"
 live=":$n"
 for display in :999 "$live"; do
   run "DISPLAY=$display" "DISPLAY=$display" --
