@@ -91,14 +91,24 @@ void QtWindow::FitText(std::size_t index) {
   if (forms::KeepsToOneLine(c) && c.font) {
     // Each text is measured from the designed size again: a shorter one takes it back.
     const forms::PixelRect room = forms::TextRoom(m_design, index, tx, ty, current);
-    QFont font = FontFor(*c.font);
-    const int points = forms::FittingPoints(c.font->points, room.width, [w, &font](int size) {
-      font.setPointSize(size);
+    // The control's own font at another size (its face was chosen as it was made); the size it
+    // has is measured as it stands, so a text set every second that keeps its size sets no font.
+    const int shown = w->font().pointSize();
+    QFont font = w->font();
+    const int points =
+        forms::FittingPoints(c.font->points, room.width, [w, &font, shown](int size) {
+          if (size == shown) return TextNeedOf(w, 1 << 20).width;
+          font.setPointSize(size);
+          w->setFont(font);
+          const int width = TextNeedOf(w, 1 << 20).width;
+          font.setPointSize(shown);
+          w->setFont(font);
+          return width;
+        });
+    if (points != shown) {
+      font.setPointSize(points);
       w->setFont(font);
-      return TextNeedOf(w, 1 << 20).width;
-    });
-    font.setPointSize(points);
-    w->setFont(font);
+    }
   }
   const forms::PixelRect fit = forms::FitToText(
       m_design, index, tx, ty, [w](int width) { return TextNeedOf(w, width); }, current);

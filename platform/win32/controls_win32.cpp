@@ -192,7 +192,10 @@ void Win32Window::CreateControl(Win32Control& c, bool groupStart) {
 
 void Win32Window::SetUpControl(Win32Control& c) {
   const forms::ControlDesign& d = c.design;
-  if (d.font) c.font.reset(CreateDesignFont(*d.font));
+  if (d.font) {
+    c.font.reset(CreateDesignFont(*d.font));
+    c.fontPoints = d.font->points;
+  }
   HFONT font = c.font ? c.font.get() : m_kit.DialogFont();
   SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (d.backColor && !d.transparent) c.backBrush.reset(CreateSolidBrush(ToColorRef(*d.backColor)));
@@ -262,16 +265,22 @@ void Win32Window::FitText(std::size_t index) {
       f.points = points;
       return CreateDesignFont(f);
     };
+    // The size it has is measured as it stands: a text set every second (the countdown's) that
+    // keeps its size makes no font.
     const int points = forms::FittingPoints(d.font->points, room.width, [&](int size) {
+      if (size == c->fontPoints) return TextNeedOf(c->hwnd, d.kind, 1 << 20).width;
       const UniqueFont trial(fontAt(size));
       SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(trial.get()), FALSE);
       const int width = TextNeedOf(c->hwnd, d.kind, 1 << 20).width;
       SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c->font.get()), FALSE);
       return width;
     });
-    UniqueFont chosen(fontAt(points));
-    SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(chosen.get()), TRUE);
-    c->font = std::move(chosen);
+    if (points != c->fontPoints) {
+      UniqueFont chosen(fontAt(points));
+      SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(chosen.get()), TRUE);
+      c->font = std::move(chosen);
+      c->fontPoints = points;
+    }
   }
   const forms::PixelRect fit = forms::FitToText(
       m_design, index, Tpp(), TppY(),

@@ -25,6 +25,7 @@ struct Win32Control {
   int id = 0;
   int offsetX = 0, offsetY = 0;             // the container frame's position, pixels
   UniqueFont font;                          // when the design names a font
+  int fontPoints = 0;                       // its size: the design's, or a smaller one that fits
   UniqueBrush backBrush;                    // when the design gives a back colour
   std::unique_ptr<PictureSurface> surface;  // picture box without a picture; goes first
   bool pressed = false;                     // picture box: left button down on it
