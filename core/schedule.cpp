@@ -327,7 +327,10 @@ ClockValue AdjustTarget(ClockValue target, int step) {
 std::string RemainingTimeText(ClockValue now, ClockValue target) {
   const std::uint64_t d = Distance(now, target);
   std::string text;
-  AppendTwoDigits(text, d / 3600 % 24);
+  // Whole hours: a countdown of 100 hours reads 100:00:00, not 04:00:00.
+  const std::uint64_t hours = d / 3600;
+  if (hours < 10) text += '0';
+  text += std::to_string(hours);
   text += ':';
   AppendTwoDigits(text, d / 60 % 60);
   text += ':';
@@ -346,25 +349,6 @@ bool ConfirmationDue(ClockValue now, ClockValue target, bool shown) {
 }
 
 bool CountdownExpired(ClockValue now, ClockValue target) { return now > target; }
-
-ClockValue TargetAfterTick(const ClockReading& before, const ClockReading& now, ClockValue target,
-                           bool resumed) {
-  // Modular arithmetic, so that no reading overflows it: the drift is the wall clock's step
-  // less the monotonic one, taken as a signed number.
-  const std::uint64_t wallMs =
-      (static_cast<std::uint64_t>(now.wall) - static_cast<std::uint64_t>(before.wall)) * 1000u;
-  const std::uint64_t monoMs =
-      static_cast<std::uint64_t>(now.monotonicMs) - static_cast<std::uint64_t>(before.monotonicMs);
-  const auto signedDrift = static_cast<std::int64_t>(wallMs - monoMs);
-  const std::uint64_t drift = Distance(signedDrift, 0);
-  const bool jumped = drift > static_cast<std::uint64_t>(kClockJumpToleranceMs);
-  if (!jumped && !resumed) return target;
-  if (!ConfirmationDue(now.wall, target, false)) return target;
-  if (now.wall > std::numeric_limits<ClockValue>::max() - kConfirmationLead) {
-    return std::numeric_limits<ClockValue>::max();
-  }
-  return now.wall + kConfirmationLead;
-}
 
 int SecondsFigure(ClockValue now, ClockValue target) {
   return static_cast<int>(Distance(now, target) % 60);

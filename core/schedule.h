@@ -41,21 +41,9 @@ std::string CaptionText(ClockValue now, ClockValue target);
 bool ConfirmationDue(ClockValue now, ClockValue target, bool shown);
 bool CountdownExpired(ClockValue now, ClockValue target);
 
-// The clocks read at one tick: the wall clock (ClockNow) and a monotonic one in milliseconds
-// that stops while the machine sleeps (System::MonotonicMs).
-struct ClockReading {
-  ClockValue wall = 0;
-  std::int64_t monotonicMs = 0;
-};
-// How far the two clocks may drift apart between two ticks before it counts as a jump: the
-// wall clock is read to the whole second, and a tick may come late.
+// How far the wall clock may drift from the elapsed one between two ticks before it counts as
+// set: the wall clock is read to the whole second, and a tick may come late.
 inline constexpr std::int64_t kClockJumpToleranceMs = 2000;
-// The target after a tick at now, the previous tick at before: when the clocks moved apart
-// (the machine slept, the clock was set) or a resume was signalled, a target that is then
-// less than kConfirmationLead away or past moves to now + kConfirmationLead, so that the
-// confirmation's whole time is left to cancel; any other target stays.
-ClockValue TargetAfterTick(const ClockReading& before, const ClockReading& now, ClockValue target,
-                           bool resumed);
 
 // Confirmation values.
 struct TextPoint {

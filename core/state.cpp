@@ -3,8 +3,6 @@
 
 namespace vaskor {
 
-ClockValue TargetTime = 0;
-bool TimerStopped = false;
 bool InputAccepted = false;
 std::int32_t ApiResult = 0;
 

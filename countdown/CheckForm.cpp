@@ -2,9 +2,9 @@
 // when the countdown was stopped; "キャンセル" stops the countdown.
 #include "countdown/CheckForm.h"
 
+#include "core/countdown.h"
 #include "core/schedule.h"
 #include "core/shutdown.h"
-#include "core/state.h"
 #include "countdown/TimerFrm.h"
 #include "platform/system.h"
 
@@ -71,26 +71,29 @@ void CheckForm::Form_Load() {
       break;
   }
   Window().SetTimerEnabled("TimerRepaint", true);
+  m_program.countdown.ConfirmationShown(ReadClocks());
 }
 
 void CheckForm::Form_QueryUnload(bool&, int) {
   if (IsOpen()) Window().SetTimerEnabled("TimerRepaint", false);
+  m_program.countdown.ConfirmationGone();
 }
 
 void CheckForm::NG_Click() {
+  // The stop question decides: answered no, the countdown goes on and this window with it.
   m_program.timerFrm.Close();
-  Close();
+  if (m_program.countdown.Stopped()) Close();
 }
 
 void CheckForm::TimerRepaint_Timer() {
-  if (TimerStopped) {
+  if (m_program.countdown.Stopped()) {
     Close();
     return;
   }
   forms::Surface& bar = Window().Drawing("PictureBar");
   bar.SetForeColor(kBlue);
   bar.Clear();
-  const int s = SecondsFigure(ClockNow(), TargetTime);
+  const int s = m_program.countdown.SecondsFigure(ClockNow());
   // The box reaches down to the window's height; the picture box clips it to its own.
   bar.Box(0, 0, BarWidth(bar.ScaleWidth(), s), static_cast<float>(Design().clientHeight));
   bar.SetForeColor(kBlack);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "core/shutdown.h"
 #include "core/state.h"
 
 namespace vaskor {
@@ -53,11 +54,24 @@ forms::WindowDesign EntryDesign(const char* name, const Layout& l) {
 
 const TimeEntryDialog::Member kTimeInput{
     EntryDesign("TimeInput", {"時", 1080, "分", 2040, 360, 1320}), "TimeH", "TimeM",
-    &EnteredClockTarget};
+    &EnteredClockTarget, TargetKind::Clock};
 
 const TimeEntryDialog::Member kTimerInput{
     EntryDesign("TimerInput", {"時間", 960, "分後", 2160, 240, 1440}), "TimerH", "TimerM",
-    &EnteredDurationTarget};
+    &EnteredDurationTarget, TargetKind::Duration};
+
+// The question for a target already due names what the countdown will do.
+const char* PassedQuestion(TimerAction action) {
+  switch (action) {
+    case TimerAction::Sleep:
+      return kTargetPassedSleep;
+    case TimerAction::Hibernate:
+      return kTargetPassedHibernate;
+    case TimerAction::Shutdown:
+      break;
+  }
+  return kTargetPassed;
+}
 
 }  // namespace
 
@@ -81,11 +95,12 @@ void TimeEntryDialog::OK_Click() {
   // window is seen: an earlier time of day, a negative entry, or 0:00 confirmed by reflex.
   // One reading of the clock for the question and the target: answered after midnight, the
   // question about 23:00 today would otherwise set 23:00 tomorrow.
-  const ClockValue now = ClockNow();
-  const ClockValue target = m_member.targetRule(now, *h, *m);
-  if (target <= now &&
-      MsgBox(kTargetPassed, kAppTitle,
-             forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2) != forms::kIdYes) {
+  const Clocks now = ReadClocks();
+  const ClockValue target = m_member.targetRule(now.wall, *h, *m);
+  const bool passed = target <= now.wall;
+  if (passed && MsgBox(PassedQuestion(TimerActionSetting()), kAppTitle,
+                       forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2) !=
+                    forms::kIdYes) {
     return;
   }
   if (!IsOpen()) return;  // closed while the question was up (the program's exit)
@@ -94,7 +109,8 @@ void TimeEntryDialog::OK_Click() {
     ReportSettingsWriteFailure(*this, kNoTimerSet);
     return;
   }
-  TargetTime = target;
+  // Answered yes, the question was whether to act now; the countdown does.
+  m_program.countdown.SetTarget(now, target, m_member.kind, passed);
   InputAccepted = true;
   Close();
 }
@@ -114,7 +130,7 @@ const forms::Handler<TimeEntryDialog> kClicks[] = {{"OK", &TimeEntryDialog::OK_C
 }  // namespace
 
 TimeEntryDialog::TimeEntryDialog(Program& program, const Member& member)
-    : Form(program.toolkit, member.design), m_member(member) {
+    : Form(program.toolkit, member.design), m_program(program), m_member(member) {
   HandleClicks(kClicks);
 }
 

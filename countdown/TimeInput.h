@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/countdown.h"
 #include "core/schedule.h"
 #include "platform/form.h"
 #include "program/Program.h"
@@ -15,6 +16,10 @@ namespace vaskor {
 // Shown when an entry has no value in the range of H and M.
 inline constexpr const char* kTargetPassed =
     "指定された時刻は既に過ぎています。今すぐ終了してもよろしいですか？";
+inline constexpr const char* kTargetPassedSleep =
+    "指定された時刻は既に過ぎています。今すぐスリープしてもよろしいですか？";
+inline constexpr const char* kTargetPassedHibernate =
+    "指定された時刻は既に過ぎています。今すぐ休止状態にしてもよろしいですか？";
 inline constexpr const char* kNoTimerSet = "タイマーは設定されていません。";
 inline constexpr const char* kEntryOutOfRange =
     "入力された数値が範囲外です。-32768 から 32767 までの数値を入力してください。";
@@ -27,6 +32,7 @@ class TimeEntryDialog : public forms::Form {
     const char* hourKey;
     const char* minuteKey;
     ClockValue (*targetRule)(ClockValue now, std::int16_t h, std::int16_t m);
+    TargetKind kind;
   };
 
   TimeEntryDialog(Program& program, const Member& member);
@@ -37,6 +43,7 @@ class TimeEntryDialog : public forms::Form {
   void NG_Click();
 
  private:
+  Program& m_program;
   const Member& m_member;
 };
 

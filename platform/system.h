@@ -65,6 +65,9 @@ class System {
   // A clock in milliseconds from an arbitrary start that no clock setting moves and that stops
   // while the machine sleeps or hibernates: against Now it shows the jumps of the wall clock.
   virtual std::int64_t MonotonicMs() = 0;
+  // A clock in milliseconds from an arbitrary start that no clock setting moves and that runs on
+  // while the machine sleeps: real time elapsed, which a countdown set as a duration counts.
+  virtual std::int64_t ElapsedMs() = 0;
   // A count that goes up each time the system says it resumed from sleep or hibernation (one
   // resume may count more than once, told to each window): a countdown compares it between
   // its ticks.
@@ -118,8 +121,9 @@ class System {
   // While held, the system does not go to sleep when idle (the display may still turn off):
   // a countdown left running overnight must be awake at its target. Holding it again, or
   // letting go of what is not held, changes nothing. Where the system will not hold it, the
-  // caller goes on as before and is not told: it has nothing to show the user for it.
-  virtual void KeepAwake(bool held) = 0;
+  // caller goes on as before and is not told: it has nothing to show the user for it. reason
+  // is what the system's list of holds shows, where it has one.
+  virtual void KeepAwake(bool held, const std::string& reason) = 0;
 
   // The registry, read only (RegOpenKeyExA / RegQueryValueExA / RegCloseKey). Results are
   // Win32 error codes, 0 on success. QueryValue copies at most *size bytes into data and sets

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/countdown.h"
 #include "core/shutdown.h"
 #include "platform/form.h"
 #include "platform/forms.h"
@@ -33,6 +34,7 @@ class Program {
   std::unique_ptr<Owned> m_owned;  // before the references below, which point into it
 
  public:
+  Countdown& countdown;
   MenuForm& menuForm;
   EForm& eForm;
   TimerFrm& timerFrm;

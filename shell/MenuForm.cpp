@@ -8,6 +8,7 @@
 
 #include "core/schedule.h"
 #include "core/shutdown.h"
+#include "core/countdown.h"
 #include "core/state.h"
 #include "countdown/CheckForm.h"
 #include "countdown/TimeInput.h"
@@ -188,19 +189,19 @@ void MenuForm::Form_MouseDown(int button, int, float x, float) {
 }
 
 void MenuForm::ClockPreset(int h, int m) {
-  TargetTime = ClockPresetTarget(ClockNow(), h, m);
+  const Clocks now = ReadClocks();
+  m_program.countdown.SetTarget(now, ClockPresetTarget(now.wall, h, m), TargetKind::Clock);
   StartCountdown();
 }
 
 void MenuForm::DurationPreset(int minutes) {
-  TargetTime = DurationPresetTarget(ClockNow(), minutes);
+  const Clocks now = ReadClocks();
+  m_program.countdown.SetTarget(now, DurationPresetTarget(now.wall, minutes),
+                                TargetKind::Duration);
   StartCountdown();
 }
 
-void MenuForm::StartCountdown() {
-  m_program.timerFrm.NewTarget();
-  m_program.timerFrm.Show();
-}
+void MenuForm::StartCountdown() { m_program.timerFrm.Show(); }
 
 void MenuForm::MnuWinExit_Nomal_Click() { ShutdownNormal(RefusalReporter(*this)); }
 void MenuForm::MnuWinExit_Strong_Click() { ShutdownForced(RefusalReporter(*this)); }
@@ -210,9 +211,9 @@ void MenuForm::MnuWinExit_Hibernate_Click() { AskToSleep(TimerAction::Hibernate)
 
 void MenuForm::AskToSleep(TimerAction action) {
   // A running countdown's hold on the system would stand in the way of the sleep.
-  m_program.timerFrm.LetGoForSleep();
+  m_program.countdown.LetGoForSleep();
   SleepSystem(action, [this, action](const ExitRefusal& refusal) {
-    m_program.timerFrm.SleepAnswered();
+    m_program.countdown.SleepAnswered();
     ReportExitRefusal(*this, refusal, action);
   });
 }
@@ -224,7 +225,8 @@ void MenuForm::MnuMinExit_1700_Click() { ClockPreset(17, 0); }
 void MenuForm::MnuMinExit_2300_Click() { ClockPreset(23, 0); }
 
 void MenuForm::MnuMinExit_2400_Click() {
-  TargetTime = MidnightPresetTarget(ClockNow());
+  const Clocks now = ReadClocks();
+  m_program.countdown.SetTarget(now, MidnightPresetTarget(now.wall), TargetKind::Clock);
   StartCountdown();
 }
 
@@ -250,8 +252,10 @@ void MenuForm::about_Click() { m_program.about.Show(); }
 void MenuForm::MnuPropaty_Click() { m_program.propatyForm.ShowModal(); }
 
 void MenuForm::MnuExit_Click() {
-  m_exited = true;
+  // A countdown asks first; answered no, it goes on and so does the program.
   m_program.timerFrm.Close();
+  if (m_program.timerFrm.IsOpen()) return;
+  m_exited = true;
   m_program.eForm.Close();
   m_program.propatyForm.Close();
   m_program.checkForm.Close();

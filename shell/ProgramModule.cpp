@@ -25,6 +25,7 @@ struct Program::Owned {
         timerInput(p),
         propatyForm(p),
         about(p) {}
+  Countdown countdown;  // before the windows, which show it
   MenuForm menuForm;
   EForm eForm;
   TimerFrm timerFrm;
@@ -38,6 +39,7 @@ struct Program::Owned {
 Program::Program(forms::Toolkit& kit)
     : toolkit(kit),
       m_owned(std::make_unique<Owned>(*this)),
+      countdown(m_owned->countdown),
       menuForm(m_owned->menuForm),
       eForm(m_owned->eForm),
       timerFrm(m_owned->timerFrm),

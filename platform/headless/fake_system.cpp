@@ -45,6 +45,12 @@ FakeSystem::~FakeSystem() { platform::InstallSystem(m_previous); }
 void FakeSystem::Advance(int seconds) {
   m_now = FromSeconds(ToSeconds(m_now) + std::chrono::seconds{seconds});
   m_monotonicMs += static_cast<std::int64_t>(seconds) * 1000;
+  m_elapsedMs += static_cast<std::int64_t>(seconds) * 1000;
+}
+
+void FakeSystem::Sleep(int seconds) {
+  m_now = FromSeconds(ToSeconds(m_now) + std::chrono::seconds{seconds});
+  m_elapsedMs += static_cast<std::int64_t>(seconds) * 1000;
 }
 
 void FakeSystem::JumpWall(int seconds) {

@@ -44,11 +44,14 @@ class FakeSystem : public platform::System {
 
   // Clock: the local time as fields, or moved by seconds.
   void SetNow(const platform::LocalTime& t) { m_now = t; }
-  // Moves both clocks, as time passing does.
+  // Moves every clock, as time passing does.
   void Advance(int seconds);
-  // The wall clock alone, as a clock set (either way) or the time asleep (forward) move it:
-  // the monotonic clock stays.
+  // The wall clock alone, as a clock set (either way) moves it: the monotonic and the elapsed
+  // clocks stay.
   void JumpWall(int seconds);
+  // Time asleep: the wall and the elapsed clocks move, the monotonic one stays (no resume is
+  // signalled: SignalResume does).
+  void Sleep(int seconds);
   // A resume from sleep, as the system signals it.
   void SignalResume() { ++m_resumes; }
 
@@ -104,6 +107,7 @@ class FakeSystem : public platform::System {
   // Every KeepAwake call, in order; and whether the system is held awake now.
   std::vector<bool> keepAwakeCalls;
   bool keptAwake() const { return !keepAwakeCalls.empty() && keepAwakeCalls.back(); }
+  std::vector<std::string> keepAwakeReasons;  // beside each call
   std::vector<ShellCall> shellCalls;
   std::vector<StartCall> startCalls;
   int openKeys = 0;                        // keys opened and not yet closed
@@ -112,6 +116,7 @@ class FakeSystem : public platform::System {
   // platform::System
   platform::LocalTime Now() override { return m_now; }
   std::int64_t MonotonicMs() override { return m_monotonicMs; }
+  std::int64_t ElapsedMs() override { return m_elapsedMs; }
   unsigned Resumes() override { return m_resumes; }
   std::string ExecutableDirectory() override { return m_exeDir; }
   char PathSeparator() const override { return m_sep; }
@@ -131,7 +136,10 @@ class FakeSystem : public platform::System {
   }
   std::int32_t RequestSleep(platform::SleepKind kind,
                             const platform::ExitRefusalHandler& refused) override;
-  void KeepAwake(bool held) override { keepAwakeCalls.push_back(held); }
+  void KeepAwake(bool held, const std::string& reason) override {
+    keepAwakeCalls.push_back(held);
+    keepAwakeReasons.push_back(reason);
+  }
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
                           std::uint32_t access, std::uintptr_t* key) override;
   std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,
@@ -150,6 +158,7 @@ class FakeSystem : public platform::System {
   std::optional<platform::ExitRefusal> m_sleepRefusal;
   platform::LocalTime m_now{2026, 12, 20, 12, 0, 0};
   std::int64_t m_monotonicMs = 86'400'000;
+  std::int64_t m_elapsedMs = 90'000'000;
   unsigned m_resumes = 0;
   std::string m_exeDir = ".";
   char m_sep = '/';

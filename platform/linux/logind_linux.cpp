@@ -213,8 +213,9 @@ class LinuxSystem::Logind {
     return ability.can;
   }
 
-  void KeepAwake(bool held) {
+  void KeepAwake(bool held, const std::string& reason) {
     m_awakeWanted = held;
+    if (held && !reason.empty()) m_why = reason;
     if (!held) {
       m_inhibitor.reset();  // closing the descriptor is what lets logind go of the lock
       return;
@@ -409,7 +410,7 @@ class LinuxSystem::Logind {
     QDBusMessage message = QDBusMessage::createMethodCall(
         kLogindService, kLogindPath, kLogindManager, QStringLiteral("Inhibit"));
     message << QStringLiteral("sleep:idle") << QString::fromUtf8(kInhibitWho)
-            << QString::fromUtf8(kInhibitWhy) << QStringLiteral("block");
+            << QString::fromStdString(m_why) << QStringLiteral("block");
     QDBusPendingCall pending = m_connection->asyncCall(message, kLogindReplyTimeoutMs);
     auto* watcher = new QDBusPendingCallWatcher(pending, Context());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
@@ -443,6 +444,7 @@ class LinuxSystem::Logind {
   bool m_logindSlow = false;  // logind let a question's wait pass and has not answered since
   std::unique_ptr<ResumeWatch> m_resumes;
   bool m_awakeWanted = false;
+  std::string m_why = kInhibitWhy;  // the reason of the hold wanted last
   bool m_inhibiting = false;  // an Inhibit call has no answer yet
   std::optional<QDBusUnixFileDescriptor> m_inhibitor;
 };
@@ -467,6 +469,8 @@ std::int32_t LinuxSystem::RequestSleep(platform::SleepKind kind,
   return m_logind->Request({LogindSleepCall(kind)}, refused);
 }
 
-void LinuxSystem::KeepAwake(bool held) { m_logind->KeepAwake(held); }
+void LinuxSystem::KeepAwake(bool held, const std::string& reason) {
+  m_logind->KeepAwake(held, reason);
+}
 
 }  // namespace vaskor::qt

@@ -38,6 +38,12 @@ std::int64_t LinuxSystem::MonotonicMs() {
   return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
 
+std::int64_t LinuxSystem::ElapsedMs() {
+  timespec t{};
+  clock_gettime(CLOCK_BOOTTIME, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
 std::string LinuxSystem::ExecutableDirectory() {
   std::string buffer(256, '\0');
   for (;;) {

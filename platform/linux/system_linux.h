@@ -83,7 +83,7 @@ QDBusMessage LogindMessage(const LogindCall& call);
 // The folder part of an absolute path: no trailing separator, except for the root "/".
 std::string DirectoryOfPath(const std::string& path);
 
-// The inhibitor's who and why, as logind lists them.
+// The inhibitor's who and, unless the countdown names its own, why, as logind lists them.
 inline constexpr const char* kInhibitWho = "Vaskor";
 inline constexpr const char* kInhibitWhy = "予約されたシャットダウンを待っています。";
 
@@ -99,6 +99,8 @@ class LinuxSystem : public platform::System {
   platform::LocalTime Now() override;
   // CLOCK_MONOTONIC, which stops while the machine sleeps.
   std::int64_t MonotonicMs() override;
+  // CLOCK_BOOTTIME: CLOCK_MONOTONIC with the time asleep.
+  std::int64_t ElapsedMs() override;
   // logind's PrepareForSleep(false) on the bus of the requests; the first call subscribes, so
   // nothing is asked of the bus before a countdown wants it. A QCoreApplication must exist.
   unsigned Resumes() override;
@@ -132,7 +134,7 @@ class LinuxSystem : public platform::System {
                             const platform::ExitRefusalHandler& refused) override;
   // Inhibit("sleep:idle", kInhibitWho, kInhibitWhy, "block") on the bus, its descriptor kept
   // until let go. A QCoreApplication must exist.
-  void KeepAwake(bool held) override;
+  void KeepAwake(bool held, const std::string& reason) override;
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
                           std::uint32_t access, std::uintptr_t* key) override;
   std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,

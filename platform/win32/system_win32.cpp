@@ -111,6 +111,28 @@ std::int64_t Win32System::MonotonicMs() {
   return static_cast<std::int64_t>(GetTickCount());
 }
 
+std::int64_t Win32System::ElapsedMs() {
+  // The interrupt time counts the time asleep (QueryInterruptTime, Windows 10 on); so does the
+  // tick count, at a coarser step.
+  using Interrupt = VOID(WINAPI*)(PULONGLONG);
+  using Ticks64 = ULONGLONG(WINAPI*)();
+  static const auto interrupt = [] {
+    HMODULE base = GetModuleHandleW(L"kernelbase.dll");
+    return base ? reinterpret_cast<Interrupt>(
+                      reinterpret_cast<void*>(GetProcAddress(base, "QueryInterruptTime")))
+                : nullptr;
+  }();
+  static const auto ticks64 = reinterpret_cast<Ticks64>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount64")));
+  if (interrupt) {
+    ULONGLONG units = 0;  // 100 ns
+    interrupt(&units);
+    return static_cast<std::int64_t>(units / 10'000);
+  }
+  if (ticks64) return static_cast<std::int64_t>(ticks64());
+  return static_cast<std::int64_t>(GetTickCount());
+}
+
 std::string Win32System::ExecutableDirectory() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
@@ -234,7 +256,7 @@ std::int32_t Win32System::RequestSleep(platform::SleepKind kind,
   return 0;
 }
 
-void Win32System::KeepAwake(bool held) {
+void Win32System::KeepAwake(bool held, const std::string&) {
   if (held == m_keptAwake) return;
   m_keptAwake = held;
   SetThreadExecutionState(held ? ES_CONTINUOUS | ES_SYSTEM_REQUIRED : ES_CONTINUOUS);

@@ -46,6 +46,7 @@ class Win32System : public platform::System {
   // the program's imports stay what the oldest supported Windows has; GetTickCount, which
   // goes on in sleep, where it is missing.
   std::int64_t MonotonicMs() override;
+  std::int64_t ElapsedMs() override;
   unsigned Resumes() override;
   std::string ExecutableDirectory() override;
   char PathSeparator() const override { return '\\'; }
@@ -70,7 +71,7 @@ class Win32System : public platform::System {
   // The interface thread's execution state: ES_CONTINUOUS | ES_SYSTEM_REQUIRED while held
   // (the display may still turn off), ES_CONTINUOUS alone once let go. The state belongs to the
   // thread that set it, so both calls come from the interface thread.
-  void KeepAwake(bool held) override;
+  void KeepAwake(bool held, const std::string& reason) override;
   // Text values (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) come back converted from the system code
   // page to UTF-8, and *size counts the converted bytes; other types are raw. A value too
   // long for *size is one whose stored (code page) bytes are: a text that fits there but not

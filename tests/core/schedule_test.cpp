@@ -26,8 +26,6 @@ constexpr ClockValue kMin = std::numeric_limits<ClockValue>::min();
 constexpr ClockValue kMax = std::numeric_limits<ClockValue>::max();
 
 TEST(ScheduleState, StartsEmpty) {
-  EXPECT_EQ(TargetTime, 0);
-  EXPECT_FALSE(TimerStopped);
   EXPECT_FALSE(InputAccepted);
   EXPECT_EQ(ApiResult, 0);
 }
@@ -240,22 +238,26 @@ TEST(ScheduleTargets, AdjustmentMovesOneMinuteWithoutBound) {
 
 // --- Tick rules ------------------------------------------------------------------------------
 
-TEST(ScheduleTick, RemainingTimeTextWrapsHoursAndServesBothSides) {
+TEST(ScheduleTick, RemainingTimeTextShowsWholeHoursAndServesBothSides) {
   struct Case {
     ClockValue now, target;
     const char* text;
   } const cases[] = {
       {At(kDay, 12, 0, 0), At(kDay, 12, 30, 0), "00:30:00"},
       {At(kDay, 23, 30, 0), At(kDay + 1, 23, 0, 0), "23:30:00"},
-      {At(kDay, 8, 0, 0), At(kDay + 1, 9, 5, 0), "01:05:00"},
-      {At(kDay, 0, 0, 0), At(kDay + 1, 0, 0, 0), "00:00:00"},
+      {At(kDay, 8, 0, 0), At(kDay + 1, 9, 5, 0), "25:05:00"},
+      {At(kDay, 0, 0, 0), At(kDay + 1, 0, 0, 0), "24:00:00"},
+      {At(kDay, 0, 0, 0), At(kDay, 0, 0, 0) + 100 * 3600 - 1, "99:59:59"},
+      {At(kDay, 0, 0, 0), At(kDay, 0, 0, 0) + 100 * 3600, "100:00:00"},
+      {At(kDay, 0, 0, 0), At(kDay, 0, 0, 0) + 32767LL * 3600 + 32767 * 60, "33313:07:00"},
       {At(kDay, 12, 30, 5), At(kDay, 12, 30, 0), "00:00:05"},
       {At(kDay, 9, 0, 0), At(kDay, 7, 0, 0), "02:00:00"},
-      {At(kDay, 9, 0, 0), At(kDay, 9, 0, 0) + 25 * 3600, "01:00:00"},
+      {At(kDay, 9, 0, 0), At(kDay, 9, 0, 0) + 25 * 3600, "25:00:00"},
       {0, 86399, "23:59:59"},
       {-5, 3, "00:00:08"},
       {kMax, kMax - 3661, "01:01:01"},
       {kMin, kMin + 3661, "01:01:01"},
+      {kMin, kMax, "5124095576030431:00:15"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -324,58 +326,6 @@ TEST(ScheduleTick, AdjustingBackWithLessThanAMinuteLeftExpires) {
   const ClockValue target = AdjustTarget(now + 40, -1);
   EXPECT_TRUE(CountdownExpired(now + 1, target));
   EXPECT_EQ(RemainingTimeText(now + 1, target), "00:00:21");
-}
-
-// Two ticks: the wall clock moved by wall seconds and the monotonic clock by monoMs between
-// them; left is target - now at the second tick; the target either stays or moves to now + 30.
-TEST(ScheduleTick, ClockJumpsMoveANearOrPassedTargetToTheConfirmationsStart) {
-  const ClockReading before{At(kDay, 23, 0, 0), 5'000'000};
-  struct Case {
-    const char* what;
-    ClockValue wall;
-    std::int64_t monoMs;
-    ClockValue left;
-    bool resumed, moved;
-  } const cases[] = {
-      {"steady tick, confirmation running", 1, 1000, 10, false, false},
-      {"steady tick, target passed", 1, 1000, -1, false, false},
-      {"late tick", 5, 5000, -3, false, false},
-      {"slept 15 min, target was 5 min ahead", 901, 1000, 300 - 900, false, true},
-      {"slept 15 min, target 2 h ahead", 901, 1000, 7200 - 900, false, false},
-      {"clock set back 1 h", -3599, 1000, 3620, false, false},
-      {"clock set back 1 h past a target", -3599, 1000, 20, false, true},
-      {"clock set 1 h ahead past the target", 3601, 1000, -3000, false, true},
-      {"jump of 1 s", 2, 1000, -1, false, false},
-      {"jump of 2 s: the tolerance", 3, 1000, -1, false, false},
-      {"just over the tolerance", 3, 999, -1, false, true},
-      {"backwards just over the tolerance", -1, 1001, 5, false, true},
-      {"jump, 30 s left", 901, 1000, 30, false, false},
-      {"jump, 29 s left", 901, 1000, 29, false, true},
-      {"jump, target now", 901, 1000, 0, false, true},
-      {"resume signalled, clocks steady, target passed", 1, 1000, -1, true, true},
-      {"resume signalled, 29 s left", 1, 1000, 29, true, true},
-      {"resume signalled, 31 s left", 1, 1000, 31, true, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const ClockReading now{before.wall + c.wall, before.monotonicMs + c.monoMs};
-    const ClockValue target = now.wall + c.left;
-    EXPECT_EQ(TargetAfterTick(before, now, target, c.resumed),
-              c.moved ? now.wall + kConfirmationLead : target);
-  }
-}
-
-TEST(ScheduleTick, ClockJumpRuleHoldsAtTheEndsOfTheRanges) {
-  constexpr std::int64_t kMonoMax = std::numeric_limits<std::int64_t>::max();
-  // The monotonic clock wraps past its end; the wall clock steps from its lowest value.
-  EXPECT_EQ(
-      TargetAfterTick({kMin, kMonoMax}, {kMin + 1, std::numeric_limits<std::int64_t>::min() + 999},
-                      kMin, false),
-      kMin);
-  EXPECT_EQ(TargetAfterTick({kMin, 0}, {kMax - 40, 0}, kMax - 50, false), kMax - 10);
-  EXPECT_EQ(TargetAfterTick({kMax, 0}, {kMin, 0}, kMax, false), kMax);
-  // No later second than the last one.
-  EXPECT_EQ(TargetAfterTick({kMin, 0}, {kMax - 10, 0}, kMin, false), kMax);
 }
 
 // --- Confirmation values ---------------------------------------------------------------------

@@ -488,35 +488,37 @@ class AwakeLogindBusTest : public ::testing::Test {
 
 TEST_F(AwakeLogindBusTest, HeldOnceWhileKeptAwakeAndListedUntilLetGo) {
   LinuxSystem system;
-  system.KeepAwake(true);
-  system.KeepAwake(true);  // held already (or on its way): nothing more is asked
+  system.KeepAwake(true, kInhibitWhy);
+  system.KeepAwake(true, kInhibitWhy);  // held already (or on its way): nothing more is asked
   ASSERT_TRUE(Until([] { return ListedInhibitors().size() == 1; }));
   EXPECT_EQ(ListedInhibitors(), std::vector<std::string>{kAwakeInhibitor});
-  system.KeepAwake(true);
+  system.KeepAwake(true, kInhibitWhy);
   Settle();
   EXPECT_EQ(Asked(), std::vector<std::string>{kAwakeCall});
-  system.KeepAwake(false);
+  system.KeepAwake(false, {});
   EXPECT_TRUE(Until([] { return ListedInhibitors().empty(); }));
-  // Held again after it was let go: a second lock, and again let go.
-  system.KeepAwake(true);
+  // Held again after it was let go, for a countdown that ends in a sleep: a second lock that
+  // says so, and again let go.
+  system.KeepAwake(true, "予約されたスリープを待っています。");
   ASSERT_TRUE(Until([] { return ListedInhibitors().size() == 1; }));
-  system.KeepAwake(false);
+  system.KeepAwake(false, {});
   EXPECT_TRUE(Until([] { return ListedInhibitors().empty(); }));
-  EXPECT_EQ(Asked(), (std::vector<std::string>{kAwakeCall, kAwakeCall}));
+  EXPECT_EQ(Asked(), (std::vector<std::string>{
+                         kAwakeCall, "Inhibit sleep:idle Vaskor 予約されたスリープを待っています。 block"}));
 }
 
 TEST_F(AwakeLogindBusTest, LetGoBeforeTheAnswerIsNotKept) {
   LinuxSystem system;
-  system.KeepAwake(true);
-  system.KeepAwake(false);  // while the bus is being connected: nothing is asked
-  system.KeepAwake(true);
+  system.KeepAwake(true, kInhibitWhy);
+  system.KeepAwake(false, {});  // while the bus is being connected: nothing is asked
+  system.KeepAwake(true, kInhibitWhy);
   ASSERT_TRUE(Until([] { return ListedInhibitors().size() == 1; }));
-  system.KeepAwake(false);
+  system.KeepAwake(false, {});
   ASSERT_TRUE(Until([] { return ListedInhibitors().empty(); }));
   EXPECT_EQ(Asked(), std::vector<std::string>{kAwakeCall});
   // Connected now: the call leaves at once, and its answer comes after the countdown's end.
-  system.KeepAwake(true);
-  system.KeepAwake(false);
+  system.KeepAwake(true, kInhibitWhy);
+  system.KeepAwake(false, {});
   ASSERT_TRUE(Until([] { return Asked().size() == 2; }));
   Settle();
   EXPECT_TRUE(Until([] { return ListedInhibitors().empty(); }));
@@ -529,7 +531,7 @@ TEST_F(AwakeLogindBusTest, ARefusedLockLeavesShutdownRequestsAsTheyWere) {
                              QString("ssss"), QString("h"), QString(kRefuses)});
   ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
   LinuxSystem system;
-  system.KeepAwake(true);
+  system.KeepAwake(true, kInhibitWhy);
   ASSERT_TRUE(Until([] { return Asked().size() == 1; }));
   Settle();
   EXPECT_TRUE(ListedInhibitors().empty());
@@ -539,7 +541,7 @@ TEST_F(AwakeLogindBusTest, ARefusedLockLeavesShutdownRequestsAsTheyWere) {
   Settle();
   EXPECT_EQ(Asked(), (std::vector<std::string>{kAwakeCall, "PowerOffWithFlags 1"}));
   EXPECT_TRUE(refusals.empty());
-  system.KeepAwake(false);
+  system.KeepAwake(false, {});
 }
 
 // --- sleep and hibernation: whether logind can -------------------------------------------------

@@ -31,8 +31,6 @@ class QtProgramTest : public QtTest {
   void Start(const std::string& ini) {
     if (!ini.empty()) rules::WriteBytes(folder.path() / "VSK.INI", ini);
     sys.SetExecutableDirectory(folder.Utf8());
-    TargetTime = 0;
-    TimerStopped = false;
     InputAccepted = false;
     startBoxes.clear();
     program.reset();
@@ -165,7 +163,7 @@ TEST_F(QtProgramTest, AboutStandsAtItsDesignPlaceAndEscClosesIt) {
   EXPECT_FALSE(program->about.IsOpen());
 }
 
-TEST_F(QtProgramTest, ExitAsksTheCountdownsQuestionThenClosesEverything) {
+TEST_F(QtProgramTest, ExitAsksTheCountdownsQuestionAndItsAnswerDecides) {
   ASSERT_TRUE(program->menuForm.RunCommand("MnuTimeExit_3"));
   ASSERT_TRUE(program->timerFrm.IsOpen());
   QWidget* countdown = Q(program->timerFrm).widget();
@@ -173,16 +171,31 @@ TEST_F(QtProgramTest, ExitAsksTheCountdownsQuestionThenClosesEverything) {
   EXPECT_EQ(countdown->windowTitle(), QString::fromUtf8("00:03:00 - 残り時間 - "));
   EXPECT_TRUE(Q(program->timerFrm).TimerRunning("TimerRepaint"));
 
+  // No: the countdown goes on, and so does the program.
   QString question;
   WhenReady([] { return ShownBox(); },
             [&] {
               auto* box = ShownBox();
               question = box->text();
-              box->button(QMessageBox::No)->click();  // from code, No cannot keep it open
+              box->button(QMessageBox::No)->click();
             });
   ASSERT_TRUE(program->menuForm.RunCommand("MnuExit"));
   EXPECT_EQ(question, QString::fromUtf8("タイマーを停止してもよろしいのですか？"));
-  EXPECT_TRUE(TimerStopped);
+  EXPECT_FALSE(program->countdown.Stopped());
+  EXPECT_TRUE(program->timerFrm.IsOpen());
+  EXPECT_NE(kit.TrayIcon(TrayIconData.hWnd, 1), nullptr);
+
+  // Yes: everything closes.
+  question.clear();
+  WhenReady([] { return ShownBox(); },
+            [&] {
+              auto* box = ShownBox();
+              question = box->text();
+              box->button(QMessageBox::Yes)->click();
+            });
+  ASSERT_TRUE(program->menuForm.RunCommand("MnuExit"));
+  EXPECT_EQ(question, QString::fromUtf8("タイマーを停止してもよろしいのですか？"));
+  EXPECT_TRUE(program->countdown.Stopped());
   EXPECT_EQ(kit.LiveWindowCount(), 0);
   EXPECT_EQ(kit.TrayIcon(TrayIconData.hWnd, 1), nullptr);
   EXPECT_TRUE(sys.exitCalls.empty());

@@ -319,7 +319,7 @@ TEST_F(Win32SystemTest, KeepAwakeSetsTheThreadsContinuousExecutionState) {
                         {true, ES_CONTINUOUS | ES_SYSTEM_REQUIRED},
                         {false, ES_CONTINUOUS}};
   for (const Step& step : steps) {
-    sys.KeepAwake(step.held);
+    sys.KeepAwake(step.held, {});
     EXPECT_EQ(CurrentExecutionState(), step.state) << "held " << step.held;
   }
 }

@@ -110,14 +110,16 @@ TEST_F(Road, TheRestoredWindowSitsAtTheRightEdgeAboveTheBottom) {
 
 // --- jumps of the clock --------------------------------------------------------------------
 
-// A countdown of `minutes`, then between two ticks both clocks run on for `asleep` seconds
-// (a machine whose monotonic clock counts its sleep) and the wall clock alone jumps by `jump`
-// seconds (sleep forward, a clock set either way), with a resume signalled or not: a target
-// then passed or under 30 s away is moved to 30 s from now, with the confirmation up from its
-// start, and only then requested; any other target stays.
+// A countdown `minutes` ahead, set as a duration (the presets, the arrows) or as a clock time
+// (a clock preset), then between two ticks the machine sleeps for `asleep` seconds (the wall and
+// the elapsed clocks run on, the monotonic one stops) and the wall clock alone is set by `set`
+// seconds, with a resume signalled or not. A target that the sleep, or a clock set, carried past
+// or to under 30 s away is moved to 30 s from now, with the confirmation up from its start, and
+// only then requested; a duration keeps its end in real time whatever the clock is set to.
 struct JumpCase {
   const char* what;
-  int minutes, asleep, jump;
+  bool clockTime;
+  int minutes, asleep, set;
   bool resume;
   const char* caption;  // after the tick that follows
 };
@@ -127,13 +129,17 @@ class ClockJump : public ProgramTest, public ::testing::WithParamInterface<JumpC
 TEST_P(ClockJump, ATargetTheJumpPassedGetsTheWholeConfirmation) {
   const JumpCase& c = GetParam();
   SCOPED_TRACE(c.what);
+  if (c.clockTime) {
+    sys.SetNow({2026, 12, 20, 12 - (c.minutes + 59) / 60, (60 - c.minutes % 60) % 60, 0});
+  }
   Start();
-  Menu("MnuTimeExit_3");
+  Menu(c.clockTime ? "MnuMinExit_1200" : "MnuTimeExit_3");
   auto& timer = W("TimerFrm");
-  for (int m = 3; m < c.minutes; ++m) timer.ClickOn("LabelUP");
+  for (int m = 3; !c.clockTime && m < c.minutes; ++m) timer.ClickOn("LabelUP");
+  ASSERT_EQ(timer.Caption(), RemainingTimeText(0, c.minutes * 60) + kCaptionSuffix);
   Second(10);
-  sys.Advance(c.asleep);
-  sys.JumpWall(c.jump);
+  sys.Sleep(c.asleep);
+  sys.JumpWall(c.set);
   if (c.resume) sys.SignalResume();
   Second();
   EXPECT_EQ(timer.Caption(), c.caption);
@@ -158,26 +164,60 @@ constexpr const char* kMoved = "00:00:30 - 残り時間 - ";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClockJump,
-    ::testing::Values(JumpCase{"slept 15 min, target 5 min ahead", 5, 0, 15 * 60, false, kMoved},
-                      JumpCase{"slept 15 min, target 2 h ahead", 120, 0, 15 * 60, false,
-                               "01:44:49 - 残り時間 - "},
-                      JumpCase{"clock set back 1 h", 5, 0, -3600, false, "01:04:49 - 残り時間 - "},
-                      JumpCase{"clock set ahead to 20 s before the target", 5, 0, 269, false,
-                               kMoved},
-                      JumpCase{"a resume with the target passed", 3, 300, 0, true, kMoved},
-                      JumpCase{"a resume with the target 2 h ahead", 120, 300, 0, true,
-                               "01:54:49 - 残り時間 - "}),
+    ::testing::Values(
+        JumpCase{"slept 15 min, target 5 min ahead", false, 5, 15 * 60, 0, true, kMoved},
+        JumpCase{"slept 15 min, no resume told", false, 5, 15 * 60, 0, false, kMoved},
+        JumpCase{"slept 15 min, clock target 5 min ahead", true, 5, 15 * 60, 0, true, kMoved},
+        JumpCase{"slept 15 min, target 2 h ahead", false, 120, 15 * 60, 0, true,
+                 "01:44:49 - 残り時間 - "},
+        JumpCase{"a resume, clocks steady, target 2 h ahead", false, 120, 0, 0, true,
+                 "01:59:49 - 残り時間 - "},
+        JumpCase{"duration, clock set back 1 h", false, 5, 0, -3600, false,
+                 "00:04:49 - 残り時間 - "},
+        JumpCase{"duration, clock set 1 h ahead past its end", false, 5, 0, 3600, false,
+                 "00:04:49 - 残り時間 - "},
+        JumpCase{"clock time, clock set back 1 h", true, 5, 0, -3600, false,
+                 "01:04:49 - 残り時間 - "},
+        JumpCase{"clock time, clock set to 20 s before it", true, 5, 0, 269, false, kMoved},
+        JumpCase{"clock time, clock set 1 h ahead past it", true, 5, 0, 3600, false, kMoved}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-TEST_F(Road, ASecondJumpedOverIsNoJump) {
+// A duration follows real time across clock sets both ways, to the second, and ends with the
+// confirmation's whole time; a clock time ends when the clock says so.
+TEST_F(Road, ADurationEndsInRealTimeWhateverTheClockIsSetTo) {
+  for (const int set : {-3600, 3600, -7, 7}) {
+    SCOPED_TRACE(set);
+    Start();
+    Menu("MnuTimeExit_10");
+    Second(100);
+    sys.JumpWall(set);
+    Second();
+    EXPECT_EQ(W("TimerFrm").Caption(), "00:08:19 - 残り時間 - ");
+    Second(10 * 60 - 101 - 30);
+    EXPECT_FALSE(Open("CheckForm"));
+    Second();
+    EXPECT_TRUE(Open("CheckForm"));
+    Second(29);
+    EXPECT_TRUE(sys.exitCalls.empty());
+    Second();
+    EXPECT_EQ(sys.exitCalls.size(), 1u);
+    program.reset();
+    sys.exitCalls.clear();
+  }
+}
+
+// A second skipped by the wall clock (within what a tick may be late by) is no jump, but the
+// confirmation it shortened gets that second back before the request.
+TEST_F(Road, ASecondJumpedOverIsNoJumpButTheConfirmationKeepsItsTime) {
   Start();
   Menu("MnuTimeExit_3");
   Second(168);  // 12 s left
   sys.JumpWall(1);
   Second();
   EXPECT_EQ(W("TimerFrm").Caption(), "00:00:10 - 残り時間 - ");
-  Second(10);
+  Second(11);
   EXPECT_TRUE(sys.exitCalls.empty());
+  EXPECT_TRUE(Open("CheckForm"));
   Second();
   EXPECT_EQ(sys.exitCalls.size(), 1u);
 }
@@ -190,18 +230,42 @@ TEST_F(Road, TheArrowsMoveTheTargetByAMinuteAndTickAtOnce) {
   auto& timer = W("TimerFrm");
   timer.ClickOn("LabelUP");
   EXPECT_EQ(timer.Caption(), "00:04:00 - 残り時間 - ");
-  for (int i = 0; i < 4; ++i) timer.ClickOn("LabelDown");
-  EXPECT_EQ(timer.Caption(), "00:00:00 - 残り時間 - ");
-  EXPECT_TRUE(Open("CheckForm"));
-  EXPECT_TRUE(sys.exitCalls.empty());
-  Second(40);  // 40 seconds past the target by now
-  ASSERT_EQ(sys.exitCalls.size(), 40u);
-  // With less than a minute left, "▼" puts the target in the past: the click's tick requests.
-  Menu("MnuTimeExit_3");
-  Second(150);
-  const std::size_t before = sys.exitCalls.size();
   timer.ClickOn("LabelDown");
-  EXPECT_EQ(sys.exitCalls.size(), before + 1);
+  EXPECT_EQ(timer.Caption(), "00:03:00 - 残り時間 - ");
+  EXPECT_FALSE(Open("CheckForm"));
+}
+
+// An arrow that leaves less than the confirmation's 30 s, or a passed target, makes the target
+// 30 s from now with the confirmation from its start; only then is the system asked.
+TEST_F(Road, AnArrowThatLeavesLessThanTheConfirmationGivesItWhole) {
+  const struct {
+    int before;  // seconds left when the arrow is clicked
+    const char* arrow;
+  } cases[] = {{56, "LabelDown"}, {80, "LabelDown"}, {61, "LabelDown"}, {10, "LabelDown"},
+               {-65, "LabelUP"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    Start();
+    Menu("MnuTimeExit_3");
+    sys.RefuseExits(platform::ExitRefusal{platform::ExitRefusalKind::Blocked, "", true});
+    Second(180 - c.before);
+    if (c.before < 0) {
+      ASSERT_FALSE(sys.exitCalls.empty());
+    }
+    sys.exitCalls.clear();
+    kit.boxes.clear();
+    W("TimerFrm").ClickOn(c.arrow);
+    EXPECT_EQ(W("TimerFrm").Caption(), "00:00:30 - 残り時間 - ");
+    EXPECT_TRUE(sys.exitCalls.empty());
+    Second();
+    EXPECT_TRUE(Open("CheckForm"));
+    Second(29);
+    EXPECT_TRUE(sys.exitCalls.empty());
+    Second();
+    EXPECT_EQ(sys.exitCalls.size(), 1u);
+    program.reset();
+    sys.RefuseExits(std::nullopt);
+  }
 }
 
 // --- the stop question ---------------------------------------------------------------------
@@ -223,7 +287,7 @@ TEST_P(StopQuestion, ByOriginAndAnswer) {
   const bool closed = W("TimerFrm").RequestClose(c.origin);
   EXPECT_EQ(closed, c.closes);
   EXPECT_EQ(Open("TimerFrm"), !c.closes);
-  EXPECT_EQ(TimerStopped, c.closes);
+  EXPECT_EQ(Stopped(), c.closes);
   if (c.asked) {
     ASSERT_EQ(kit.boxes.size(), 1u);
     EXPECT_EQ(kit.boxes[0].text, "タイマーを停止してもよろしいのですか？");
@@ -240,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
     Origins, StopQuestion,
     ::testing::Values(StopCase{forms::kCloseUser, forms::kIdNo, true, false},
                       StopCase{forms::kCloseUser, forms::kIdYes, true, true},
-                      StopCase{forms::kCloseCode, forms::kIdNo, true, true},
+                      StopCase{forms::kCloseCode, forms::kIdNo, true, false},
                       StopCase{forms::kCloseCode, forms::kIdYes, true, true},
                       // The session is ending: no question holds up the shutdown.
                       StopCase{forms::kCloseSession, forms::kIdNo, false, true},
@@ -260,17 +324,52 @@ TEST_F(StopQuestion, TheDisplaysTickWhileTheQuestionIsUpButNothingIsRequestedUnt
   W("TimerFrm").RequestClose(forms::kCloseUser);
   EXPECT_TRUE(sys.exitCalls.empty());
   ASSERT_TRUE(Open("TimerFrm"));
-  // Answered No: the countdown goes on, and its passed target expires at the next tick.
+  // Answered No: the countdown goes on, and its passed target gets the whole confirmation,
+  // which was under the question meanwhile.
+  Second();
+  EXPECT_EQ(W("TimerFrm").Caption(), "00:00:29 - 残り時間 - ");
+  EXPECT_TRUE(Open("CheckForm"));
+  Second(29);
+  EXPECT_TRUE(sys.exitCalls.empty());
   Second();
   EXPECT_EQ(sys.exitCalls.size(), 1u);
   EXPECT_FALSE(Open("CheckForm"));
+}
+
+// However long the question stayed open, an answer that keeps the countdown leaves the whole
+// confirmation to come: under 30 s away or past, the target becomes 30 s from the answer.
+TEST_F(StopQuestion, AnAnswerThatKeepsTheCountdownLeavesItsWholeConfirmation) {
+  const struct {
+    int left;  // seconds to the target when the question is answered
+    const char* caption;
+  } cases[] = {{45, "00:00:45 - 残り時間 - "}, {30, "00:00:30 - 残り時間 - "},
+               {29, "00:00:30 - 残り時間 - "}, {0, "00:00:30 - 残り時間 - "},
+               {-600, "00:00:30 - 残り時間 - "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left);
+    Start();
+    Menu("MnuTimeExit_10");
+    kit.Answer(forms::kIdNo, [&] { Second(600 - c.left); });
+    W("TimerFrm").RequestClose(forms::kCloseUser);
+    W("TimerFrm").FireTimer("TimerRepaint");
+    EXPECT_EQ(W("TimerFrm").Caption(), c.caption);
+    EXPECT_TRUE(sys.exitCalls.empty());
+    Second(std::max(c.left, 30));
+    EXPECT_TRUE(sys.exitCalls.empty());
+    EXPECT_TRUE(Open("CheckForm"));
+    Second();
+    EXPECT_EQ(sys.exitCalls.size(), 1u);
+    program.reset();
+    sys.exitCalls.clear();
+    kit.boxes.clear();
+  }
 }
 
 TEST_F(StopQuestion, AJumpWhileTheQuestionIsUpStillGivesTheWholeConfirmation) {
   Start();
   Menu("MnuTimeExit_10");
   kit.Answer(forms::kIdNo, [&] {
-    sys.JumpWall(15 * 60);  // the machine slept with the question open
+    sys.Sleep(15 * 60);  // the machine slept with the question open
     Second();
     EXPECT_EQ(W("TimerFrm").Caption(), "00:00:30 - 残り時間 - ");
   });
@@ -290,7 +389,7 @@ TEST_F(StopQuestion, ASessionEndDuringTheQuestionClosesTheWindowWithoutAnotherQu
   kit.Answer(forms::kIdNo, [&] { W("TimerFrm").RequestClose(forms::kCloseSession); });
   W("TimerFrm").RequestClose(forms::kCloseUser);
   EXPECT_FALSE(Open("TimerFrm"));
-  EXPECT_TRUE(TimerStopped);
+  EXPECT_TRUE(Stopped());
   EXPECT_EQ(kit.boxes.size(), 1u);
 }
 
@@ -299,9 +398,9 @@ TEST_F(StopQuestion, ReopeningStartsAFreshCountdown) {
   Menu("MnuTimeExit_3");
   kit.Answer(forms::kIdYes);
   W("TimerFrm").RequestClose(forms::kCloseUser);
-  ASSERT_TRUE(TimerStopped);
+  ASSERT_TRUE(Stopped());
   Menu("MnuTimeExit_10");
-  EXPECT_FALSE(TimerStopped);
+  EXPECT_FALSE(Stopped());
   EXPECT_EQ(std::count(kit.log.begin(), kit.log.end(), "create TimerFrm"), 2);
   EXPECT_EQ(W("TimerFrm").Caption(), "00:10:00 - 残り時間 - ");
 }
@@ -388,29 +487,41 @@ TEST_F(Confirmation, ItsOwnCloseBoxLeavesTheCountdownAndItIsBackAtTheNextTick) {
   Confirming(20);
   EXPECT_TRUE(W("CheckForm").RequestClose(forms::kCloseUser));
   EXPECT_FALSE(Open("CheckForm"));
-  EXPECT_FALSE(TimerStopped);
+  EXPECT_FALSE(Stopped());
   Second();
   ASSERT_TRUE(Open("CheckForm"));
   EXPECT_TRUE(W("CheckForm").TimerEnabled("TimerRepaint"));
   EXPECT_TRUE(kit.boxes.empty());
 }
 
-TEST_F(Confirmation, CancelStopsEverythingWhateverTheAnswer) {
-  for (int answer : {forms::kIdYes, forms::kIdNo}) {
-    SCOPED_TRACE(answer);
-    Confirming(20);
-    kit.Answer(answer);
-    W("CheckForm").ClickOn("NG");
-    ASSERT_EQ(kit.boxes.size(), 1u);
-    EXPECT_EQ(kit.boxes[0].text, kStopQuestion);
-    EXPECT_FALSE(Open("TimerFrm"));
-    EXPECT_FALSE(Open("CheckForm"));
-    Second(60);
-    kit.FireTimers(100);
-    EXPECT_TRUE(sys.exitCalls.empty());
-    program.reset();
-    kit.boxes.clear();
-  }
+TEST_F(Confirmation, CancelAsksAndYesStopsEverything) {
+  Confirming(20);
+  kit.Answer(forms::kIdYes);
+  W("CheckForm").ClickOn("NG");
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].text, kStopQuestion);
+  EXPECT_FALSE(Open("TimerFrm"));
+  EXPECT_FALSE(Open("CheckForm"));
+  Second(60);
+  kit.FireTimers(100);
+  EXPECT_TRUE(sys.exitCalls.empty());
+}
+
+// No to the question keeps the countdown, and the confirmation starts its 30 s again.
+TEST_F(Confirmation, CancelAnsweredNoKeepsTheCountdownAndItsWholeConfirmation) {
+  Confirming(20);
+  kit.Answer(forms::kIdNo);
+  W("CheckForm").ClickOn("NG");
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_TRUE(Open("TimerFrm"));
+  EXPECT_TRUE(Open("CheckForm"));
+  EXPECT_FALSE(Stopped());
+  Second();
+  EXPECT_EQ(W("TimerFrm").Caption(), "00:00:29 - 残り時間 - ");
+  Second(29);
+  EXPECT_TRUE(sys.exitCalls.empty());
+  Second();
+  EXPECT_EQ(sys.exitCalls.size(), 1u);
 }
 
 TEST_F(Confirmation, ClosesItselfAtTheNextRefreshWhenTheCountdownWasClosed) {
@@ -424,17 +535,21 @@ TEST_F(Confirmation, ClosesItselfAtTheNextRefreshWhenTheCountdownWasClosed) {
   EXPECT_FALSE(Open("CheckForm"));
 }
 
-TEST_F(Confirmation, ExpiryDuringTheCancelQuestionRequestsNothingAndTheCountdownStops) {
+TEST_F(Confirmation, ExpiryDuringTheCancelQuestionRequestsNothingAndTheAnswerDecides) {
   for (const int answer : {forms::kIdYes, forms::kIdNo}) {
     SCOPED_TRACE(answer);
     Confirming(3);
     kit.Answer(answer, [&] { Second(4); });
     W("CheckForm").ClickOn("NG");
-    EXPECT_FALSE(Open("CheckForm"));
-    EXPECT_FALSE(Open("TimerFrm"));
-    Second(5);
+    const bool kept = answer == forms::kIdNo;
+    EXPECT_EQ(Open("CheckForm"), kept);
+    EXPECT_EQ(Open("TimerFrm"), kept);
+    Second(30);
     EXPECT_TRUE(sys.exitCalls.empty());
+    Second();
+    EXPECT_EQ(sys.exitCalls.size(), kept ? 1u : 0u);
     program.reset();
+    sys.exitCalls.clear();
   }
 }
 
@@ -496,7 +611,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AwakeCase{"StopRefused", End::CloseBox, forms::kIdNo, true},
                       AwakeCase{"SessionEnd", End::SessionEnd, forms::kIdNo, false},
                       AwakeCase{"ConfirmationCancelled", End::Cancel, forms::kIdYes, false},
-                      AwakeCase{"ProgramExit", End::ProgramExit, forms::kIdNo, false},
+                      AwakeCase{"CancelRefused", End::Cancel, forms::kIdNo, true},
+                      AwakeCase{"ProgramExit", End::ProgramExit, forms::kIdYes, false},
+                      AwakeCase{"ProgramExitRefused", End::ProgramExit, forms::kIdNo, true},
                       // The request goes out and the window stays: held until the system ends.
                       AwakeCase{"Expired", End::Expiry, forms::kIdNo, true}),
     [](const auto& info) { return std::string(info.param.name); });

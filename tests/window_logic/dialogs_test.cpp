@@ -62,7 +62,7 @@ TEST_P(Dialogs, OkStoresTheEntryTextsThenSetsTheTargetAndOpensTheCountdown) {
   EXPECT_EQ(sys.profileWrites[1].key, m.minuteKey);
   EXPECT_EQ(sys.profileWrites[1].value, c.storedMinute);
   const ClockValue base = m.clockTime ? DayStart(ClockNow()) : ClockNow();
-  EXPECT_EQ(TargetTime, base + c.h * 3600 + c.m * 60);
+  EXPECT_EQ(Target(), base + c.h * 3600 + c.m * 60);
   EXPECT_TRUE(InputAccepted);
   EXPECT_TRUE(Open("TimerFrm"));
   EXPECT_FALSE(Open(m.window));
@@ -110,7 +110,7 @@ TEST_F(DialogCancel, EveryWayButOkLeavesTheCountdownAndTheFileAlone) {
       SCOPED_TRACE(std::string(m.window) + " " + how);
       Start();
       Menu("MnuTimeExit_30");
-      const ClockValue target = TargetTime;
+      const ClockValue target = Target();
       InputAccepted = true;
       sys.profileWrites.clear();
       WithDialog(m, [&](headless::HeadlessWindow& d) {
@@ -122,7 +122,7 @@ TEST_F(DialogCancel, EveryWayButOkLeavesTheCountdownAndTheFileAlone) {
         if (std::string(how) == "task manager") d.RequestClose(forms::kCloseTaskManager);
       });
       EXPECT_FALSE(InputAccepted);
-      EXPECT_EQ(TargetTime, target);
+      EXPECT_EQ(Target(), target);
       EXPECT_TRUE(sys.profileWrites.empty());
       EXPECT_EQ(std::count(kit.log.begin(), kit.log.end(), "create TimerFrm"), 1);
       EXPECT_TRUE(kit.abandonedModals.empty());
@@ -172,7 +172,7 @@ TEST_P(OutOfRange, IsRefusedAndNothingChanges) {
     Start();
     WriteIni("[Timer]\r\nTimeH=1\r\nTimerH=1\r\n");
     Menu("MnuTimeExit_30");
-    const ClockValue target = TargetTime;
+    const ClockValue target = Target();
     InputAccepted = false;
     const std::string before = ReadIni();
     WithDialog(m, [&](headless::HeadlessWindow& d) {
@@ -185,7 +185,7 @@ TEST_P(OutOfRange, IsRefusedAndNothingChanges) {
       EXPECT_TRUE(d.alive());
       EXPECT_EQ(d.Text("TextM"), GetParam());
       EXPECT_EQ(ReadIni(), before);
-      EXPECT_EQ(TargetTime, target);
+      EXPECT_EQ(Target(), target);
       EXPECT_FALSE(InputAccepted);
       d.Type("TextM", "5");  // corrected, the same dialog takes it
       d.PressEnter();
@@ -230,6 +230,51 @@ TEST_F(DialogTest, TheTwoMembersDifferOnlyInTheirLabelsAndPositions) {
   EXPECT_EQ(b["Label2"].rect.left, 2160);
   EXPECT_TRUE(a["OK"].isDefault && b["OK"].isDefault);
   EXPECT_TRUE(a["NG"].isCancel && b["NG"].isCancel);
+}
+
+// The question for a time already passed names what the countdown does at its end; answered
+// yes, that is asked at once, without the confirmation (the user answered "now").
+TEST_F(DialogTest, ThePassedTimeQuestionNamesTheActionAndYesActsAtOnce) {
+  const struct {
+    const char* ini;
+    const char* question;
+  } cases[] = {
+      {"", kTargetPassed},
+      {"[Timer]\r\nAction=Sleep\r\n", kTargetPassedSleep},
+      {"[Timer]\r\nAction=Hibernate\r\n", kTargetPassedHibernate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    WriteIni(c.ini);
+    Start();
+    kit.Answer(forms::kIdYes);
+    WithDialog(kTimeInput, [](headless::HeadlessWindow& d) {
+      d.Type("TextH", "11");
+      d.Type("TextM", "0");
+      d.PressEnter();
+    });
+    ASSERT_EQ(kit.boxes.size(), 1u);
+    EXPECT_EQ(kit.boxes[0].text, c.question);
+    EXPECT_EQ(sys.exitCalls.size() + sys.sleepCalls.size(), 1u);
+    program.reset();
+    kit.boxes.clear();
+    sys.exitCalls.clear();
+    sys.sleepCalls.clear();
+  }
+}
+
+// Hours do not wrap at a day: a hundred hours read as such in the caption and the label.
+TEST_F(DialogTest, ADurationOfAHundredHoursShowsItsWholeHours) {
+  Start();
+  WithDialog(kTimerInput, [](headless::HeadlessWindow& d) {
+    d.Type("TextH", "100");
+    d.Type("TextM", "0");
+    d.PressEnter();
+  });
+  EXPECT_EQ(W("TimerFrm").Caption(), "100:00:00 - 残り時間 - ");
+  EXPECT_EQ(W("TimerFrm").Text("LabelTimerView"), "100:00:00");
+  Second();
+  EXPECT_EQ(W("TimerFrm").Text("LabelTimerView"), "99:59:59");
 }
 
 }  // namespace

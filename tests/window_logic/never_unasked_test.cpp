@@ -41,7 +41,7 @@ class NeverUnasked : public ProgramTest {
     ASSERT_FALSE(Open("TimerFrm"));
     ASSERT_TRUE(InputAccepted);
     sys.Advance(86400);
-    ASSERT_LT(TargetTime, ClockNow());
+    ASSERT_LT(Target(), ClockNow());
     kit.log.clear();
     kit.boxes.clear();
   }
@@ -101,7 +101,7 @@ TEST_P(PastTargets, AreAskedAboutAndNoChangesNothing) {
   const std::string before = ReadIni();
   Start();
   Menu("MnuTimeExit_3");
-  const ClockValue target = TargetTime;
+  const ClockValue target = Target();
   InputAccepted = false;
   sys.profileWrites.clear();
   if (c.asked) kit.Answer(c.answer);
@@ -116,7 +116,7 @@ TEST_P(PastTargets, AreAskedAboutAndNoChangesNothing) {
       EXPECT_EQ(w.Text("TextM"), c.minute);
       EXPECT_EQ(ReadIni(), before);
       EXPECT_TRUE(sys.profileWrites.empty());
-      EXPECT_EQ(TargetTime, target);
+      EXPECT_EQ(Target(), target);
       EXPECT_FALSE(InputAccepted);
       w.PressEsc();
     }
@@ -134,9 +134,9 @@ TEST_P(PastTargets, AreAskedAboutAndNoChangesNothing) {
   EXPECT_EQ(stayed, !goesOn);
   if (goesOn) {
     EXPECT_EQ(sys.profileWrites.size(), 2u);
-    EXPECT_NE(TargetTime, target);
+    EXPECT_NE(Target(), target);
   } else {
-    EXPECT_EQ(TargetTime, target);
+    EXPECT_EQ(Target(), target);
   }
   // The running countdown acts on the new target at its next tick, only when the user said Yes.
   EXPECT_TRUE(sys.exitCalls.empty());
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NeverUnasked, TheExitChosenWhileTheQuestionIsUpSetsNothing) {
   Start();
-  const ClockValue target = TargetTime;
+  const ClockValue target = Target();
   kit.Answer(forms::kIdYes, [this] {
     kit.Choose("MnuExit");
     Tray(kTrayRightDown);
@@ -172,7 +172,7 @@ TEST_F(NeverUnasked, TheExitChosenWhileTheQuestionIsUpSetsNothing) {
   Menu("MnuTimeExit_Get");
   EXPECT_FALSE(Open("MenuForm"));
   EXPECT_TRUE(sys.profileWrites.empty());
-  EXPECT_EQ(TargetTime, target);
+  EXPECT_EQ(Target(), target);
   EXPECT_TRUE(sys.exitCalls.empty());
 }
 
@@ -252,7 +252,13 @@ TEST_P(StopQuestionOpen, NothingIsRequestedWhileItWaitsAndACancelNeverShutsDown)
     Second(60);
     EXPECT_TRUE(sys.exitCalls.empty());
   } else {
-    // Answered No: the countdown goes on as a tick after the target would.
+    // Answered No: the countdown goes on, and its passed target gets the whole confirmation
+    // before the request.
+    EXPECT_TRUE(sys.exitCalls.empty());
+    EXPECT_TRUE(Open("CheckForm"));
+    Second(29);
+    EXPECT_TRUE(sys.exitCalls.empty());
+    Second();
     EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{1});
     EXPECT_FALSE(Open("CheckForm"));
   }
@@ -262,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, StopQuestionOpen,
     ::testing::Values(
         QuestionCase{"CancelYes", StopWay::kCancelInConfirmation, 3, forms::kIdYes, true},
-        QuestionCase{"CancelNo", StopWay::kCancelInConfirmation, 3, forms::kIdNo, true},
+        QuestionCase{"CancelNo", StopWay::kCancelInConfirmation, 3, forms::kIdNo, false},
         QuestionCase{"CancelUnanswered", StopWay::kCancelInConfirmation, 20, forms::kIdCancel,
                      true},
         QuestionCase{"CloseBoxYes", StopWay::kCloseBox, 40, forms::kIdYes, true},
@@ -294,8 +300,9 @@ TEST_F(NeverUnasked, EveryTargetSetByACommandAfterARefusedExpiryIsRequestedAndIt
   } cases[] = {
       {"TimerInput 0 / 0", entry("TimerInput", "MnuTimeExit_Get", "0", "0"), 1},
       {"TimeInput, an earlier time", entry("TimeInput", "MnuMinExit_Get", "11", "0"), 1},
-      {"the down arrow", [this] { W("TimerFrm").ClickOn("LabelDown"); }, 0},
-      {"the up arrow, still past", [this] { W("TimerFrm").ClickOn("LabelUP"); }, 0},
+      // A passed target after an arrow: 30 s from now, with the whole confirmation.
+      {"the down arrow", [this] { W("TimerFrm").ClickOn("LabelDown"); }, 31},
+      {"the up arrow, still past", [this] { W("TimerFrm").ClickOn("LabelUP"); }, 31},
       {"a preset", [this] { Menu("MnuTimeExit_3"); }, 181},
   };
   const auto told = [this] {
@@ -349,7 +356,7 @@ TEST_F(NeverUnasked, TheTargetIsTheOneThePastQuestionWasAbout) {
     Menu(c.item);
     ASSERT_EQ(kit.boxes.size(), 1u);
     EXPECT_EQ(kit.boxes[0].text, kTargetPassed);
-    EXPECT_EQ(TargetTime, asked + c.fromQuestion);
+    EXPECT_EQ(Target(), asked + c.fromQuestion);
     ASSERT_TRUE(Open("TimerFrm"));
     EXPECT_EQ(sys.exitCalls.size(), 1u);  // due already: the countdown's first tick asks
     program.reset();
@@ -585,7 +592,7 @@ TEST_F(FailedWrites, ATimeEntryDialogSaysSoAndSetsNothing) {
     SCOPED_TRACE(d.window);
     Start();
     Menu("MnuTimeExit_30");
-    const ClockValue target = TargetTime;
+    const ClockValue target = Target();
     InputAccepted = false;
     BlockTheFile();
     kit.boxes.clear();
@@ -599,7 +606,7 @@ TEST_F(FailedWrites, ATimeEntryDialogSaysSoAndSetsNothing) {
       w.PressEsc();
     });
     Menu(d.item);
-    EXPECT_EQ(TargetTime, target);
+    EXPECT_EQ(Target(), target);
     EXPECT_FALSE(InputAccepted);
     std::filesystem::remove_all(std::filesystem::path(AppDirectory()) / "VSK.INI");
     kit.Answer(forms::kIdYes);
@@ -642,7 +649,7 @@ TEST_F(FailedWrites, AnOkThatFailsHalfWayLeavesTheFileAsItWas) {
         std::vector<std::string> values;
         for (const auto& k : keys) values.push_back(ReadSetting(k[0], k[1]));
         Start();
-        const ClockValue target = TargetTime;
+        const ClockValue target = Target();
         sys.FailWrite(n);
         kit.WhenModal(ok.window, [&](HeadlessWindow& w) {
           if (ok.writes == 2) {
@@ -667,7 +674,7 @@ TEST_F(FailedWrites, AnOkThatFailsHalfWayLeavesTheFileAsItWas) {
         for (std::size_t i = 0; i < values.size(); ++i) {
           EXPECT_EQ(ReadSetting(keys[i][0], keys[i][1]), values[i]) << keys[i][1];
         }
-        EXPECT_EQ(TargetTime, target);
+        EXPECT_EQ(Target(), target);
         EXPECT_FALSE(Open("TimerFrm"));
         program.reset();
         kit.boxes.clear();

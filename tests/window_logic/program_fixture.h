@@ -29,8 +29,6 @@ class ProgramTest : public ::testing::Test {
     std::filesystem::create_directories(m_dir);
     sys.SetExecutableDirectory(m_dir.string());
     sys.SetNow({2026, 12, 20, 12, 0, 0});
-    TargetTime = 0;
-    TimerStopped = false;
     InputAccepted = false;
     ApiResult = 0;
   }
@@ -79,6 +77,10 @@ class ProgramTest : public ::testing::Test {
   ClockValue Today(int h, int m, int s = 0) const {
     return DayStart(ClockNow()) + h * 3600 + m * 60 + s;
   }
+
+  // The countdown's target, and whether it stopped.
+  ClockValue Target() const { return program->countdown.Target(); }
+  bool Stopped() const { return program->countdown.Stopped(); }
 
   headless::HeadlessWindow& W(const std::string& name) { return kit.Get(name); }
   bool Open(const std::string& name) { return kit.IsOpen(name); }

@@ -199,21 +199,23 @@ TEST_P(Presets, SetTheTargetThenOpenTheCountdown) {
   sys.SetNow({2026, 12, 20, c.h, c.m, c.s});
   Start();
   Menu(c.item);
-  EXPECT_EQ(TargetTime, Today(0, 0) + c.expected);
+  EXPECT_EQ(Target(), Today(0, 0) + c.expected);
   ASSERT_TRUE(Open("TimerFrm"));
   EXPECT_TRUE(W("TimerFrm").shown());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Items, Presets,
-    ::testing::Values(PresetCase{"MnuMinExit_1200", 11, 59, 59, 12 * 3600},
+    // A preset a second away leaves less than the confirmation: 30 s from now instead.
+    ::testing::Values(PresetCase{"MnuMinExit_1200", 11, 59, 59, 12 * 3600 + 29},
+                      PresetCase{"MnuMinExit_1200", 11, 59, 30, 12 * 3600},
                       PresetCase{"MnuMinExit_1200", 12, 0, 0, 86400 + 12 * 3600},
                       PresetCase{"MnuMinExit_755", 6, 0, 0, 7 * 3600 + 55 * 60},
                       PresetCase{"MnuMinExit_900", 9, 30, 0, 86400 + 9 * 3600},
                       PresetCase{"MnuMinExit_1300", 12, 0, 0, 13 * 3600},
                       PresetCase{"MnuMinExit_1700", 12, 0, 0, 17 * 3600},
                       PresetCase{"MnuMinExit_2300", 23, 30, 0, 86400 + 23 * 3600},
-                      PresetCase{"MnuMinExit_2400", 23, 59, 59, 86400},
+                      PresetCase{"MnuMinExit_2400", 23, 59, 59, 86400 + 29},
                       PresetCase{"MnuMinExit_2400", 0, 0, 0, 86400},
                       PresetCase{"MnuTimeExit_180", 22, 0, 0, 86400 + 3600},
                       PresetCase{"MnuTimeExit_60", 12, 0, 0, 13 * 3600},
@@ -229,7 +231,7 @@ TEST_F(Presets, APresetWhileACountdownRunsOnlyReplacesItsTarget) {
   Second(160);  // 20 seconds left: the confirmation window is up
   ASSERT_TRUE(Open("CheckForm"));
   Menu("MnuTimeExit_30");
-  EXPECT_EQ(TargetTime, ClockNow() + 30 * 60);
+  EXPECT_EQ(Target(), ClockNow() + 30 * 60);
   Second();
   EXPECT_EQ(W("TimerFrm").Caption(), "00:29:59 - 残り時間 - ");
   EXPECT_EQ(std::count(kit.log.begin(), kit.log.end(), "create TimerFrm"), 1);
@@ -302,6 +304,7 @@ TEST_F(Exit, ClosesEveryOpenWindowInOrderAskingTheStopQuestionOnce) {
     SCOPED_TRACE(answer);
     kit.log.clear();
     kit.boxes.clear();
+    kit.trayCalls.clear();
     Start();
     Menu("about");
     Menu("MnuTimeExit_3");
@@ -315,12 +318,27 @@ TEST_F(Exit, ClosesEveryOpenWindowInOrderAskingTheStopQuestionOnce) {
     std::vector<std::string> destroyed;
     for (const auto& line : kit.log)
       if (line.rfind("destroy ", 0) == 0) destroyed.push_back(line.substr(8));
-    EXPECT_EQ(destroyed,
-              (std::vector<std::string>{"TimerFrm", "EForm", "CheckForm", "frmAbout", "MenuForm"}));
-    EXPECT_TRUE(TimerStopped);
-    Second(60);
-    EXPECT_TRUE(sys.exitCalls.empty());
+    if (answer == forms::kIdYes) {
+      EXPECT_EQ(destroyed, (std::vector<std::string>{"TimerFrm", "EForm", "CheckForm", "frmAbout",
+                                                     "MenuForm"}));
+      EXPECT_TRUE(Stopped());
+      Second(60);
+      EXPECT_TRUE(sys.exitCalls.empty());
+    } else {
+      // No: the countdown goes on, and the program with every window and its icon.
+      EXPECT_TRUE(destroyed.empty());
+      EXPECT_FALSE(Stopped());
+      EXPECT_EQ(kit.trayCalls.size(), 1u);
+      for (const char* name : {"MenuForm", "EForm", "TimerFrm", "CheckForm", "frmAbout"}) {
+        EXPECT_TRUE(Open(name)) << name;
+      }
+      Second(30);
+      EXPECT_TRUE(sys.exitCalls.empty());
+      Second();
+      EXPECT_EQ(sys.exitCalls.size(), 1u);
+    }
     program.reset();
+    sys.exitCalls.clear();
   }
 }
 

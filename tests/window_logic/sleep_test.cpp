@@ -301,7 +301,7 @@ TEST_P(SleepCountdown, SaysSoAsksOnceWithTheSystemLetGoAndIsOver) {
   EXPECT_FALSE(sys.sleepCalls[0].keptAwake);  // let go before the request
   EXPECT_FALSE(Open("TimerFrm"));
   EXPECT_FALSE(Open("CheckForm"));
-  EXPECT_TRUE(TimerStopped);
+  EXPECT_TRUE(Stopped());
   EXPECT_TRUE(kit.boxes.empty());  // no stop question for a countdown that ended by itself
   EXPECT_TRUE(sys.exitCalls.empty());
   // The machine wakes: nothing is left to send it back to sleep.
