@@ -85,9 +85,15 @@ info=$(t info "$timer")
 [[ $info == *"caption=00:03:00 - 残り時間 - "* || $info == *"caption=00:02:59 - 残り時間 - "* ]] ||
   fail "countdown caption: $info"
 
-step "▼ three times: the target passes and the ordinary shutdown request reaches the session"
+step "▼ three times: the target passes, 確認 has its whole 30 s, then the ordinary shutdown request reaches the session"
 for _ in 1 2 3; do t click "$timer" "▼"; done
-expect_session_end
+downed=$(date +%s)
+t find VaskorForm "確認" 5000 >/dev/null || fail "no 確認 after ▼ passed the target"
+sleep 5
+kill -0 "$vaskor" 2>/dev/null || fail "the session ended before 確認's time"
+timeout 60 wineserver -w || fail "the session did not end"
+[ $(($(date +%s) - downed)) -ge 28 ] || fail "the session ended $(($(date +%s) - downed)) s after ▼"
+if kill -0 "$vaskor" 2>/dev/null; then fail "vaskor.exe still runs after the session ended"; fi
 grep -q query "$log" || fail "the witness saw no WM_QUERYENDSESSION: not an ordinary request"
 
 step "corner button with ExitButton/Doing=False: a click requests the forced shutdown at once"
@@ -223,7 +229,7 @@ for round in 1 2; do
 done
 timer_close
 
-step "キャンセル in 確認: both windows close and no request follows"
+step "キャンセル in 確認 answered いいえ keeps the countdown; はい closes both windows and no request follows"
 open_menu 516 down down down right >/dev/null
 t menu 3000 down down down down down down return >/dev/null
 timer=$(t find VaskorForm "00:0" 5000) || fail "no countdown window"
@@ -245,8 +251,13 @@ t menu 0 >/dev/null || fail "the tray menu closed when 確認 opened"
 t has "$check" "Windowsを終了します。" || fail "確認 does not name Windows"
 t menu 0 escape >/dev/null
 t gone '#32768' '' 3000 || fail "the menu did not close"
-t press "$check" "キャンセル" || fail "no キャンセル button"
+t realclick "$check" "キャンセル" 1 || fail "no キャンセル button"
 t answer Vaskor no 5000 || fail "no stop question"
+sleep 1
+t find VaskorForm "確認" 1000 >/dev/null || fail "いいえ closed 確認"
+t find VaskorForm "00:0" 1000 >/dev/null || fail "いいえ stopped the countdown"
+t realclick "$check" "キャンセル" 1 || fail "no キャンセル button the second time"
+t answer Vaskor yes 5000 || fail "no stop question the second time"
 t gone VaskorForm "確認" 5000 || fail "確認 stayed open"
 t gone VaskorForm "00:0" 5000 || fail "the countdown window stayed open"
 sleep 2  # a second tick would have asked for the shutdown by now

@@ -13,7 +13,7 @@
 #      countdown is closed (its question, Yes); logind lists a sleep inhibitor of Vaskor
 #      while the countdown runs and none once it is closed;
 #   3b. "指定時間後" with "１" / "２０" typed as an input method gives them: a countdown of 1:20,
-#      no past-target question;
+#      no past-target question; its stop question answered いいえ (Tab, Space) keeps it;
 #   4. logind refuses: left click, "通常終了" shows one warning box; a countdown that expires
 #      shows one box and sends one request, however many seconds pass;
 #   5. right click, "常駐終了": the countdown's question, Enter (Yes), and the process ends;
@@ -101,8 +101,15 @@ wait_for 10 menu_closed || fail "the menu stayed after Esc"
 # logind takes the first request of the expiry; the repeats hear that it is under way, which
 # the user is not told of.
 logind_take_first
+# A "▼" that passes the target asks nothing yet: the target is 30 s from now, with 確認 from its
+# start, and only then is the system asked.
 down
-wait_for 10 calls_at_least 'PowerOffWithFlags 1' 1 || fail "no shutdown after the target"
+downed=$(date +%s)
+wait_for 5 eval '[[ "$(caption)" =~ ^00:00:(30|2[89]) ]]' || fail "▼ past the target: '$(caption)'"
+[ "$(calls 'PowerOffWithFlags 1')" -eq 0 ] || fail "▼ past the target asked for a shutdown at once"
+confirm || fail "no 確認 after ▼ past the target"
+wait_for 45 calls_at_least 'PowerOffWithFlags 1' 1 || fail "no shutdown after the target"
+[ $(($(date +%s) - downed)) -ge 28 ] || fail "the shutdown came $(($(date +%s) - downed)) s after ▼"
 under_way() { grep -q 'PowerOffWithFlags raised: org.freedesktop.login1.OperationInProgress' \
   "$dir/logind.log"; }
 wait_for 10 under_way || fail "the expired countdown did not repeat its request"
@@ -164,8 +171,17 @@ wait_for 10 iconic "$countdown" || fail "the typed entry's countdown did not ope
 [ -z "$(vaskor_popups)" ] || fail "a box opened (the past-target question?)"
 stored=$(tr -d '\r' <"$dir/app/VSK.INI" | tr '\n' '|')
 [[ "$stored" == *"|TimerH= 1|"* && "$stored" == *"|TimerM= 20|"* ]] || fail "VSK.INI: $stored"
+# The stop question answered いいえ by the keyboard (Tab to it, Space) keeps the countdown.
 xdotool windowactivate --sync "$countdown" key alt+F4
 wait_for 10 find_box || fail "no question when the typed entry's countdown was closed"
+xdotool windowactivate --sync "$box" key Tab space
+box_gone() { [ -z "$(vaskor_popups)" ]; }
+wait_for 10 box_gone || fail "the question stayed after いいえ"
+sleep 1
+find_countdown || fail "いいえ to the stop question stopped the countdown"
+[[ "$(caption)" =~ ^01:(20:00|19:[0-9][0-9])\ -\ 残り時間\ -\ $ ]] || fail "caption after いいえ '$(caption)'"
+xdotool windowactivate --sync "$countdown" key alt+F4
+wait_for 10 find_box || fail "no question when the typed entry's countdown was closed again"
 xdotool windowactivate --sync "$box" key Return
 wait_for 10 countdown_gone || fail "the typed entry's countdown stayed"
 
@@ -195,12 +211,12 @@ wait_for 10 find_countdown || fail "no second countdown window"
 xdotool windowactivate --sync "$countdown"
 wait_for 10 viewable "$countdown" || fail "the second countdown could not be restored"
 # "▼" until the target has passed (a click may land before the restored window takes it).
-for _ in $(seq 8); do
-  boxes_at_least 1 && break
+# Four "▼" pass the target: 確認 then has its whole 30 s before the request.
+for _ in $(seq 4); do
   down
   sleep 0.5
 done
-wait_for 10 boxes_at_least 1 || fail "no box for the refused countdown: '$(caption)'"
+wait_for 45 boxes_at_least 1 || fail "no box for the refused countdown: '$(caption)'"
 sleep 4
 [ "$(boxes)" -eq 1 ] || fail "$(boxes) boxes for the refused countdown"
 [ "$(calls 'PowerOffWithFlags 1')" -eq $((before + 1)) ] ||

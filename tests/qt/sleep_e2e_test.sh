@@ -194,24 +194,35 @@ wait_for 10 menu_closed || fail "the menus stayed after 通常終了"
 
 # 3. A countdown that ends in sleep: "時間後の終了" > "３分後", restored, "▼" until it ends.
 logind_can yes yes
-countdown_to_end() { # WHAT
+countdown_to_end() { # WHAT REASON
   open_menu 3
   xdotool key Down Down Down Right Down Down Down Down Down Down Return
   wait_for 10 find_countdown || fail "no countdown window for $1"
   wait_for 10 sleep_inhibited || fail "no sleep inhibitor while the countdown for $1 runs"
+  sleep_reason "$2" || fail "the inhibitor for $1 does not say '$2': $(logind_inhibitors | tr -d '\n')"
   xdotool windowactivate --sync "$countdown"
   wait_for 10 viewable "$countdown" || fail "the countdown for $1 could not be restored"
+  # "▼" until less than a minute is left; the one that passes the target gives 確認 its whole
+  # 30 s, and only then is the system asked.
   local _
-  for _ in $(seq 8); do
-    countdown_gone && break
+  for _ in $(seq 4); do
     xdotool mousemove --window "$countdown" 8 24 click 1 2>/dev/null || true
-    wait_for 1 countdown_gone || true
+    sleep 0.5
   done
-  wait_for 10 countdown_gone || fail "the countdown for $1 did not end: '$(caption)'"
+  local confirm_seen=0
+  seen_or_gone() {
+    [ -n "$(windows_named 確認)" ] && confirm_seen=1
+    countdown_gone
+  }
+  wait_for 45 seen_or_gone || fail "the countdown for $1 did not end: '$(caption)'"
+  [ "$confirm_seen" -eq 1 ] || fail "the countdown for $1 ended without 確認"
+}
+sleep_reason() {
+  logind_inhibitors | tr -d '\n' | grep -q "string \"$1\""
 }
 printf '[Timer]\r\nAction=Sleep\r\n' >"$dir/app/VSK.INI"
 before=$(requests)
-countdown_to_end sleep
+countdown_to_end sleep 予約されたスリープを待っています。
 wait_for 10 calls_at_least 'Suspend True' 3 || fail "the countdown's end did not ask for sleep"
 grep -q 'while sleep is inhibited' "$dir/logind.log" &&
   fail "sleep was asked for while the countdown still held its inhibitor"
@@ -228,7 +239,7 @@ logind_sleep_refuse
 boxes() { vaskor_popups | wc -l; }
 printf '[Timer]\r\nAction=Hibernate\r\n' >"$dir/app/VSK.INI"
 before=$(calls 'Hibernate True')
-countdown_to_end hibernation
+countdown_to_end hibernation 予約された休止状態を待っています。
 wait_for 10 calls_at_least 'Hibernate True' $((before + 1)) || fail "the countdown did not ask to hibernate"
 wait_for 10 find_box || fail "no box for the refused hibernation"
 [ "$(boxes)" -eq 1 ] || fail "$(boxes) windows for one refusal"
