@@ -347,7 +347,11 @@ open_menu 516 down down down right >/dev/null
 t menu 3000 down down down down down down return >/dev/null
 timer=$(t find VaskorForm "00:0" 5000) || fail "no countdown window"
 for _ in 1 2 3; do t click "$timer" "▼"; done
-for _ in $(seq 100); do [ "$(suspends | wc -l)" -ge 3 ] && break; sleep 0.05; done
+# The target passed: 確認 for its whole 30 s, then the sleep.
+t find VaskorForm "確認" 5000 >/dev/null || fail "no 確認 for the countdown's sleep"
+sleep 5
+[ "$(suspends | wc -l)" = 2 ] || fail "a sleep before 確認's time: $(suspends | tr '\n' ' ')"
+for _ in $(seq 800); do [ "$(suspends | wc -l)" -ge 3 ] && break; sleep 0.05; done
 [ "$(suspends | sed -n 3p)" = "00000000,00000000,00000000" ] ||
   fail "the countdown's end: $(suspends | tr '\n' ' ')"
 t gone VaskorForm "00:0" 3000 || fail "the countdown window stayed after its sleep"
@@ -375,7 +379,7 @@ open_menu 516 down down down right >/dev/null
 t menu 3000 down down down down down down return >/dev/null
 timer=$(t find VaskorForm "00:0" 5000) || fail "no countdown window"
 for _ in 1 2 3; do t click "$timer" "▼"; done
-t find '#32770' Vaskor 5000 >/dev/null || fail "no box told of the refused request"
+t find '#32770' Vaskor 45000 >/dev/null || fail "no box told of the refused request"
 sleep 3
 [ "$(t count '#32770' Vaskor)" = 1 ] || fail "$(t count '#32770' Vaskor) boxes for one countdown"
 n1=$(requests)
