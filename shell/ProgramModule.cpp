@@ -12,6 +12,7 @@
 #include "settings_about/frmAbout.h"
 #include "shell/EForm.h"
 #include "shell/MenuForm.h"
+#include "platform/system.h"
 
 namespace vaskor {
 
@@ -82,6 +83,12 @@ void Main(Program& program) {
 }
 
 int RunProgram(forms::Toolkit& toolkit) {
+  // A second copy would put a second icon in the tray and a second button in the corner.
+  if (platform::Sys().ClaimSessionCopy() == platform::SessionCopy::AnotherRunning) {
+    toolkit.MessageBox(nullptr, kAlreadyRunning, kAppTitle,
+                       forms::kMbOk | forms::kMbIconInformation);
+    return 0;
+  }
   Program program(toolkit);
   Main(program);
   return toolkit.Run();

@@ -76,6 +76,24 @@ item=$((right - left))
 [ "$item" -ge 12 ] && [ "$item" -le 40 ] && [ "$left" -gt $((5 * item)) ] &&
   [ "$left" -lt $((7 * item)) ] || fail "menu heights: left press $left, right press $right"
 
+step "a second start in the session: its box says so, it ends with status 0, and the first goes on"
+tray=$(t find '*' "Wine System Tray" 5000) || fail "no tray window"
+tray_before=$(t info "$tray" | sed -E 's/.*(rect=[^ ]*).*/\1/')
+(cd "$work/app" && exec wine vaskor.exe) >/dev/null 2>>"$work/vaskor.err" &
+second=$!
+already=$(t find '#32770' Vaskor 15000) || fail "no box at the second start"
+t has "$already" "Vaskorは既に起動しています。" || fail "the box does not say that Vaskor runs already"
+t answer Vaskor ok 5000 || fail "the box has no OK"
+status=0
+wait "$second" || status=$?
+[ "$status" = 0 ] || fail "the second copy ended with status $status"
+[ "$(t count VaskorForm Form1)" = 1 ] || fail "$(t count VaskorForm Form1) corner buttons"
+tray_after=$(t info "$tray" | sed -E 's/.*(rect=[^ ]*).*/\1/')
+[ "$tray_after" = "$tray_before" ] || fail "the tray grew from $tray_before to $tray_after: a second icon"
+open_menu 516 >/dev/null
+t menu 2000 escape >/dev/null
+t gone '#32768' '' 5000 || fail "the first copy's menu did not close"
+
 step "３分後: the countdown opens minimized with the remaining time in its caption"
 open_menu 516 down down down right >/dev/null
 t menu 3000 down down down down down down return >/dev/null

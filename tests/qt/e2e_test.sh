@@ -4,7 +4,8 @@
 # private system bus. Driven with xdotool as a user would: clicks on the tray icon, keys in the
 # pop-up menus, clicks on the countdown's arrow, Enter on the question.
 #   1. start-up: the tray icon embedded in the tray, the corner button flush top right and
-#      left out of taskbars;
+#      left out of taskbars; a second start says that Vaskor runs already and ends with status 0,
+#      and adds no icon or button;
 #   2. left click on the icon, "強制終了": the forced shutdown reaches logind;
 #   3. right click, "時間後の終了" > "３分後": the countdown opens minimized; restored it stands
 #      flush right above the bottom; "▼" twice, then "確認" opens with no request yet, and a
@@ -52,6 +53,12 @@ skips_taskbar() {
     xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_PAGER
 }
 skips_taskbar "$corner" || fail "the corner button is listed: $(xprop -id "$corner" _NET_WM_STATE)"
+
+# 1b. A second start in the same session (no session bus here: the runtime folder's lock) says
+#     so and ends; the first keeps its one icon and corner button, and goes on below.
+vaskor_second_start "$vaskor"
+[ "$(tray_icon_of vaskor | wc -l)" -eq 1 ] || fail "$(tray_icon_of vaskor | wc -l) icons in the tray"
+[ "$(windows_named Form1 | wc -l)" -eq 1 ] || fail "$(windows_named Form1 | wc -l) corner buttons"
 
 open_menu() { # button
   xdotool mousemove --window "$icon" 8 8 click "$1"

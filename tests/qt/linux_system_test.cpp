@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QObject>
 #include <QUrl>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -50,6 +51,76 @@ TEST_P(SettingsRuleLinuxTest, HoldsThroughTheLinuxServices) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, SettingsRuleLinuxTest, ::testing::ValuesIn(rules::SettingsRules()),
                          rules::RuleName);
+
+// XDG_RUNTIME_DIR for one test, put back afterwards.
+class RuntimeFolder {
+ public:
+  RuntimeFolder() {
+    fs::permissions(m_folder.path(), fs::perms::owner_all, fs::perm_options::replace);
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) m_old = old;
+    setenv("XDG_RUNTIME_DIR", m_folder.Utf8().c_str(), 1);
+  }
+  ~RuntimeFolder() {
+    if (m_old.empty()) {
+      unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
+    }
+  }
+  const rules::TempFolder& folder() const { return m_folder; }
+
+ private:
+  rules::TempFolder m_folder;
+  std::string m_old;
+};
+
+// The tests run without a session bus: the runtime folder's lock file is the claim.
+TEST(LinuxSystem, OneCopyOfTheSessionWithoutABusByTheRuntimeFoldersLock) {
+  RuntimeFolder runtime;
+  {
+    LinuxSystem first;
+    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only);
+    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only) << "claimed again by its holder";
+    {
+      LinuxSystem second;
+      EXPECT_EQ(second.ClaimSessionCopy(), platform::SessionCopy::AnotherRunning);
+    }
+    LinuxSystem third;
+    EXPECT_EQ(third.ClaimSessionCopy(), platform::SessionCopy::AnotherRunning)
+        << "a copy that was told so holds nothing: the first still runs";
+    struct stat st {};
+    ASSERT_EQ(stat((runtime.folder().path() / kSessionLockName).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  LinuxSystem after;
+  EXPECT_EQ(after.ClaimSessionCopy(), platform::SessionCopy::Only) << "the claim ends with its copy";
+}
+
+TEST(LinuxSystem, ARuntimeFolderThatIsNotTheUsersOwnHoldsNoClaimAndTheCopyStarts) {
+  rules::TempFolder scratch;
+  const fs::path own = scratch.path() / "own";
+  fs::create_directory(own);
+  const fs::path theirs = scratch.path() / "theirs";
+  fs::create_directory(theirs);
+  const bool chowned = chown(theirs.c_str(), 54321, static_cast<gid_t>(-1)) == 0;
+  EXPECT_EQ(SessionLockPath(own.string()), (own / kSessionLockName).string());
+  EXPECT_EQ(SessionLockPath(own.string() + "/"), (own / kSessionLockName).string());
+  EXPECT_EQ(SessionLockPath(""), "");
+  EXPECT_EQ(SessionLockPath("runtime"), "") << "a relative folder is none";
+  EXPECT_EQ(SessionLockPath((scratch.path() / "missing").string()), "");
+  if (chowned) {
+    EXPECT_EQ(SessionLockPath(theirs.string()), "") << "another user's folder";
+  }
+  // A link planted where the lock goes is not followed, and no claim is made on it.
+  fs::create_symlink(scratch.path() / "elsewhere", own / kSessionLockName);
+  CopyLockFile lock;
+  EXPECT_EQ(lock.Take((own / kSessionLockName).string()), CopyLock::Unavailable);
+  EXPECT_FALSE(fs::exists(scratch.path() / "elsewhere"));
+  RuntimeFolder runtime;
+  fs::create_symlink(scratch.path() / "elsewhere", runtime.folder().path() / kSessionLockName);
+  LinuxSystem sys;
+  EXPECT_EQ(sys.ClaimSessionCopy(), platform::SessionCopy::Only);
+}
 
 TEST(LinuxSystem, ProgramDirectoryHoldsTheRunningProgram) {
   LinuxSystem sys;
