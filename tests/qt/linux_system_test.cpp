@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDBusMessage>
@@ -14,8 +15,10 @@
 #include <QObject>
 #include <QUrl>
 #include <cstdlib>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "core/settings.h"
 #include "platform/linux/system_linux.h"
@@ -120,6 +123,60 @@ TEST(LinuxSystem, ARuntimeFolderThatIsNotTheUsersOwnHoldsNoClaimAndTheCopyStarts
   fs::create_symlink(scratch.path() / "elsewhere", runtime.folder().path() / kSessionLockName);
   LinuxSystem sys;
   EXPECT_EQ(sys.ClaimSessionCopy(), platform::SessionCopy::Only);
+}
+
+TEST(LinuxSystem, ReadErrorsMeanWhatTheUserIsTold) {
+  const struct {
+    int error;
+    platform::FileReadKind kind;
+    const char* detail;
+  } cases[] = {{ENOENT, platform::FileReadKind::Absent, ""},
+               {ENOTDIR, platform::FileReadKind::Absent, ""},
+               {EACCES, platform::FileReadKind::Denied, ""},
+               {EPERM, platform::FileReadKind::Denied, ""},
+               {EISDIR, platform::FileReadKind::Folder, ""},
+               {EIO, platform::FileReadKind::Other, "errno 5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const platform::FileReadCheck check = ReadCheckForError(c.error);
+    EXPECT_EQ(check.kind, c.kind);
+    EXPECT_EQ(check.detail, c.detail);
+  }
+}
+
+TEST(LinuxSystem, CheckReadableOpensTheFileAsItsReaderWould) {
+  rules::TempFolder folder;
+  LinuxSystem sys;
+  const fs::path file = folder.path() / "VSK.INI";
+  std::ofstream(file) << "[Timer]\n";
+  const fs::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    fs::path path;
+    platform::FileReadKind kind;
+  } cases[] = {{file, platform::FileReadKind::Readable},
+               {folder.path(), platform::FileReadKind::Folder},
+               {folder.path() / "missing", platform::FileReadKind::Absent},
+               {file / "below-a-file", platform::FileReadKind::Absent},
+               {fifo, platform::FileReadKind::Other}};  // and no wait for a writer
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    EXPECT_EQ(sys.CheckReadable(c.path.string()).kind, c.kind);
+  }
+  // No permission to read stops only a user other than root: the check runs as one.
+  fs::permissions(file, fs::perms::none);
+  fs::permissions(folder.path(), fs::perms::all);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setresgid(54321, 54321, 54321) != 0 || setresuid(54321, 54321, 54321) != 0) _exit(2);
+    _exit(sys.CheckReadable(file.string()).kind == platform::FileReadKind::Denied ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "only root can run the check as another user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a file without read permission is Denied";
 }
 
 TEST(LinuxSystem, ProgramDirectoryHoldsTheRunningProgram) {
