@@ -42,7 +42,6 @@ struct SettingValue {
 // reads as it did. The failed write's result (zero), or nonzero when every value was written.
 // partlyWritten (when given) is set when a value could not be put back: the file may then hold
 // some of the new values beside the old ones.
-std::int32_t WriteSettings(const std::vector<SettingValue>& values,
-                           bool* partlyWritten = nullptr);
+std::int32_t WriteSettings(const std::vector<SettingValue>& values, bool* partlyWritten = nullptr);
 
 }  // namespace vaskor

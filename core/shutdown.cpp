@@ -80,7 +80,7 @@ Reason ReasonFor(ExitRefusalKind kind) {
     case ExitRefusalKind::Pending:
       return {"前の終了の要求にまだ応答がありません。", "前の要求にまだ応答がありません。"};
     case ExitRefusalKind::SettingsUnreadable:
-      return {"設定ファイルを読み込めないため、通常終了・強制終了・スリープのどれを選んだかわかりません。",
+      return {"設定ファイルを読み込めないため、選ばれた終了の方法がわかりません。",
               "設定ファイルを読み込めません。"};
     case ExitRefusalKind::Other:
       break;

@@ -18,8 +18,8 @@ ExitRefusalHandler RefusalReporter(forms::Form& asking, TimerAction asked) {
 }
 
 void ReportSettingsReadFailure(forms::Form& asking, const std::string& why) {
-  asking.MsgBox(std::string(kSettingsReadFailed) + "\n\n" + SettingsPath() + "\n\n" + why +
-                    "\n\n" + kSettingsDefaultsShown,
+  asking.MsgBox(std::string(kSettingsReadFailed) + "\n\n" + SettingsPath() + "\n\n" + why + "\n\n" +
+                    kSettingsDefaultsShown,
                 kAppTitle, forms::kMbOk | forms::kMbIconWarning);
 }
 

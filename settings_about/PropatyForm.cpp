@@ -107,8 +107,8 @@ void PropatyForm::Cmd_OK_Click() {
     // take the user's choices away.
     const std::string question =
         std::string(kReadableAgain) + "\n\n" + SettingsPath() + "\n\n" + kOverwriteQuestion;
-    const int answer =
-        MsgBox(question, kAppTitle, forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2);
+    const int answer = MsgBox(question, kAppTitle,
+                              forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2);
     m_readFailure.clear();
     if (!IsOpen()) return;
     if (answer != forms::kIdYes) {

@@ -8,11 +8,11 @@
 #include "countdown/CheckForm.h"
 #include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
+#include "platform/system.h"
 #include "settings_about/PropatyForm.h"
 #include "settings_about/frmAbout.h"
 #include "shell/EForm.h"
 #include "shell/MenuForm.h"
-#include "platform/system.h"
 
 namespace vaskor {
 

@@ -14,8 +14,8 @@
 #include <QDesktopServices>
 #include <QObject>
 #include <QUrl>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +83,8 @@ TEST(LinuxSystem, OneCopyOfTheSessionWithoutABusByTheRuntimeFoldersLock) {
   {
     LinuxSystem first;
     EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only);
-    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only) << "claimed again by its holder";
+    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only)
+        << "claimed again by its holder";
     {
       LinuxSystem second;
       EXPECT_EQ(second.ClaimSessionCopy(), platform::SessionCopy::AnotherRunning);
@@ -96,7 +97,8 @@ TEST(LinuxSystem, OneCopyOfTheSessionWithoutABusByTheRuntimeFoldersLock) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
   LinuxSystem after;
-  EXPECT_EQ(after.ClaimSessionCopy(), platform::SessionCopy::Only) << "the claim ends with its copy";
+  EXPECT_EQ(after.ClaimSessionCopy(), platform::SessionCopy::Only)
+      << "the claim ends with its copy";
 }
 
 TEST(LinuxSystem, ARuntimeFolderThatIsNotTheUsersOwnHoldsNoClaimAndTheCopyStarts) {

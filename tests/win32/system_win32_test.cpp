@@ -165,8 +165,8 @@ TEST_F(Win32SystemTest, CheckReadableTellsAFolderAndAMissingFileFromOneThatReads
   const fs::path locked = folder.path() / "locked.ini";
   std::ofstream(locked) << "x";
   // Opened by another with no sharing at all, as an editor may hold it.
-  UniqueKernelHandle holder(
-      CreateFileW(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueKernelHandle holder(CreateFileW(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(holder.get() != INVALID_HANDLE_VALUE);
   struct Case {
     fs::path path;
@@ -189,7 +189,8 @@ TEST(SessionCopy, OneMutexOfTheSessionNamedForTheUser) {
   {
     Win32System first;
     EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only);
-    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only) << "claimed again by its holder";
+    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only)
+        << "claimed again by its holder";
     {
       Win32System second;
       EXPECT_EQ(second.ClaimSessionCopy(), platform::SessionCopy::AnotherRunning);
@@ -199,7 +200,8 @@ TEST(SessionCopy, OneMutexOfTheSessionNamedForTheUser) {
         << "the first still holds it";
   }
   Win32System after;
-  EXPECT_EQ(after.ClaimSessionCopy(), platform::SessionCopy::Only) << "the claim ends with its holder";
+  EXPECT_EQ(after.ClaimSessionCopy(), platform::SessionCopy::Only)
+      << "the claim ends with its holder";
 }
 
 TEST_F(Win32SystemTest, RegistryReadsAValueEveryPrefixHas) {

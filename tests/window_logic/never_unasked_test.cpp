@@ -596,8 +596,8 @@ class UnreadableModes : public NeverUnasked {
   void ExpectTheBoxTellsWhy() {
     ASSERT_EQ(kit.boxes.size(), 1u);
     EXPECT_EQ(kit.boxes[0].text,
-              "終了しませんでした。\n\n設定ファイルを読み込めないため、通常終了・強制終了・"
-              "スリープのどれを選んだかわかりません。\n\n" +
+              "終了しませんでした。\n\n設定ファイルを読み込めないため、選ばれた終了の方法がわかりま"
+              "せん。\n\n" +
                   SettingsPath() + "\n同じ名前のフォルダーがあります。");
     EXPECT_EQ(kit.boxes[0].style, forms::kMbOk | forms::kMbIconWarning);
   }

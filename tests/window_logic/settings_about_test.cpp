@@ -124,9 +124,10 @@ TEST_F(UnreadableSettings, TheWindowSaysSoWithThePathAndTheReasonAndShowsTheDefa
   Start();
   WithSettings([&](HeadlessWindow& w) {
     ASSERT_EQ(kit.boxes.size(), 1u);
-    EXPECT_EQ(kit.boxes[0].text, std::string("設定を読み込めませんでした。次のファイルを読み込めません。\n\n") +
-                                     SettingsPath() + "\n\n同じ名前のフォルダーがあります。\n\n" +
-                                     "この画面には既定の設定を表示しています。");
+    EXPECT_EQ(kit.boxes[0].text,
+              std::string("設定を読み込めませんでした。次のファイルを読み込めません。\n\n") +
+                  SettingsPath() + "\n\n同じ名前のフォルダーがあります。\n\n" +
+                  "この画面には既定の設定を表示しています。");
     EXPECT_EQ(kit.boxes[0].title, "Vaskor");
     EXPECT_EQ(kit.boxes[0].style, forms::kMbOk | forms::kMbIconWarning);
     EXPECT_TRUE(w.Value("ExitButton_Vi"));
