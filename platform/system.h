@@ -41,6 +41,10 @@ enum class ExitRefusalKind {
   InProgress,    // a shutdown is already under way or scheduled
   NoService,     // nothing on the system's side to ask (no logind, no system bus)
   Pending,       // an earlier request has no answer yet; this one was not sent
+  // Not asked: the settings file, which says how (ordinary or forced, or a sleep), is there and
+  // cannot be read; guessed, the request could be one the user did not choose. detail: the
+  // file and why.
+  SettingsUnreadable,
   Other,
 };
 
@@ -56,9 +60,34 @@ enum class SleepKind { Sleep, Hibernate };
 // Told once of a refusal: before ExitWindows returns, or later from the event loop.
 using ExitRefusalHandler = std::function<void(const ExitRefusal&)>;
 
+// What opening a file for reading found.
+enum class FileReadKind {
+  Readable,
+  Absent,  // nothing at that path (its folder may be missing too)
+  Folder,  // a folder stands there
+  Denied,  // no permission to read it
+  Other,   // another error; detail gives the system's code
+};
+struct FileReadCheck {
+  FileReadKind kind = FileReadKind::Readable;
+  std::string detail;  // the system's own code, where it gave one
+};
+
+// Whether this process may be the program of its user's session.
+enum class SessionCopy {
+  Only,            // it holds the session's one copy from now until it ends
+  AnotherRunning,  // another copy of the program holds it
+};
+
 class System {
  public:
   virtual ~System() = default;
+
+  // Claims the one copy of the program in this user's session for this process, held until the
+  // process ends: a second copy would add a second tray icon and a second corner button.
+  // Where nothing can tell (no place to hold the claim), Only: starting a second copy is
+  // better than refusing to start at all.
+  virtual SessionCopy ClaimSessionCopy() = 0;
 
   // The local clock.
   virtual LocalTime Now() = 0;
@@ -98,6 +127,9 @@ class System {
   // key being absent already included.
   virtual std::int32_t DeleteProfileString(const std::string& section, const std::string& key,
                                            const std::string& path) = 0;
+  // Opens the file at path for reading and closes it again: the profile functions read a file
+  // that cannot be read as a missing one, and so give the defaults for it without a word.
+  virtual FileReadCheck CheckReadable(const std::string& path) = 0;
 
   // ExitWindowsEx: the flag word and the reserved word, passed through unchanged. Returns
   // nonzero when the system took the request or it is on its way, 0 when it was refused at

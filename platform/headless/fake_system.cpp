@@ -5,6 +5,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "ini/ini_file.h"
 
@@ -73,15 +75,36 @@ void FakeSystem::AddRegistryKey(std::uint32_t root, const std::string& key) {
   m_registry[std::to_string(root) + "\\" + Fold(key)];
 }
 
+platform::FileReadCheck FakeSystem::CheckReadable(const std::string& path) {
+  ++readChecks;
+  const std::filesystem::path p(std::u8string(path.begin(), path.end()));
+  std::error_code ec;
+  const auto status = std::filesystem::status(p, ec);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return {platform::FileReadKind::Absent, {}};
+  }
+  if (status.type() == std::filesystem::file_type::directory) {
+    return {platform::FileReadKind::Folder, {}};
+  }
+  if (ec || !std::ifstream(p, std::ios::binary)) return {platform::FileReadKind::Denied, {}};
+  return {platform::FileReadKind::Readable, {}};
+}
+
 std::string FakeSystem::GetProfileString(const std::string& section, const std::string& key,
                                          const std::string& defaultValue, std::size_t bufferSize,
                                          const std::string& path) {
   return ini::GetProfileString(section, key, defaultValue, bufferSize, path);
 }
 
+bool FakeSystem::NextWriteFails() {
+  const bool once = m_failingWrite > 0 && --m_failingWrite == 0;
+  if (m_failingFrom > 0 && --m_failingFrom == 0) m_failingAll = true;
+  return once || m_failingAll;
+}
+
 std::int32_t FakeSystem::WriteProfileString(const std::string& section, const std::string& key,
                                             const std::string& value, const std::string& path) {
-  const bool fails = m_failingWrite > 0 && --m_failingWrite == 0;
+  const bool fails = NextWriteFails();
   const std::int32_t result = fails ? 0 : ini::WriteProfileString(section, key, value, path);
   profileWrites.push_back({section, key, value, result});
   return result;
@@ -90,7 +113,7 @@ std::int32_t FakeSystem::WriteProfileString(const std::string& section, const st
 std::int32_t FakeSystem::DeleteProfileString(const std::string& section, const std::string& key,
                                              const std::string& path) {
   profileDeletes.push_back(section + "/" + key);
-  if (m_failingWrite > 0 && --m_failingWrite == 0) return 0;
+  if (NextWriteFails()) return 0;
   return ini::DeleteProfileString(section, key, path);
 }
 

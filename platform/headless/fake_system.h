@@ -42,6 +42,10 @@ class FakeSystem : public platform::System {
   FakeSystem();
   ~FakeSystem() override;
 
+  // Another copy of the program holds the session's claim (none by default); each claim made.
+  void SetAnotherCopyRunning(bool running) { m_anotherCopy = running; }
+  int copyClaims = 0;
+
   // Clock: the local time as fields, or moved by seconds.
   void SetNow(const platform::LocalTime& t) { m_now = t; }
   // Moves every clock, as time passing does.
@@ -104,6 +108,11 @@ class FakeSystem : public platform::System {
   // The write (or key removal) that many from now (1: the next) fails with 0 and leaves the
   // file as it is, as a full disk or a file locked meanwhile would; 0 for none.
   void FailWrite(int fromNow) { m_failingWrite = fromNow; }
+  // That write and every one after it fails, as on a disk that has filled up; 0 for none.
+  void FailWritesFrom(int fromNow) {
+    m_failingFrom = fromNow;
+    m_failingAll = false;
+  }
   // Every KeepAwake call, in order; and whether the system is held awake now.
   std::vector<bool> keepAwakeCalls;
   bool keptAwake() const { return !keepAwakeCalls.empty() && keepAwakeCalls.back(); }
@@ -114,6 +123,10 @@ class FakeSystem : public platform::System {
   std::vector<std::string> registryReads;  // value names queried
 
   // platform::System
+  platform::SessionCopy ClaimSessionCopy() override {
+    ++copyClaims;
+    return m_anotherCopy ? platform::SessionCopy::AnotherRunning : platform::SessionCopy::Only;
+  }
   platform::LocalTime Now() override { return m_now; }
   std::int64_t MonotonicMs() override { return m_monotonicMs; }
   std::int64_t ElapsedMs() override { return m_elapsedMs; }
@@ -128,6 +141,10 @@ class FakeSystem : public platform::System {
                                   const std::string& value, const std::string& path) override;
   std::int32_t DeleteProfileString(const std::string& section, const std::string& key,
                                    const std::string& path) override;
+  // The real file: a folder by its type, a file that cannot be opened as one without the right
+  // to read it. Each check is counted.
+  platform::FileReadCheck CheckReadable(const std::string& path) override;
+  int readChecks = 0;
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                            const platform::ExitRefusalHandler& refused) override;
   bool CanSleep(platform::SleepKind kind) override {
@@ -164,7 +181,11 @@ class FakeSystem : public platform::System {
   char m_sep = '/';
   std::string m_systemName = "Windows";
   bool m_startResult = true;
+  bool m_anotherCopy = false;
   int m_failingWrite = 0;
+  int m_failingFrom = 0;
+  bool m_failingAll = false;
+  bool NextWriteFails();
   std::map<std::string, std::map<std::string, RegValue>> m_registry;  // folded key path
   std::map<std::uintptr_t, std::string> m_handles;
   std::uintptr_t m_nextHandle = 0x100;

@@ -452,7 +452,10 @@ class LinuxSystem::Logind {
 LinuxSystem::LinuxSystem(std::string busAddress)
     : m_logind(std::make_unique<Logind>(std::move(busAddress))) {}
 
-LinuxSystem::~LinuxSystem() = default;
+LinuxSystem::~LinuxSystem() {
+  // A later object of this process (the tests make many) claims afresh.
+  if (m_ownsBusName) LetGoOfSessionBusName();
+}
 
 unsigned LinuxSystem::Resumes() { return m_logind->Resumes(); }
 

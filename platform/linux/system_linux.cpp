@@ -1,6 +1,8 @@
 // The Linux system services (see system_linux.h).
 #include "platform/linux/system_linux.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDesktopServices>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <string>
 
 #include "ini/ini_file.h"
 #include "platform/linux/settings_folder_linux.h"
@@ -101,6 +104,42 @@ bool LinuxSystem::StartProgram(const std::string& path, int show) {
   (void)show;
   if (path.empty()) return false;
   return QProcess::startDetached(QString::fromStdString(path), {});
+}
+
+platform::FileReadCheck ReadCheckForError(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:  // a file where a folder of the path should be: nothing to read either
+      return {platform::FileReadKind::Absent, {}};
+    case EACCES:
+    case EPERM:
+      return {platform::FileReadKind::Denied, {}};
+    case EISDIR:
+      return {platform::FileReadKind::Folder, {}};
+    default:
+      break;
+  }
+  return {platform::FileReadKind::Other, std::string("errno ") + std::to_string(error)};
+}
+
+platform::FileReadCheck LinuxSystem::CheckReadable(const std::string& path) {
+  // Non-blocking: a FIFO put there must not hold the window up.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return ReadCheckForError(errno);
+  struct stat st {};
+  platform::FileReadCheck check;
+  if (::fstat(fd, &st) != 0) {
+    check = ReadCheckForError(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    check = {platform::FileReadKind::Folder, {}};
+  } else if (!S_ISREG(st.st_mode)) {
+    check = {platform::FileReadKind::Other, "not a regular file"};
+  } else {
+    char byte;
+    if (::read(fd, &byte, 1) < 0) check = ReadCheckForError(errno);
+  }
+  ::close(fd);
+  return check;
 }
 
 platform::FileInfo LinuxSystem::QueryFile(const std::string& path) {

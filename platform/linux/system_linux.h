@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/session_copy_linux.h"
 #include "platform/system.h"
 
 namespace vaskor::qt {
@@ -80,6 +81,9 @@ platform::ExitRefusalKind LogindRefusalKind(const std::string& errorName);
 // interactive boolean, and interactive authorization allowed in the header.
 QDBusMessage LogindMessage(const LogindCall& call);
 
+// What an errno of open or read means for a file to be read.
+platform::FileReadCheck ReadCheckForError(int error);
+
 // The folder part of an absolute path: no trailing separator, except for the root "/".
 std::string DirectoryOfPath(const std::string& path);
 
@@ -96,6 +100,9 @@ class LinuxSystem : public platform::System {
   LinuxSystem(const LinuxSystem&) = delete;
   LinuxSystem& operator=(const LinuxSystem&) = delete;
 
+  // The session bus's name and the runtime folder's lock file (session_copy_linux.h), held
+  // until this object goes. A QCoreApplication must exist.
+  platform::SessionCopy ClaimSessionCopy() override;
   platform::LocalTime Now() override;
   // CLOCK_MONOTONIC, which stops while the machine sleeps.
   std::int64_t MonotonicMs() override;
@@ -117,6 +124,7 @@ class LinuxSystem : public platform::System {
                                   const std::string& value, const std::string& path) override;
   std::int32_t DeleteProfileString(const std::string& section, const std::string& key,
                                    const std::string& path) override;
+  platform::FileReadCheck CheckReadable(const std::string& path) override;
   // Puts the request on its way and returns 1: the first call of the plan goes out as soon as
   // the bus is connected, the rest follows from logind's answers in the event loop, and a
   // refusal reaches refused from there. 0, with refused told at once: another request has no
@@ -151,6 +159,9 @@ class LinuxSystem : public platform::System {
  private:
   class Logind;
   std::unique_ptr<Logind> m_logind;
+  CopyLockFile m_copyLock;
+  bool m_copyClaimed = false;
+  bool m_ownsBusName = false;
 };
 
 }  // namespace vaskor::qt

@@ -11,7 +11,8 @@ namespace vaskor::win32 {
 
 static_assert(forms::kMbOk == MB_OK && forms::kMbYesNo == MB_YESNO);
 static_assert(forms::kMbIconQuestion == MB_ICONQUESTION);
-static_assert(forms::kMbIconWarning == MB_ICONWARNING);
+static_assert(forms::kMbIconWarning == MB_ICONWARNING &&
+              forms::kMbIconInformation == MB_ICONINFORMATION);
 static_assert(forms::kMbDefButton2 == MB_DEFBUTTON2 && forms::kMbSystemModal == MB_SYSTEMMODAL);
 static_assert(forms::kIdOk == IDOK && forms::kIdCancel == IDCANCEL);
 static_assert(forms::kIdYes == IDYES && forms::kIdNo == IDNO);

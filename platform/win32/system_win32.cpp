@@ -75,6 +75,60 @@ bool EnableShutdownPrivilege() {
   return ok;
 }
 
+std::wstring SessionCopyMutexName(std::wstring_view user) {
+  return L"Local\\Vaskor-" + std::wstring(user);
+}
+
+Win32System::~Win32System() {
+  if (m_sessionCopy != nullptr) CloseHandle(m_sessionCopy);
+}
+
+platform::SessionCopy Win32System::ClaimSessionCopy() {
+  if (m_sessionCopy != nullptr) return platform::SessionCopy::Only;
+  wchar_t user[257] = {};  // UNLEN + 1
+  DWORD size = 257;
+  if (!GetUserNameW(user, &size)) user[0] = L'\0';  // the session's namespace still tells
+  const std::wstring name = SessionCopyMutexName(user);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  const DWORD error = GetLastError();
+  if (mutex == nullptr) {
+    return error == ERROR_ACCESS_DENIED ? platform::SessionCopy::AnotherRunning
+                                        : platform::SessionCopy::Only;
+  }
+  if (error == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return platform::SessionCopy::AnotherRunning;
+  }
+  m_sessionCopy = mutex;
+  return platform::SessionCopy::Only;
+}
+
+platform::FileReadCheck Win32System::CheckReadable(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return {platform::FileReadKind::Folder, {}};
+  }
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return {platform::FileReadKind::Readable, {}};
+  }
+  const DWORD error = GetLastError();
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return {platform::FileReadKind::Absent, {}};
+    case ERROR_ACCESS_DENIED:
+      return {platform::FileReadKind::Denied, {}};
+    default:
+      break;
+  }
+  return {platform::FileReadKind::Other, std::to_string(error)};
+}
+
 std::wstring DirectoryOfModulePath(std::wstring_view modulePath) {
   const auto sep = modulePath.find_last_of(L"\\/");
   if (sep == std::wstring_view::npos) return {};

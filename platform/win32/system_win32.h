@@ -39,8 +39,21 @@ std::wstring DirectoryOfModulePath(std::wstring_view modulePath);
 // to every top-level window).
 void NoteResume();
 
+// The name of the mutex that holds the one copy of the program for a user: in the session's
+// own namespace ("Local\"), so that another session of the same user runs its own copy.
+std::wstring SessionCopyMutexName(std::wstring_view user);
+
 class Win32System : public platform::System {
  public:
+  Win32System() = default;
+  ~Win32System() override;
+  Win32System(const Win32System&) = delete;
+  Win32System& operator=(const Win32System&) = delete;
+
+  // A named mutex of the session, created and kept open until the process ends. One that
+  // exists already, or that this process may not open (the same user's copy running elevated),
+  // is another copy's.
+  platform::SessionCopy ClaimSessionCopy() override;
   platform::LocalTime Now() override;
   // QueryUnbiasedInterruptTime, which leaves out the time asleep, found at run time so that
   // the program's imports stay what the oldest supported Windows has; GetTickCount, which
@@ -57,6 +70,9 @@ class Win32System : public platform::System {
                                   const std::string& value, const std::string& path) override;
   std::int32_t DeleteProfileString(const std::string& section, const std::string& key,
                                    const std::string& path) override;
+  // CreateFileW for reading, shared as the profile functions share it; a folder by its
+  // attributes (CreateFileW only says "access denied" for one).
+  platform::FileReadCheck CheckReadable(const std::string& path) override;
   // Enables the shutdown privilege, then calls ExitWindowsEx once with the words unchanged:
   // without the privilege every NT system refuses the request (error 1314).
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
@@ -90,6 +106,7 @@ class Win32System : public platform::System {
 
  private:
   bool m_keptAwake = false;
+  void* m_sessionCopy = nullptr;  // the mutex's handle, while this process holds the claim
 };
 
 }  // namespace vaskor::win32

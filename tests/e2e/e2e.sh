@@ -76,6 +76,24 @@ item=$((right - left))
 [ "$item" -ge 12 ] && [ "$item" -le 40 ] && [ "$left" -gt $((5 * item)) ] &&
   [ "$left" -lt $((7 * item)) ] || fail "menu heights: left press $left, right press $right"
 
+step "a second start in the session: its box says so, it ends with status 0, and the first goes on"
+tray=$(t find '*' "Wine System Tray" 5000) || fail "no tray window"
+tray_before=$(t info "$tray" | sed -E 's/.*(rect=[^ ]*).*/\1/')
+(cd "$work/app" && exec wine vaskor.exe) >/dev/null 2>>"$work/vaskor.err" &
+second=$!
+already=$(t find '#32770' Vaskor 15000) || fail "no box at the second start"
+t has "$already" "Vaskorは既に起動しています。" || fail "the box does not say that Vaskor runs already"
+t answer Vaskor ok 5000 || fail "the box has no OK"
+status=0
+wait "$second" || status=$?
+[ "$status" = 0 ] || fail "the second copy ended with status $status"
+[ "$(t count VaskorForm Form1)" = 1 ] || fail "$(t count VaskorForm Form1) corner buttons"
+tray_after=$(t info "$tray" | sed -E 's/.*(rect=[^ ]*).*/\1/')
+[ "$tray_after" = "$tray_before" ] || fail "the tray grew from $tray_before to $tray_after: a second icon"
+open_menu 516 >/dev/null
+t menu 2000 escape >/dev/null
+t gone '#32768' '' 5000 || fail "the first copy's menu did not close"
+
 step "３分後: the countdown opens minimized with the remaining time in its caption"
 open_menu 516 down down down right >/dev/null
 t menu 3000 down down down down down down return >/dev/null
@@ -131,17 +149,33 @@ keys=$(tr -d '\r' <"$ini" | grep -v '^$' | tr '\n' ' ')
   fail "VSK.INI after スリープ: $keys"
 printf '[ExitButton]\r\nVisible=1\r\nDoing=True\r\n[Timer]\r\nDoing=True\r\n' >"$ini"
 
-step "設定, OK where VSK.INI cannot be written: the user is told and the window stays open"
+step "設定 on a VSK.INI that cannot be read (a folder): told with the path; nothing written over it"
 mv "$ini" "$ini.kept"
-mkdir "$ini"  # a folder of that name: the real profile function refuses the write
+mkdir "$ini"  # a folder of that name: the real profile functions neither read nor write it
 open_menu 516 up up return >/dev/null
+read_box=$(t find '#32770' Vaskor 5000) || fail "no box telling that the settings were not read"
+told=$(printf '設定を読み込めませんでした。次のファイルを読み込めません。\n\n%s\n\n%s\n\n%s' \
+  "$(winpath "$ini")" "同じ名前のフォルダーがあります。" "この画面には既定の設定を表示しています。")
+t has "$read_box" "$told" || fail "the box does not name the file and the reason"
+t answer Vaskor ok 5000 || fail "the box has no OK"
 settings=$(t find VaskorForm "Vaskor  -Propaty-" 5000) || fail "no settings window"
+# OK while the folder is still there: the write fails, the user is told, the window stays.
 t press "$settings" "OK" || fail "no OK button"
 t answer Vaskor ok 5000 || fail "no box telling that the settings were not saved"
 t find VaskorForm "Vaskor  -Propaty-" 2000 >/dev/null || fail "the settings window closed"
+# The user's file is back: OK asks first, and No keeps it.
+rmdir "$ini"
+printf '[ExitButton]\r\nVisible=1\r\nDoing=False\r\n[Timer]\r\nDoing=False\r\n' >"$ini"
+cp "$ini" "$work/users.ini"
+t press "$settings" "OK" || fail "no OK button"
+t find '#32770' Vaskor 5000 >/dev/null || fail "no question before writing over the file"
+cmp -s "$ini" "$work/users.ini" || fail "written before the answer: $(cat "$ini")"
+t answer Vaskor no 5000 || fail "the question has no No"
+t find VaskorForm "Vaskor  -Propaty-" 2000 >/dev/null || fail "the settings window closed on No"
+cmp -s "$ini" "$work/users.ini" || fail "No wrote over the user's settings: $(cat "$ini")"
 t press "$settings" "キャンセル" || fail "no cancel button"
 t gone VaskorForm "Vaskor  -Propaty-" 5000 || fail "the settings window stayed open"
-rmdir "$ini"
+cmp -s "$ini" "$work/users.ini" || fail "the user's settings changed: $(cat "$ini")"
 mv "$ini.kept" "$ini"
 
 # The countdown, restored, at its designed place: its right edge on the screen's, its bottom

@@ -7,14 +7,18 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QObject>
 #include <QUrl>
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "core/settings.h"
 #include "platform/linux/system_linux.h"
@@ -50,6 +54,132 @@ TEST_P(SettingsRuleLinuxTest, HoldsThroughTheLinuxServices) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, SettingsRuleLinuxTest, ::testing::ValuesIn(rules::SettingsRules()),
                          rules::RuleName);
+
+// XDG_RUNTIME_DIR for one test, put back afterwards.
+class RuntimeFolder {
+ public:
+  RuntimeFolder() {
+    fs::permissions(m_folder.path(), fs::perms::owner_all, fs::perm_options::replace);
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) m_old = old;
+    setenv("XDG_RUNTIME_DIR", m_folder.Utf8().c_str(), 1);
+  }
+  ~RuntimeFolder() {
+    if (m_old.empty()) {
+      unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
+    }
+  }
+  const rules::TempFolder& folder() const { return m_folder; }
+
+ private:
+  rules::TempFolder m_folder;
+  std::string m_old;
+};
+
+// The tests run without a session bus: the runtime folder's lock file is the claim.
+TEST(LinuxSystem, OneCopyOfTheSessionWithoutABusByTheRuntimeFoldersLock) {
+  RuntimeFolder runtime;
+  {
+    LinuxSystem first;
+    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only);
+    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only)
+        << "claimed again by its holder";
+    {
+      LinuxSystem second;
+      EXPECT_EQ(second.ClaimSessionCopy(), platform::SessionCopy::AnotherRunning);
+    }
+    LinuxSystem third;
+    EXPECT_EQ(third.ClaimSessionCopy(), platform::SessionCopy::AnotherRunning)
+        << "a copy that was told so holds nothing: the first still runs";
+    struct stat st {};
+    ASSERT_EQ(stat((runtime.folder().path() / kSessionLockName).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  LinuxSystem after;
+  EXPECT_EQ(after.ClaimSessionCopy(), platform::SessionCopy::Only)
+      << "the claim ends with its copy";
+}
+
+TEST(LinuxSystem, ARuntimeFolderThatIsNotTheUsersOwnHoldsNoClaimAndTheCopyStarts) {
+  rules::TempFolder scratch;
+  const fs::path own = scratch.path() / "own";
+  fs::create_directory(own);
+  const fs::path theirs = scratch.path() / "theirs";
+  fs::create_directory(theirs);
+  const bool chowned = chown(theirs.c_str(), 54321, static_cast<gid_t>(-1)) == 0;
+  EXPECT_EQ(SessionLockPath(own.string()), (own / kSessionLockName).string());
+  EXPECT_EQ(SessionLockPath(own.string() + "/"), (own / kSessionLockName).string());
+  EXPECT_EQ(SessionLockPath(""), "");
+  EXPECT_EQ(SessionLockPath("runtime"), "") << "a relative folder is none";
+  EXPECT_EQ(SessionLockPath((scratch.path() / "missing").string()), "");
+  if (chowned) {
+    EXPECT_EQ(SessionLockPath(theirs.string()), "") << "another user's folder";
+  }
+  // A link planted where the lock goes is not followed, and no claim is made on it.
+  fs::create_symlink(scratch.path() / "elsewhere", own / kSessionLockName);
+  CopyLockFile lock;
+  EXPECT_EQ(lock.Take((own / kSessionLockName).string()), CopyLock::Unavailable);
+  EXPECT_FALSE(fs::exists(scratch.path() / "elsewhere"));
+  RuntimeFolder runtime;
+  fs::create_symlink(scratch.path() / "elsewhere", runtime.folder().path() / kSessionLockName);
+  LinuxSystem sys;
+  EXPECT_EQ(sys.ClaimSessionCopy(), platform::SessionCopy::Only);
+}
+
+TEST(LinuxSystem, ReadErrorsMeanWhatTheUserIsTold) {
+  const struct {
+    int error;
+    platform::FileReadKind kind;
+    const char* detail;
+  } cases[] = {{ENOENT, platform::FileReadKind::Absent, ""},
+               {ENOTDIR, platform::FileReadKind::Absent, ""},
+               {EACCES, platform::FileReadKind::Denied, ""},
+               {EPERM, platform::FileReadKind::Denied, ""},
+               {EISDIR, platform::FileReadKind::Folder, ""},
+               {EIO, platform::FileReadKind::Other, "errno 5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const platform::FileReadCheck check = ReadCheckForError(c.error);
+    EXPECT_EQ(check.kind, c.kind);
+    EXPECT_EQ(check.detail, c.detail);
+  }
+}
+
+TEST(LinuxSystem, CheckReadableOpensTheFileAsItsReaderWould) {
+  rules::TempFolder folder;
+  LinuxSystem sys;
+  const fs::path file = folder.path() / "VSK.INI";
+  std::ofstream(file) << "[Timer]\n";
+  const fs::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    fs::path path;
+    platform::FileReadKind kind;
+  } cases[] = {{file, platform::FileReadKind::Readable},
+               {folder.path(), platform::FileReadKind::Folder},
+               {folder.path() / "missing", platform::FileReadKind::Absent},
+               {file / "below-a-file", platform::FileReadKind::Absent},
+               {fifo, platform::FileReadKind::Other}};  // and no wait for a writer
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    EXPECT_EQ(sys.CheckReadable(c.path.string()).kind, c.kind);
+  }
+  // No permission to read stops only a user other than root: the check runs as one.
+  fs::permissions(file, fs::perms::none);
+  fs::permissions(folder.path(), fs::perms::all);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setresgid(54321, 54321, 54321) != 0 || setresuid(54321, 54321, 54321) != 0) _exit(2);
+    _exit(sys.CheckReadable(file.string()).kind == platform::FileReadKind::Denied ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "only root can run the check as another user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a file without read permission is Denied";
+}
 
 TEST(LinuxSystem, ProgramDirectoryHoldsTheRunningProgram) {
   LinuxSystem sys;

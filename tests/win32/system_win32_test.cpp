@@ -159,6 +159,51 @@ TEST_F(Win32SystemTest, QueryFileTellsFilesFoldersAndAttributes) {
   SetFileAttributesW(system.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST_F(Win32SystemTest, CheckReadableTellsAFolderAndAMissingFileFromOneThatReads) {
+  const fs::path plain = folder.path() / "VSK.INI";
+  std::ofstream(plain) << "[Timer]\r\n";
+  const fs::path locked = folder.path() / "locked.ini";
+  std::ofstream(locked) << "x";
+  // Opened by another with no sharing at all, as an editor may hold it.
+  UniqueKernelHandle holder(CreateFileW(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(holder.get() != INVALID_HANDLE_VALUE);
+  struct Case {
+    fs::path path;
+    platform::FileReadKind kind;
+  };
+  const Case cases[] = {{plain, platform::FileReadKind::Readable},
+                        {folder.path(), platform::FileReadKind::Folder},
+                        {folder.path() / "missing.ini", platform::FileReadKind::Absent},
+                        {folder.path() / "missing" / "VSK.INI", platform::FileReadKind::Absent},
+                        {locked, platform::FileReadKind::Other}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.path));
+    EXPECT_EQ(sys.CheckReadable(Utf8(c.path)).kind, c.kind);
+  }
+  EXPECT_EQ(sys.CheckReadable(Utf8(locked)).detail, "32") << "ERROR_SHARING_VIOLATION";
+}
+
+TEST(SessionCopy, OneMutexOfTheSessionNamedForTheUser) {
+  EXPECT_EQ(SessionCopyMutexName(L"alice"), L"Local\\Vaskor-alice");
+  {
+    Win32System first;
+    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only);
+    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only)
+        << "claimed again by its holder";
+    {
+      Win32System second;
+      EXPECT_EQ(second.ClaimSessionCopy(), platform::SessionCopy::AnotherRunning);
+    }
+    Win32System third;
+    EXPECT_EQ(third.ClaimSessionCopy(), platform::SessionCopy::AnotherRunning)
+        << "the first still holds it";
+  }
+  Win32System after;
+  EXPECT_EQ(after.ClaimSessionCopy(), platform::SessionCopy::Only)
+      << "the claim ends with its holder";
+}
+
 TEST_F(Win32SystemTest, RegistryReadsAValueEveryPrefixHas) {
   std::uintptr_t key = 0;
   ASSERT_EQ(

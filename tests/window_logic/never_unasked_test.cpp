@@ -572,8 +572,9 @@ class FailedWrites : public NeverUnasked {
 
 TEST_F(FailedWrites, TheSettingsWindowSaysSoAndStaysOpen) {
   Start();
-  BlockTheFile();
   kit.WhenModal("PropatyForm", [&](HeadlessWindow& w) {
+    // Blocked once the window has read the file: a file it could not read it says so at once.
+    BlockTheFile();
     w.ClickOn("TimerE_Do2");
     w.ClickOn("Cmd_OK");
     EXPECT_TRUE(w.alive());
@@ -585,6 +586,59 @@ TEST_F(FailedWrites, TheSettingsWindowSaysSoAndStaysOpen) {
   Menu("MnuPropaty");
   EXPECT_EQ(sys.profileWrites.size(), 1u);  // stopped at the first that failed
   EXPECT_TRUE(kit.abandonedModals.empty());
+}
+
+// The modes are read at the moment of the request: a settings file that is there and cannot
+// be read must not turn a chosen sleep or forced shutdown into another request unseen.
+class UnreadableModes : public NeverUnasked {
+ protected:
+  void Block() {
+    std::filesystem::remove(IniPath());
+    std::filesystem::create_directory(IniPath());
+  }
+  void Free(const std::string& content) {
+    std::filesystem::remove(IniPath());
+    WriteIni(content);
+  }
+  void ExpectTheBoxTellsWhy() {
+    ASSERT_EQ(kit.boxes.size(), 1u);
+    EXPECT_EQ(kit.boxes[0].text,
+              "終了しませんでした。\n\n設定ファイルを読み込めないため、選ばれた終了の方法がわかりま"
+              "せん。\n\n" +
+                  SettingsPath() + "\n同じ名前のフォルダーがあります。");
+    EXPECT_EQ(kit.boxes[0].style, forms::kMbOk | forms::kMbIconWarning);
+  }
+};
+
+TEST_F(UnreadableModes, TheCornerButtonAsksNothingAndSaysWhy) {
+  Start();
+  Block();
+  W("EForm").PressMouse("ExitPic", forms::kLeftButton);
+  EXPECT_TRUE(sys.exitCalls.empty());
+  ASSERT_NO_FATAL_FAILURE(ExpectTheBoxTellsWhy());
+  Free("[ExitButton]\r\nDoing=False\r\n");
+  W("EForm").PressMouse("ExitPic", forms::kLeftButton);
+  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{5});
+}
+
+TEST_F(UnreadableModes, AnExpiredCountdownWaitsForTheFileAndThenDoesWhatItSays) {
+  WriteIni("[Timer]\r\nAction=Sleep\r\n");
+  Start();
+  Menu("MnuTimeExit_3");
+  Block();
+  Second(181);
+  EXPECT_TRUE(sys.exitCalls.empty()) << "no shutdown for a sleep that could not be read";
+  EXPECT_TRUE(sys.sleepCalls.empty());
+  ASSERT_NO_FATAL_FAILURE(ExpectTheBoxTellsWhy());
+  ASSERT_EQ(kit.boxes[0].owner, "TimerFrm");
+  Second(3);
+  EXPECT_EQ(kit.boxes.size(), 1u) << "told once for the expiry";
+  EXPECT_TRUE(sys.exitCalls.empty());
+  Free("[Timer]\r\nAction=Sleep\r\n");
+  Second();
+  EXPECT_TRUE(sys.exitCalls.empty());
+  ASSERT_EQ(sys.sleepCalls.size(), 1u);
+  EXPECT_EQ(sys.sleepCalls[0].kind, platform::SleepKind::Sleep);
 }
 
 TEST_F(FailedWrites, ATimeEntryDialogSaysSoAndSetsNothing) {

@@ -47,6 +47,8 @@ class ProgramTest : public ::testing::Test {
   void WriteIni(const std::string& content) {
     std::ofstream(m_dir / "VSK.INI", std::ios::binary) << content;
   }
+  // The settings file's place, where a test may put a folder instead.
+  std::filesystem::path IniPath() const { return m_dir / "VSK.INI"; }
   std::string ReadIni() const {
     std::ifstream in(m_dir / "VSK.INI", std::ios::binary);
     std::stringstream s;

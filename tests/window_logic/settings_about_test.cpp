@@ -104,6 +104,120 @@ INSTANTIATE_TEST_SUITE_P(
                   {"ExitButton_Vi", "ExitButton_Do2"},
                   {"1", "False", "True"}}));
 
+// --- a settings file that cannot be read ------------------------------------------------
+
+class UnreadableSettings : public SettingsWindow {
+ protected:
+  // VSK.INI is a folder: the profile functions read it as no file at all.
+  void MakeUnreadable() { std::filesystem::create_directory(IniPath()); }
+  // The user's file comes back while the window is open.
+  void PutBack(const std::string& content) {
+    std::filesystem::remove(IniPath());
+    WriteIni(content);
+  }
+  static constexpr const char* kUsers =
+      "[ExitButton]\r\nVisible=0\r\nDoing=False\r\n[Timer]\r\nDoing=True\r\nAction=Sleep\r\n";
+};
+
+TEST_F(UnreadableSettings, TheWindowSaysSoWithThePathAndTheReasonAndShowsTheDefaults) {
+  MakeUnreadable();
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    ASSERT_EQ(kit.boxes.size(), 1u);
+    EXPECT_EQ(kit.boxes[0].text,
+              std::string("設定を読み込めませんでした。次のファイルを読み込めません。\n\n") +
+                  SettingsPath() + "\n\n同じ名前のフォルダーがあります。\n\n" +
+                  "この画面には既定の設定を表示しています。");
+    EXPECT_EQ(kit.boxes[0].title, "Vaskor");
+    EXPECT_EQ(kit.boxes[0].style, forms::kMbOk | forms::kMbIconWarning);
+    EXPECT_TRUE(w.Value("ExitButton_Vi"));
+    EXPECT_TRUE(w.Value("TimerE_Do1"));
+    w.PressEsc();
+  });
+  EXPECT_TRUE(sys.profileWrites.empty());
+}
+
+TEST_F(UnreadableSettings, AReadableFileOpensWithoutABox) {
+  WriteIni(kUsers);
+  Start();
+  WithSettings([&](HeadlessWindow& w) { w.PressEsc(); });
+  EXPECT_TRUE(kit.boxes.empty());
+}
+
+TEST_F(UnreadableSettings, OkAfterTheFileIsBackAsksAndNoShowsTheUsersChoicesWithoutWriting) {
+  MakeUnreadable();
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    PutBack(kUsers);
+    kit.Answer(forms::kIdNo);
+    w.ClickOn("Cmd_OK");
+    ASSERT_EQ(kit.boxes.size(), 2u);
+    EXPECT_EQ(kit.boxes[1].text, std::string("設定ファイルを読み込めるようになりました。\n\n") +
+                                     SettingsPath() +
+                                     "\n\n保存されている設定を、この画面の設定で上書きしますか？"
+                                     "\n\n「いいえ」を選ぶと、保存されている設定を表示します。");
+    EXPECT_EQ(kit.boxes[1].style, forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2);
+    EXPECT_TRUE(sys.profileWrites.empty());
+    EXPECT_EQ(ReadIni(), kUsers);
+    // Still open, now with what the file holds.
+    ASSERT_TRUE(w.alive());
+    EXPECT_FALSE(w.Value("ExitButton_Vi"));
+    EXPECT_FALSE(w.Enabled("ExitButton_Do2"));
+    EXPECT_TRUE(w.Value("ExitButton_Do2"));
+    EXPECT_TRUE(w.Value("TimerE_Do3"));
+    // Confirmed now, it writes what it shows, unasked.
+    w.ClickOn("Cmd_OK");
+  });
+  EXPECT_EQ(kit.boxes.size(), 2u);
+  EXPECT_FALSE(Open("PropatyForm"));
+  EXPECT_EQ(ReadSetting("ExitButton", "Visible"), "0");
+  EXPECT_EQ(ReadSetting("ExitButton", "Doing"), "False");
+  EXPECT_EQ(ReadSetting("Timer", "Action"), "Sleep");
+}
+
+TEST_F(UnreadableSettings, OkAfterTheFileIsBackAndYesWritesWhatTheWindowShows) {
+  MakeUnreadable();
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    PutBack(kUsers);
+    kit.Answer(forms::kIdYes);
+    w.ClickOn("Cmd_OK");
+  });
+  EXPECT_EQ(kit.boxes.size(), 2u);
+  EXPECT_FALSE(Open("PropatyForm"));
+  EXPECT_EQ(ReadSetting("ExitButton", "Visible"), "1");
+  EXPECT_EQ(ReadSetting("ExitButton", "Doing"), "True");
+  EXPECT_EQ(ReadSetting("Timer", "Action"), "");
+}
+
+TEST_F(UnreadableSettings, OkWhileTheFileStillCannotBeReadSavesNothingAndSaysSo) {
+  MakeUnreadable();
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    w.ClickOn("Cmd_OK");
+    EXPECT_TRUE(w.alive());
+    w.PressEsc();
+  });
+  ASSERT_EQ(kit.boxes.size(), 2u);
+  EXPECT_EQ(kit.boxes[1].text.rfind(kSettingsWriteFailed, 0), 0u) << kit.boxes[1].text;
+  EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
+}
+
+TEST_F(SettingsWindow, AFailedPutBackSaysThatTheFileMayBePartlyChanged) {
+  WriteIni("[ExitButton]\r\nVisible=0\r\n");
+  Start();
+  sys.FailWritesFrom(2);  // the second write and the put-back of the first
+  WithSettings([&](HeadlessWindow& w) {
+    w.ClickOn("Cmd_OK");
+    EXPECT_TRUE(w.alive());
+    w.PressEsc();
+  });
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].text, std::string(kSettingsWriteFailed) + "\n\n" + SettingsPath() +
+                                   "\n\n書き込んだ値を元に戻せなかったため、" +
+                                   "ファイルの一部が変更されている可能性があります。");
+}
+
 TEST_F(SettingsWindow, TheCheckBoxGreysAndRestoresTheLeftPairWithoutChangingIt) {
   WriteIni("[ExitButton]\r\nDoing=False\r\n");
   Start();

@@ -57,6 +57,29 @@ TEST_F(StartUp, AddsTheTrayIconWithTheRecordOfTheHiddenWindow) {
   EXPECT_EQ(ApiResult, 1);
 }
 
+TEST_F(StartUp, ASecondCopyOfTheSessionSaysSoAndEndsWithNothingShown) {
+  sys.SetAnotherCopyRunning(true);
+  kit.Answer(forms::kIdOk);
+  EXPECT_EQ(RunProgram(kit), 0);
+  EXPECT_EQ(sys.copyClaims, 1);
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].text, "Vaskorは既に起動しています。");
+  EXPECT_EQ(kit.boxes[0].title, "Vaskor");
+  EXPECT_EQ(kit.boxes[0].style, forms::kMbOk | forms::kMbIconInformation);
+  EXPECT_TRUE(kit.trayCalls.empty()) << "no second tray icon";
+  EXPECT_EQ(kit.log, std::vector<std::string>{"box Vaskorは既に起動しています。"})
+      << "no window at all, the corner button included";
+}
+
+TEST_F(StartUp, TheOnlyCopyClaimsTheSessionBeforeItShowsAnything) {
+  EXPECT_EQ(RunProgram(kit), 0);  // the headless loop returns at once
+  EXPECT_EQ(sys.copyClaims, 1);
+  EXPECT_TRUE(kit.boxes.empty());
+  ASSERT_FALSE(kit.log.empty());
+  EXPECT_EQ(kit.log.front(), "create EForm");
+  EXPECT_EQ(kit.trayCalls.size(), 1u);
+}
+
 TEST_F(StartUp, PlacesTheCornerButtonFlushTopRightAtTheBottomOfTheStack) {
   kit.SetScreen(1024, 768, 15);
   Start();
