@@ -57,6 +57,10 @@ struct ExitRefusal {
 // Sleep (suspend to memory) and hibernation (suspend to disk).
 enum class SleepKind { Sleep, Hibernate };
 
+// What the program asks of the system's power: the ordinary shutdown (other programs may hold it
+// off), the forced one (they may not), a restart, a sleep or a hibernation.
+enum class PowerRequest { Shutdown, ForcedShutdown, Restart, Sleep, Hibernate };
+
 // Told once of a refusal: before ExitWindows returns, or later from the event loop.
 using ExitRefusalHandler = std::function<void(const ExitRefusal&)>;
 
@@ -131,25 +135,16 @@ class System {
   // that cannot be read as a missing one, and so give the defaults for it without a word.
   virtual FileReadCheck CheckReadable(const std::string& path) = 0;
 
-  // ExitWindowsEx: the flag word and the reserved word, passed through unchanged. Returns
-  // nonzero when the system took the request or it is on its way, 0 when it was refused at
-  // once. Every refusal is reported once to refused (when set): before this returns, or, where
-  // the system answers later (logind), from the event loop. Where answers come later, a request
-  // made while an earlier one has no answer is not sent: refused hears Pending at once.
-  virtual std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
-                                   const ExitRefusalHandler& refused) = 0;
+  // Asks the system for a shutdown, a restart, a sleep or a hibernation now. Returns nonzero
+  // when the system took the request or it is on its way, 0 when it was refused at once. Every
+  // refusal is reported once to refused (when set): before this returns, or, where the system
+  // answers later (logind), from the event loop. Where answers come later, a request made while
+  // an earlier one has no answer is not sent: refused hears Pending at once.
+  virtual std::int32_t RequestPower(PowerRequest request, const ExitRefusalHandler& refused) = 0;
 
   // Whether the system can sleep or hibernate here (its power capabilities; for logind CanSuspend /
   // CanHibernate answering "yes" or "challenge"). A system that cannot tell says no.
   virtual bool CanSleep(SleepKind) { return false; }
-  // Asks the system to sleep or hibernate now. Returns nonzero when the system took the
-  // request or it is on its way, 0 when it was refused at once; every refusal is reported once
-  // to refused, as for ExitWindows (Pending included, where answers come later).
-  virtual std::int32_t RequestSleep(SleepKind, const ExitRefusalHandler& refused) {
-    if (refused) refused(ExitRefusal{ExitRefusalKind::NoService, {}, true});
-    return 0;
-  }
-
   // While held, the system does not go to sleep when idle (the display may still turn off):
   // a countdown left running overnight must be awake at its target. Holding it again, or
   // letting go of what is not held, changes nothing. Where the system will not hold it, the

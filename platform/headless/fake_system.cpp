@@ -117,14 +117,19 @@ std::int32_t FakeSystem::DeleteProfileString(const std::string& section, const s
   return ini::DeleteProfileString(section, key, path);
 }
 
-std::int32_t FakeSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved,
-                                     const platform::ExitRefusalHandler& refused) {
+std::int32_t FakeSystem::RequestPower(platform::PowerRequest request,
+                                      const platform::ExitRefusalHandler& refused) {
+  if (request == platform::PowerRequest::Sleep || request == platform::PowerRequest::Hibernate) {
+    return Suspend(request == platform::PowerRequest::Hibernate ? platform::SleepKind::Hibernate
+                                                                : platform::SleepKind::Sleep,
+                   refused);
+  }
   if (!m_pending.empty()) {
-    exitCalls.push_back({flags, reserved, false});
+    exitCalls.push_back({request, false});
     if (refused) refused({platform::ExitRefusalKind::Pending, "", true});
     return 0;
   }
-  exitCalls.push_back({flags, reserved, true});
+  exitCalls.push_back({request, true});
   if (m_acceptsLeft > 0) {
     --m_acceptsLeft;
     return 1;
@@ -138,8 +143,8 @@ std::int32_t FakeSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved
   return 0;
 }
 
-std::int32_t FakeSystem::RequestSleep(platform::SleepKind kind,
-                                      const platform::ExitRefusalHandler& refused) {
+std::int32_t FakeSystem::Suspend(platform::SleepKind kind,
+                                 const platform::ExitRefusalHandler& refused) {
   sleepCalls.push_back({kind, keptAwake()});
   if (!m_sleepRefusal) return 1;
   if (refused) refused(*m_sleepRefusal);

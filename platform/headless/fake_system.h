@@ -18,7 +18,7 @@ namespace vaskor::headless {
 class FakeSystem : public platform::System {
  public:
   struct ExitCall {
-    std::uint32_t flags, reserved;
+    platform::PowerRequest request;  // a shutdown or a restart
     bool sent;  // false: held back, an earlier request still waiting for its answer
   };
   struct ProfileWrite {
@@ -145,14 +145,13 @@ class FakeSystem : public platform::System {
   // to read it. Each check is counted.
   platform::FileReadCheck CheckReadable(const std::string& path) override;
   int readChecks = 0;
-  std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
-                           const platform::ExitRefusalHandler& refused) override;
+  // Shutdowns and restarts are recorded in exitCalls, sleeps and hibernations in sleepCalls.
+  std::int32_t RequestPower(platform::PowerRequest request,
+                            const platform::ExitRefusalHandler& refused) override;
   bool CanSleep(platform::SleepKind kind) override {
     canSleepQueries.push_back(kind);
     return m_canSleep[Index(kind)];
   }
-  std::int32_t RequestSleep(platform::SleepKind kind,
-                            const platform::ExitRefusalHandler& refused) override;
   void KeepAwake(bool held, const std::string& reason) override {
     keepAwakeCalls.push_back(held);
     keepAwakeReasons.push_back(reason);
@@ -169,6 +168,7 @@ class FakeSystem : public platform::System {
   std::string CurrentDirectory() override { return m_exeDir; }
 
  private:
+  std::int32_t Suspend(platform::SleepKind kind, const platform::ExitRefusalHandler& refused);
   static std::string Fold(std::string s);
   static int Index(platform::SleepKind kind) { return kind == platform::SleepKind::Sleep ? 0 : 1; }
   bool m_canSleep[2] = {false, false};

@@ -11,8 +11,8 @@
 
 namespace vaskor::win32 {
 
-// The shutdown words go to ExitWindowsEx unchanged: they are its own.
-static_assert(kEwxShutdown == EWX_SHUTDOWN && kEwxReboot == EWX_REBOOT && kEwxForce == EWX_FORCE);
+// The words of each request, as ExitWindowsEx knows them.
+static_assert(EWX_SHUTDOWN == 1 && EWX_REBOOT == 2 && EWX_FORCE == 4);
 
 namespace {
 
@@ -231,6 +231,33 @@ std::int32_t Win32System::DeleteProfileString(const std::string& section, const 
   char probe[4];
   if (GetPrivateProfileSectionA(name.c_str(), probe, sizeof probe, file.c_str()) != 0) return 1;
   return WritePrivateProfileStringA(name.c_str(), nullptr, nullptr, file.c_str()) ? 1 : 0;
+}
+
+std::uint32_t ExitWordsFor(platform::PowerRequest request) {
+  switch (request) {
+    case platform::PowerRequest::Shutdown:
+      return EWX_SHUTDOWN;
+    case platform::PowerRequest::ForcedShutdown:
+      return EWX_SHUTDOWN | EWX_FORCE;
+    case platform::PowerRequest::Restart:
+      return EWX_REBOOT;
+    case platform::PowerRequest::Sleep:
+    case platform::PowerRequest::Hibernate:
+      break;
+  }
+  return 0;
+}
+
+std::int32_t Win32System::RequestPower(platform::PowerRequest request,
+                                       const platform::ExitRefusalHandler& refused) {
+  switch (request) {
+    case platform::PowerRequest::Sleep:
+      return RequestSleep(platform::SleepKind::Sleep, refused);
+    case platform::PowerRequest::Hibernate:
+      return RequestSleep(platform::SleepKind::Hibernate, refused);
+    default:
+      return ExitWindows(ExitWordsFor(request), 0, refused);
+  }
 }
 
 std::int32_t Win32System::ExitWindows(std::uint32_t flags, std::uint32_t reserved,

@@ -16,6 +16,10 @@
 
 namespace vaskor::win32 {
 
+// ExitWindowsEx's words for a shutdown or restart: EWX_SHUTDOWN, with EWX_FORCE for the forced
+// one; EWX_REBOOT; 0 for what is no shutdown.
+std::uint32_t ExitWordsFor(platform::PowerRequest request);
+
 // What a refused ExitWindowsEx means, from its last error: no right to it (1314, 5), a
 // shutdown already under way or scheduled (1115, 1190), or another error; the code as detail.
 platform::ExitRefusal ExitRefusalFor(std::uint32_t error);
@@ -73,17 +77,21 @@ class Win32System : public platform::System {
   // CreateFileW for reading, shared as the profile functions share it; a folder by its
   // attributes (CreateFileW only says "access denied" for one).
   platform::FileReadCheck CheckReadable(const std::string& path) override;
+  // A shutdown or restart as ExitWindowsEx's words (kExitWordsFor), a sleep through
+  // RequestSleep.
+  std::int32_t RequestPower(platform::PowerRequest request,
+                            const platform::ExitRefusalHandler& refused) override;
   // Enables the shutdown privilege, then calls ExitWindowsEx once with the words unchanged:
   // without the privilege every NT system refuses the request (error 1314).
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
-                           const platform::ExitRefusalHandler& refused) override;
+                           const platform::ExitRefusalHandler& refused);
   // GetPwrCapabilities; no where powrprof or either of its two functions is missing.
   bool CanSleep(platform::SleepKind kind) override;
   // SetSuspendState(hibernate, FALSE, FALSE) with the shutdown privilege enabled first; its
   // failure is refused with the last error as for ExitWindowsEx, a missing powrprof is
   // NoService.
   std::int32_t RequestSleep(platform::SleepKind kind,
-                            const platform::ExitRefusalHandler& refused) override;
+                            const platform::ExitRefusalHandler& refused);
   // The interface thread's execution state: ES_CONTINUOUS | ES_SYSTEM_REQUIRED while held
   // (the display may still turn off), ES_CONTINUOUS alone once let go. The state belongs to the
   // thread that set it, so both calls come from the interface thread.

@@ -18,6 +18,11 @@
 
 namespace vaskor::testing {
 
+using platform::PowerRequest;
+inline constexpr PowerRequest kOrdinary = PowerRequest::Shutdown;
+inline constexpr PowerRequest kForced = PowerRequest::ForcedShutdown;
+inline constexpr PowerRequest kRestart = PowerRequest::Restart;
+
 class ProgramTest : public ::testing::Test {
  protected:
   ProgramTest() {
@@ -86,10 +91,11 @@ class ProgramTest : public ::testing::Test {
 
   headless::HeadlessWindow& W(const std::string& name) { return kit.Get(name); }
   bool Open(const std::string& name) { return kit.IsOpen(name); }
-  std::vector<std::uint32_t> ExitFlags() const {
-    std::vector<std::uint32_t> flags;
-    for (const auto& c : sys.exitCalls) flags.push_back(c.flags);
-    return flags;
+  // The shutdowns and restarts asked for, in order.
+  std::vector<PowerRequest> Requests() const {
+    std::vector<PowerRequest> requests;
+    for (const auto& c : sys.exitCalls) requests.push_back(c.request);
+    return requests;
   }
 
   headless::FakeSystem sys;

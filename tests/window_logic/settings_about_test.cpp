@@ -270,7 +270,7 @@ TEST_F(SettingsWindow, ModeChangesApplyAtOnceVisibilityAtTheNextStart) {
   });
   EXPECT_TRUE(Open("EForm"));  // stays until the next start
   Second(181);
-  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{5});
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>{kForced});
   kit.Answer(forms::kIdYes);
   program.reset();
   Start();

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, SystemName,
 
 struct ImmediateCase {
   const char* item;
-  std::uint32_t flags;
+  PowerRequest request;
 };
 
 class ImmediateItems : public ProgramTest, public ::testing::WithParamInterface<ImmediateCase> {};
@@ -198,16 +198,15 @@ TEST_P(ImmediateItems, RequestAtOnceWhateverTheSettingsSay) {
   kit.Choose(GetParam().item);
   Tray(kTrayLeftDown);
   ASSERT_EQ(sys.exitCalls.size(), 1u);
-  EXPECT_EQ(sys.exitCalls[0].flags, GetParam().flags);
-  EXPECT_EQ(sys.exitCalls[0].reserved, 0u);
+  EXPECT_EQ(sys.exitCalls[0].request, GetParam().request);
   EXPECT_TRUE(kit.boxes.empty());
   EXPECT_FALSE(Open("TimerFrm"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, ImmediateItems,
-                         ::testing::Values(ImmediateCase{"MnuWinExit_Nomal", 1},
-                                           ImmediateCase{"MnuWinExit_Strong", 5},
-                                           ImmediateCase{"MnuWinExit_Reboot", 2}));
+                         ::testing::Values(ImmediateCase{"MnuWinExit_Nomal", kOrdinary},
+                                           ImmediateCase{"MnuWinExit_Strong", kForced},
+                                           ImmediateCase{"MnuWinExit_Reboot", kRestart}));
 
 struct PresetCase {
   const char* item;
@@ -266,7 +265,7 @@ TEST_F(Presets, APresetWhileACountdownRunsOnlyReplacesItsTarget) {
 
 struct CornerCase {
   const char* ini;
-  std::uint32_t flags;
+  PowerRequest request;
 };
 
 class CornerButton : public ProgramTest, public ::testing::WithParamInterface<CornerCase> {};
@@ -275,16 +274,16 @@ TEST_P(CornerButton, AClickRequestsInTheModeReadAtTheClick) {
   Start();
   WriteIni(GetParam().ini);  // changed after start: the click reads it anew
   W("EForm").PressMouse("ExitPic", forms::kLeftButton);
-  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{GetParam().flags});
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>{GetParam().request});
   EXPECT_TRUE(kit.menus.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, CornerButton,
-    ::testing::Values(CornerCase{"", 1}, CornerCase{"[ExitButton]\r\nDoing=False\r\n", 5},
-                      CornerCase{"[ExitButton]\r\nDoing=True\r\n", 1},
-                      CornerCase{"[ExitButton]\r\nDoing=false\r\n", 1},
-                      CornerCase{"[ExitButton]\r\nDoing=\r\n[Timer]\r\nDoing=False\r\n", 1}));
+    ::testing::Values(CornerCase{"", kOrdinary}, CornerCase{"[ExitButton]\r\nDoing=False\r\n", kForced},
+                      CornerCase{"[ExitButton]\r\nDoing=True\r\n", kOrdinary},
+                      CornerCase{"[ExitButton]\r\nDoing=false\r\n", kOrdinary},
+                      CornerCase{"[ExitButton]\r\nDoing=\r\n[Timer]\r\nDoing=False\r\n", kOrdinary}));
 
 TEST_F(CornerButton, ARightPressPopsUpTheWholeMenuAndNeverRequests) {
   Start();
