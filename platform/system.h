@@ -61,7 +61,7 @@ enum class SleepKind { Sleep, Hibernate };
 // off), the forced one (they may not), a restart, a sleep or a hibernation.
 enum class PowerRequest { Shutdown, ForcedShutdown, Restart, Sleep, Hibernate };
 
-// Told once of a refusal: before ExitWindows returns, or later from the event loop.
+// Told once of a refusal: before RequestPower returns, or later from the event loop.
 using ExitRefusalHandler = std::function<void(const ExitRefusal&)>;
 
 // What opening a file for reading found.
