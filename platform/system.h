@@ -23,15 +23,6 @@ struct FileInfo {
   bool system = false;
 };
 
-// Registry roots and access, with their Win32 values.
-inline constexpr std::uint32_t kHkeyLocalMachine = 0x80000002u;
-inline constexpr std::uint32_t kKeyRead = 0x20019u;
-inline constexpr std::uint32_t kRegSz = 1;
-inline constexpr std::uint32_t kRegDword = 4;
-inline constexpr std::int32_t kErrorSuccess = 0;
-inline constexpr std::int32_t kErrorFileNotFound = 2;
-inline constexpr std::int32_t kErrorMoreData = 234;
-
 inline constexpr int kSwShowNormal = 1;
 
 // Why the system did not take a shutdown or restart request.
@@ -152,16 +143,9 @@ class System {
   // is what the system's list of holds shows, where it has one.
   virtual void KeepAwake(bool held, const std::string& reason) = 0;
 
-  // The registry, read only (RegOpenKeyExA / RegQueryValueExA / RegCloseKey). Results are
-  // Win32 error codes, 0 on success. QueryValue copies at most *size bytes into data and sets
-  // *size to the value's length and *type to its type.
-  virtual std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey,
-                                  std::uint32_t options, std::uint32_t access,
-                                  std::uintptr_t* key) = 0;
-  virtual std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName,
-                                     std::uint32_t* type, std::uint8_t* data,
-                                     std::uint32_t* size) = 0;
-  virtual std::int32_t RegCloseKey(std::uintptr_t key) = 0;
+  // Starts the system's own information program, where it has one that can be found
+  // (Windows: msinfo32, through the registry). False where there is none, or it did not start.
+  virtual bool OpenSystemInformation() { return false; }
 
   // ShellExecuteA(no owner, operation, file, parameters, directory, show).
   virtual void ShellExecute(const std::string& operation, const std::string& file,

@@ -59,22 +59,6 @@ void FakeSystem::JumpWall(int seconds) {
   m_now = FromSeconds(ToSeconds(m_now) + std::chrono::seconds{seconds});
 }
 
-std::string FakeSystem::Fold(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-void FakeSystem::SetRegistryValue(std::uint32_t root, const std::string& key,
-                                  const std::string& name, std::uint32_t type,
-                                  const std::string& data) {
-  m_registry[std::to_string(root) + "\\" + Fold(key)][Fold(name)] = RegValue{type, data};
-}
-
-void FakeSystem::AddRegistryKey(std::uint32_t root, const std::string& key) {
-  m_registry[std::to_string(root) + "\\" + Fold(key)];
-}
-
 platform::FileReadCheck FakeSystem::CheckReadable(const std::string& path) {
   ++readChecks;
   const std::filesystem::path p(std::u8string(path.begin(), path.end()));
@@ -160,41 +144,6 @@ int FakeSystem::AnswerExits() {
   return static_cast<int>(waiting.size());
 }
 
-std::int32_t FakeSystem::RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t,
-                                    std::uint32_t, std::uintptr_t* key) {
-  auto it = m_registry.find(std::to_string(root) + "\\" + Fold(subKey));
-  if (it == m_registry.end()) return platform::kErrorFileNotFound;
-  *key = m_nextHandle++;
-  m_handles[*key] = it->first;
-  ++openKeys;
-  return platform::kErrorSuccess;
-}
-
-std::int32_t FakeSystem::RegQueryValue(std::uintptr_t key, const std::string& valueName,
-                                       std::uint32_t* type, std::uint8_t* data,
-                                       std::uint32_t* size) {
-  registryReads.push_back(valueName);
-  auto h = m_handles.find(key);
-  if (h == m_handles.end()) return 6;  // ERROR_INVALID_HANDLE
-  const auto& values = m_registry[h->second];
-  auto v = values.find(Fold(valueName));
-  if (v == values.end()) return platform::kErrorFileNotFound;
-  const std::uint32_t length = static_cast<std::uint32_t>(v->second.data.size());
-  if (type != nullptr) *type = v->second.type;
-  if (length > *size) {
-    *size = length;
-    return platform::kErrorMoreData;
-  }
-  std::memcpy(data, v->second.data.data(), length);
-  *size = length;
-  return platform::kErrorSuccess;
-}
-
-std::int32_t FakeSystem::RegCloseKey(std::uintptr_t key) {
-  if (m_handles.erase(key) == 0) return 6;
-  --openKeys;
-  return platform::kErrorSuccess;
-}
 
 void FakeSystem::ShellExecute(const std::string& operation, const std::string& file,
                               const std::string& parameters, const std::string& directory,

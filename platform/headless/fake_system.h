@@ -1,6 +1,6 @@
 // The tests' system services: a clock the test sets and moves, a program directory of the
 // test's choosing (the settings file goes through the core's INI engine), a recorder of
-// exit-windows calls and of profile writes, a registry held in memory, and recorders of
+// power requests and of profile writes, the system-information program's answer, and recorders of
 // programs started and of shell "open" calls.
 #pragma once
 
@@ -24,10 +24,6 @@ class FakeSystem : public platform::System {
   struct ProfileWrite {
     std::string section, key, value;
     std::int32_t result;
-  };
-  struct RegValue {
-    std::uint32_t type;
-    std::string data;  // raw bytes
   };
   struct ShellCall {
     std::string operation, file, parameters, directory;
@@ -64,10 +60,9 @@ class FakeSystem : public platform::System {
   void SetPathSeparator(char c) { m_sep = c; }
   void SetSystemName(std::string name) { m_systemName = std::move(name); }
 
-  // Registry contents: a key path below a root (case-insensitive) and its values.
-  void SetRegistryValue(std::uint32_t root, const std::string& key, const std::string& name,
-                        std::uint32_t type, const std::string& data);
-  void AddRegistryKey(std::uint32_t root, const std::string& key);
+  // Whether the system-information program opens; every opening asked for.
+  void SetSystemInformation(bool opens) { m_systemInformation = opens; }
+  int systemInformationOpened = 0;
   // Files that QueryFile knows of.
   void SetFile(const std::string& path, platform::FileInfo info) { m_files[path] = info; }
   void SetStartResult(bool ok) { m_startResult = ok; }
@@ -119,8 +114,6 @@ class FakeSystem : public platform::System {
   std::vector<std::string> keepAwakeReasons;  // beside each call
   std::vector<ShellCall> shellCalls;
   std::vector<StartCall> startCalls;
-  int openKeys = 0;                        // keys opened and not yet closed
-  std::vector<std::string> registryReads;  // value names queried
 
   // platform::System
   platform::SessionCopy ClaimSessionCopy() override {
@@ -156,11 +149,10 @@ class FakeSystem : public platform::System {
     keepAwakeCalls.push_back(held);
     keepAwakeReasons.push_back(reason);
   }
-  std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
-                          std::uint32_t access, std::uintptr_t* key) override;
-  std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,
-                             std::uint8_t* data, std::uint32_t* size) override;
-  std::int32_t RegCloseKey(std::uintptr_t key) override;
+  bool OpenSystemInformation() override {
+    ++systemInformationOpened;
+    return m_systemInformation;
+  }
   void ShellExecute(const std::string& operation, const std::string& file,
                     const std::string& parameters, const std::string& directory, int show) override;
   bool StartProgram(const std::string& path, int show) override;
@@ -169,7 +161,6 @@ class FakeSystem : public platform::System {
 
  private:
   std::int32_t Suspend(platform::SleepKind kind, const platform::ExitRefusalHandler& refused);
-  static std::string Fold(std::string s);
   static int Index(platform::SleepKind kind) { return kind == platform::SleepKind::Sleep ? 0 : 1; }
   bool m_canSleep[2] = {false, false};
   std::optional<platform::ExitRefusal> m_sleepRefusal;
@@ -186,9 +177,7 @@ class FakeSystem : public platform::System {
   int m_failingFrom = 0;
   bool m_failingAll = false;
   bool NextWriteFails();
-  std::map<std::string, std::map<std::string, RegValue>> m_registry;  // folded key path
-  std::map<std::uintptr_t, std::string> m_handles;
-  std::uintptr_t m_nextHandle = 0x100;
+  bool m_systemInformation = false;
   std::map<std::string, platform::FileInfo> m_files;
   platform::System* m_previous = nullptr;
   std::optional<platform::ExitRefusal> m_refusal;

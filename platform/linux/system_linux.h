@@ -139,11 +139,6 @@ class LinuxSystem : public platform::System {
   // Inhibit("sleep:idle", kInhibitWho, kInhibitWhy, "block") on the bus, its descriptor kept
   // until let go. A QCoreApplication must exist.
   void KeepAwake(bool held, const std::string& reason) override;
-  std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
-                          std::uint32_t access, std::uintptr_t* key) override;
-  std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,
-                             std::uint8_t* data, std::uint32_t* size) override;
-  std::int32_t RegCloseKey(std::uintptr_t key) override;
   void ShellExecute(const std::string& operation, const std::string& file,
                     const std::string& parameters, const std::string& directory, int show) override;
   // The whole path is the program (blanks and all), started detached with no arguments.

@@ -343,6 +343,12 @@ void Win32System::KeepAwake(bool held, const std::string&) {
   SetThreadExecutionState(held ? ES_CONTINUOUS | ES_SYSTEM_REQUIRED : ES_CONTINUOUS);
 }
 
+bool Win32System::OpenSystemInformation() {
+  const std::optional<std::string> program = platform::SystemInformationProgram(
+      *this, [this](const std::string& path) { return QueryFile(path); });
+  return program && StartProgram(*program, platform::kSwShowNormal);
+}
+
 std::int32_t Win32System::RegOpenKey(std::uint32_t root, const std::string& subKey,
                                      std::uint32_t options, std::uint32_t access,
                                      std::uintptr_t* key) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/system.h"
+#include "platform/system_information.h"
 
 namespace vaskor::win32 {
 
@@ -47,7 +48,7 @@ void NoteResume();
 // own namespace ("Local\"), so that another session of the same user runs its own copy.
 std::wstring SessionCopyMutexName(std::wstring_view user);
 
-class Win32System : public platform::System {
+class Win32System : public platform::System, public platform::Registry {
  public:
   Win32System() = default;
   ~Win32System() override;
@@ -100,6 +101,9 @@ class Win32System : public platform::System {
   // page to UTF-8, and *size counts the converted bytes; other types are raw. A value too
   // long for *size is one whose stored (code page) bytes are: a text that fits there but not
   // once converted comes back cut at a character and ended with its NUL.
+  // The program SystemInformationProgram finds in this system's registry, started.
+  bool OpenSystemInformation() override;
+  // The registry, read only; texts converted from the system code page.
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
                           std::uint32_t access, std::uintptr_t* key) override;
   std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,

@@ -283,16 +283,9 @@ TEST(LinuxSystem, ShellOpenHandsTheLinkToTheDesktop) {
   EXPECT_EQ(catcher.urls[1], QUrl("mailto:vaskor@example.jp"));
 }
 
-TEST(LinuxSystem, RegistryHasNoKeysAndTheCurrentDirectoryIsTheProcesses) {
+TEST(LinuxSystem, HasNoSystemInformationProgramAndTheCurrentDirectoryIsTheProcesses) {
   LinuxSystem sys;
-  std::uintptr_t key = 0x55;
-  EXPECT_EQ(sys.RegOpenKey(platform::kHkeyLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO",
-                           0, platform::kKeyRead, &key),
-            platform::kErrorFileNotFound);
-  EXPECT_EQ(key, 0u);
-  std::uint32_t type = 0, size = 16;
-  std::uint8_t data[16] = {};
-  EXPECT_NE(sys.RegQueryValue(0, "PATH", &type, data, &size), platform::kErrorSuccess);
+  EXPECT_FALSE(sys.OpenSystemInformation());
   EXPECT_EQ(sys.CurrentDirectory(), fs::current_path().string());
 }
 
