@@ -39,7 +39,8 @@ bool ListedToolWindow(const forms::WindowDesign& design) {
 
 Qt::WindowFlags WindowFlagsFor(const forms::WindowDesign& design) {
   if (design.border == forms::Border::None) {
-    Qt::WindowFlags flags = (design.showInTaskbar ? Qt::Window : Qt::Tool) | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags =
+        (design.showInTaskbar ? Qt::Window : Qt::Tool) | Qt::FramelessWindowHint;
     if (design.staysOnTop) flags |= Qt::WindowStaysOnTopHint;
     return flags;
   }

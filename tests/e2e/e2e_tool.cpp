@@ -417,7 +417,8 @@ int Run(const std::vector<std::wstring>& a) {
   }
   if (cmd == L"foreground" && a.size() == 1) {
     const HWND front = GetForegroundWindow();
-    std::printf("0x%lx 0x%lx\n", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(front)),
+    std::printf("0x%lx 0x%lx\n",
+                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(front)),
                 static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(FocusOf(front))));
     return 0;
   }
