@@ -110,8 +110,15 @@ struct WindowDesign {
   bool startMinimized = false;
   bool neverShown = false;  // the hidden main window
   // False: Show makes the window visible on top without taking activation, so that an open
-  // menu or the window the user types in keeps it (the confirmation opens by itself).
+  // menu or the window the user types in keeps it and every key typed there stays there (the
+  // confirmation opens by itself). It asks for the user's attention instead (a flashing
+  // taskbar button, an urgency hint), and takes the activation only from the user's own press
+  // inside it: a window manager's or the system's offer of the focus as it opens is declined.
   bool activateOnShow = true;
+  // Kept above every other window for as long as it is open, a maximized window of another
+  // program included, whatever the window manager does with a window that opens without the
+  // activation (Win32: topmost; X11: _NET_WM_STATE_ABOVE).
+  bool staysOnTop = false;
   int clientWidth = 0, clientHeight = 0;  // twips
   std::optional<Rgb> backColor;
   WindowIcon icon = WindowIcon::Program;

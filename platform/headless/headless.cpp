@@ -206,6 +206,7 @@ void HeadlessWindow::Show() {
   if (m_design.neverShown) Fail("the hidden window " + m_design.name + " was shown");
   m_shown = true;
   ++m_showCount;
+  if (!m_design.activateOnShow) ++m_attentionCount;
   m_kit.log.push_back("show " + m_design.name);
 }
 

@@ -96,6 +96,9 @@ class HeadlessWindow : public forms::NativeWindow {
   bool alive() const { return m_alive; }
   bool shown() const { return m_shown; }
   int showCount() const { return m_showCount; }
+  // Shows that asked for the user's attention in place of the activation (a window that does
+  // not activate on showing asks at each show; one that stays on top is kept above the rest).
+  int attentionCount() const { return m_attentionCount; }
   bool TimerEnabled(const std::string& timer) const;
   HeadlessSurface& SurfaceOf(const std::string& control);
   forms::Rect outer() const { return m_outer; }
@@ -152,6 +155,7 @@ class HeadlessWindow : public forms::NativeWindow {
   bool m_alive = true;
   bool m_shown = false;
   int m_showCount = 0;
+  int m_attentionCount = 0;
   int m_bottomCalls = 0;
 };
 

@@ -136,6 +136,7 @@ class QtWindow : public forms::NativeWindow {
   void OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos);
   void OnMouseRelease(const std::string& control, Qt::MouseButton button, bool inside);
   void OnShown();
+  void AskForAttention();
   void OnFrameChanged();
   forms::WindowEvents& events() { return m_events; }
 

@@ -39,7 +39,10 @@ bool ListedToolWindow(const forms::WindowDesign& design) {
 
 Qt::WindowFlags WindowFlagsFor(const forms::WindowDesign& design) {
   if (design.border == forms::Border::None) {
-    return (design.showInTaskbar ? Qt::Window : Qt::Tool) | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags =
+        (design.showInTaskbar ? Qt::Window : Qt::Tool) | Qt::FramelessWindowHint;
+    if (design.staysOnTop) flags |= Qt::WindowStaysOnTopHint;
+    return flags;
   }
   Qt::WindowFlags flags;
   if (!design.showInTaskbar) {
@@ -57,6 +60,7 @@ Qt::WindowFlags WindowFlagsFor(const forms::WindowDesign& design) {
            Qt::WindowCloseButtonHint;
   if (design.minButton) flags |= Qt::WindowMinimizeButtonHint;
   if (design.maxButton) flags |= Qt::WindowMaximizeButtonHint;
+  if (design.staysOnTop) flags |= Qt::WindowStaysOnTopHint;
   return flags;
 }
 

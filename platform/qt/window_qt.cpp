@@ -173,6 +173,7 @@ void QtWindow::Show() {
     if (ListedToolWindow(m_design)) ListToolWindowOnX11AfterMap(m_widget);
     if (m_lowerWhenShown) m_widget->lower();
     PlaceExactly();
+    AskForAttention();
     return;
   }
   // Shown already: to the front, in whatever state the user left it.
@@ -182,6 +183,13 @@ void QtWindow::Show() {
   }
   m_widget->raise();
   if (!m_widget->isMinimized() && m_design.activateOnShow) m_widget->activateWindow();
+  AskForAttention();
+}
+
+void QtWindow::AskForAttention() {
+  // What stands for the focus the window did not take: on X11 _NET_WM_STATE_DEMANDS_ATTENTION,
+  // which a taskbar shows and the window manager takes off once the user turns to the window.
+  if (!m_design.activateOnShow && !m_widget->isActiveWindow()) QApplication::alert(m_widget);
 }
 
 void QtWindow::OnShown() {

@@ -46,6 +46,10 @@ void Win32Window::PaintLines(HDC dc) {
 }
 
 LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kLetOthersGoMessage) {
+    LetOthersGo();
+    return 0;
+  }
   if (msg == kReturnToNormalMessage) {
     ReturnToNormalRect();
     return 0;
@@ -135,6 +139,9 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         if (!(pos->flags & SWP_NOZORDER)) pos->hwndInsertAfter = HWND_BOTTOM;
       }
+      break;
+    case WM_MOUSEACTIVATE:
+      if (!m_design.activateOnShow) return OnMouseActivate(wParam, lParam);
       break;
     case WM_MBUTTONDOWN:
       // Also the tray callback, whose lParam carries the mouse message where a real press has

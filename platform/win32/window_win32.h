@@ -109,6 +109,12 @@ class Win32Window : public forms::NativeWindow {
   void RequestClose(int origin);
   void MoveTabStopToSelection(const Win32Control& option);
   void ClearOtherOptions(const Win32Control& option);
+  // A window that opens by itself (attention_win32.cpp): shown above the others without the
+  // activation, asking for attention; activated only by the user's press inside it.
+  void ShowWithoutActivation();
+  LRESULT OnMouseActivate(WPARAM wParam, LPARAM lParam);
+  void HoldBackOthers();
+  void LetOthersGo();
   bool KeptUnderByHiding() const;
   void WatchCover();
   void EndCoverWatch();
@@ -145,6 +151,9 @@ class Win32Window : public forms::NativeWindow {
   static constexpr UINT_PTR kCoverTimer = 0xB0770;
   static constexpr UINT kReturnToNormalMessage = WM_APP + 0x71;
   bool m_sessionCloseAsked = false;
+  bool m_pressedByUser = false;  // a press of the user's inside it: it may be activated now
+  std::vector<HWND> m_heldBack;  // the thread's windows marked as taking no activation
+  static constexpr UINT kLetOthersGoMessage = WM_APP + 0x72;
   // Expires when the object goes; handlers hold a weak copy across an event, after which the
   // object may be gone (a close from inside the event deletes nothing, but a reopening does).
   std::shared_ptr<bool> m_life = std::make_shared<bool>(true);

@@ -15,6 +15,9 @@
 //   e2e_tool click HWND CHILD-TEXT                 left press and release on a child control
 //   e2e_tool rclick HWND CHILD-TEXT                right press and release on a child control
 //   e2e_tool zlist                                 the visible top-level windows, top first
+//   e2e_tool middle HWND CHILD-TEXT                the child control's middle on the screen: X Y
+//   e2e_tool text HWND                             the text of the window's first edit control
+//   e2e_tool foreground                            the foreground window and its focused control
 //   e2e_tool press HWND CHILD-TEXT                 BM_CLICK on a child button
 //   e2e_tool type HWND INPUT...                    real key input (SendInput) to the window,
 //                                                  brought to the front: an INPUT "{tab}",
@@ -393,6 +396,30 @@ int Run(const std::vector<std::wstring>& a) {
       std::printf("0x%lx %s %s\n", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(h)),
                   Narrow(cls).c_str(), Narrow(Text(h)).c_str());
     }
+    return 0;
+  }
+  if (cmd == L"middle" && a.size() == 3) {
+    HWND child = FindChild(ParseHwnd(a[1]), a[2]);
+    RECT r{};
+    if (!child || !GetWindowRect(child, &r)) return 1;
+    std::printf("%ld %ld\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return 0;
+  }
+  if (cmd == L"text" && a.size() == 2) {
+    HWND edit = FindWindowExW(ParseHwnd(a[1]), nullptr, L"Edit", nullptr);
+    if (!edit) return 1;
+    const LRESULT length = SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(edit, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    std::printf("%s\n", Narrow(text).c_str());
+    return 0;
+  }
+  if (cmd == L"foreground" && a.size() == 1) {
+    const HWND front = GetForegroundWindow();
+    std::printf("0x%lx 0x%lx\n",
+                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(front)),
+                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(FocusOf(front))));
     return 0;
   }
   if (cmd == L"loaded" && a.size() == 3) return Loaded(ParseHwnd(a[1]), a[2]) ? 0 : 1;

@@ -547,6 +547,10 @@ TEST_F(NeverUnasked, TheConfirmationOpensWithoutTakingActivationAndDrawsInsideIt
   auto& check = W("CheckForm");
   EXPECT_FALSE(check.design().activateOnShow);
   EXPECT_TRUE(W("TimerFrm").design().activateOnShow);
+  // Above the user's windows, and asking for attention as it opens, where it takes no keys.
+  EXPECT_TRUE(check.design().staysOnTop);
+  EXPECT_EQ(check.attentionCount(), 1);
+  EXPECT_EQ(W("TimerFrm").attentionCount(), 0);
   kit.FireTimers(100);
   const auto& bar = check.SurfaceOf("PictureBar");
   // Two pixels of sunken border on each side of the 4215 x 375 twips box.
