@@ -152,6 +152,7 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         FollowCover();
         return 0;
       }
+      if (!TakesGuardedPress(m_hwnd, lParam)) return 0;
       m_events.MouseDown("", MouseButton(msg), static_cast<float>(GET_X_LPARAM(lParam) * Tpp()),
                          static_cast<float>(GET_Y_LPARAM(lParam) * TppY()));
       return 0;
@@ -185,6 +186,7 @@ LRESULT Win32Window::PictureMessage(Win32Control& c, UINT msg, WPARAM wParam, LP
         FollowCover();
         return 0;
       }
+      if (!TakesGuardedPress(hwnd, lParam)) return 0;
       if (!ControlMouseDown(c, msg, lParam)) return 0;
       SetCapture(hwnd);
       c.pressed = true;
@@ -208,6 +210,7 @@ LRESULT Win32Window::PictureMessage(Win32Control& c, UINT msg, WPARAM wParam, LP
         FollowCover();
         return 0;
       }
+      if (!TakesGuardedPress(hwnd, lParam)) return 0;
       ControlMouseDown(c, msg, lParam);
       return 0;
     default:
