@@ -59,10 +59,11 @@ int TrayMouseMessage(QSystemTrayIcon::ActivationReason reason);
 bool StatusNotifierHostRegistered();
 
 // Where a pop-up menu of the given size goes for a click at the point on a screen: its corner
-// beside the point, opening right and down, or left and up where it would cross the screen's
-// edge, so that the point lies outside it (as the system places a menu near an
-// edge; a menu pushed back inside would put the cursor on an item, for a double click's second
-// press to choose).
+// just outside the clearance square about the point (forms::kMenuClearancePx), opening right
+// and down, or left and up where it would cross the screen's edge, so that neither the point
+// nor the pixels a second click drifts lie on it (as the system places a menu near an edge; a
+// menu pushed back inside would put the cursor on an item, for a double click's second press
+// to choose).
 QPoint MenuPlacement(QPoint at, QSize size, const QRect& screen);
 
 // Fills a Qt menu from a menu tree: submenus, separators ("-"), and leaf actions whose data is
