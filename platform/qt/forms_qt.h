@@ -134,7 +134,9 @@ class QtWindow : public forms::NativeWindow {
   bool OnEnter();
   bool OnEscape();
   void OnFocusChanged(QWidget* now);
-  void OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos);
+  // timestamp: the input's own time (the server's, on X11).
+  void OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos,
+                    std::uint64_t timestamp);
   void OnMouseRelease(const std::string& control, Qt::MouseButton button, bool inside);
   void OnShown();
   void OnFrameChanged();
@@ -152,6 +154,9 @@ class QtWindow : public forms::NativeWindow {
   void ArmAligned(TimerEntry& t);
   void OnTimeout(TimerEntry& t);
   void KeepBelow();
+  // Whether a press of that time is the window's own, where it guards its presses
+  // (x11_presses_qt.h); off X11 every press is.
+  bool TakesGuardedPress(std::uint64_t timestamp) const;
   // Clicks the command button of that role (default, cancel) when it can be pressed; false
   // when the design has none.
   bool PressRoleButton(bool forms::ControlDesign::*role);
