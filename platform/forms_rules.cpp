@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/forms.h"
 
@@ -35,6 +36,28 @@ bool SecondAlignedTickIsEarly(int millisecondsIntoSecond) {
 }
 
 int TrayMouseMessage(std::uint32_t lParam) { return static_cast<int>(lParam & 0xFFFFu); }
+
+bool SecondOfDoubleClick(std::int64_t msSincePrevious, int dx, int dy,
+                         const DoubleClickSpan& span) {
+  // A press older than the one before it (input queued out of order) counts as soon after it.
+  return msSincePrevious < span.ms && std::abs(dx) <= span.halfWidth &&
+         std::abs(dy) <= span.halfHeight;
+}
+
+bool GuardedWindowTakesPress(const PressHistory& history, const DoubleClickSpan& span) {
+  if (history.msSinceCovered && *history.msSinceCovered < span.ms) return false;
+  return !(history.msSincePreviousPress &&
+           SecondOfDoubleClick(*history.msSincePreviousPress, history.dx, history.dy, span));
+}
+
+bool NearMenuOpening(int dx, int dy) {
+  return std::abs(dx) <= kMenuClearancePx && std::abs(dy) <= kMenuClearancePx;
+}
+
+bool MenuSwallowsPress(std::int64_t msSinceOpening, int dx, int dy, bool onMenu,
+                       const DoubleClickSpan& span) {
+  return msSinceOpening < span.ms && (onMenu || NearMenuOpening(dx, dy));
+}
 
 BoxSpec BoxSpecFor(unsigned style) {
   BoxSpec spec;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vaskor::forms {
@@ -37,6 +38,44 @@ inline constexpr int kWmLButtonDblClk = 515;
 inline constexpr int kWmRButtonDown = 516;
 inline constexpr int kWmMButtonDown = 519;
 int TrayMouseMessage(std::uint32_t lParam);
+
+// The double-click span of the system: the time (ms) and the distance (pixels either way, a
+// Win32 double-click rectangle's half size) within which a second press makes a double click.
+struct DoubleClickSpan {
+  int ms = 500;
+  int halfWidth = 2, halfHeight = 2;
+};
+// Whether a press that came msSincePrevious after the one before it, dx, dy pixels away from
+// it, is the second press of a double click (as the systems count one: sooner than the time,
+// within the distance either way).
+bool SecondOfDoubleClick(std::int64_t msSincePrevious, int dx, int dy, const DoubleClickSpan& span);
+
+// A window that guards its presses (WindowDesign::guardsPresses) takes a press only where its
+// user can have meant it: nothing covered the window during the double-click time before the
+// press, and the press is not the second of a double click, wherever the first one landed.
+// What a backend knows of a press on such a window: the time since the press before it,
+// anywhere on the screen, and how far away that one was; the time since another window last
+// covered any part of it (none: it was never covered since it was shown).
+struct PressHistory {
+  std::optional<std::int64_t> msSincePreviousPress;
+  int dx = 0, dy = 0;
+  std::optional<std::int64_t> msSinceCovered;
+};
+bool GuardedWindowTakesPress(const PressHistory& history, const DoubleClickSpan& span);
+
+// Pop-up menus keep clear of the point they open at: no pixel within kMenuClearancePx of it,
+// either way, belongs to the menu (a 17 x 17 square centred on the point stays free), so that a
+// second click drifting a few pixels lands on no item. The offset from the point to the
+// menu's corner on the side it opens to, and the corner on the other side:
+inline constexpr int kMenuClearancePx = 8;
+// The clicks that opened a menu belong to what they were made on: a press that comes within
+// the double-click time of the menu's opening, on the menu or within the clearance of the
+// opening point, is swallowed with its release, so that it chooses no item wherever it lands;
+// before any press, a release within the clearance is the opening press's own. Elsewhere a
+// press closes the menu as any press outside it does.
+bool NearMenuOpening(int dx, int dy);
+bool MenuSwallowsPress(std::int64_t msSinceOpening, int dx, int dy, bool onMenu,
+                       const DoubleClickSpan& span);
 
 // What a message box's style word (the Win32 MB_* values) asks for.
 enum class BoxIcon { None, Error, Question, Warning, Information };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/forms_rules.h"
 
@@ -135,7 +136,7 @@ const HeadlessWindow::ControlState& HeadlessWindow::Control(const std::string& n
 void HeadlessWindow::ClickOn(const std::string& control) {
   if (!m_alive) Fail("click on closed window " + m_design.name);
   ControlState& c = Control(control);
-  if (!c.enabled) return;
+  if (!c.enabled || !TakesPress(control, 0, 0)) return;
   if (c.design->kind == forms::Kind::OptionButton) {
     if (c.value) return;  // already selected: nothing changes, nothing to report
     for (auto& [name, other] : m_controls) {
@@ -174,8 +175,28 @@ bool HeadlessWindow::RequestClose(int origin) {
   return m_events.CloseRequested(origin);
 }
 
+void HeadlessWindow::SetCovered(bool covered) {
+  if (covered || m_covered) m_coveredMs = m_kit.inputMs;
+  m_covered = covered;
+}
+
+bool HeadlessWindow::TakesPress(const std::string& control, float x, float y) {
+  if (!m_design.guardsPresses) return true;
+  const forms::Rect at = control.empty() ? forms::Rect{} : ControlRect(control);
+  const int tpp = m_kit.m_tpp;
+  forms::PressHistory history = m_kit.Pressed((m_outer.left + at.left + static_cast<int>(x)) / tpp,
+                                              (m_outer.top + at.top + static_cast<int>(y)) / tpp);
+  if (m_covered) {
+    history.msSinceCovered = 0;
+  } else if (m_coveredMs) {
+    history.msSinceCovered = m_kit.inputMs - *m_coveredMs;
+  }
+  return forms::GuardedWindowTakesPress(history, m_kit.doubleClick);
+}
+
 void HeadlessWindow::PressMouse(const std::string& control, int button, float x, float y) {
   if (!control.empty()) Control(control);
+  if (!TakesPress(control, x, y)) return;
   m_events.MouseDown(control, button, x, y);
   if (button == forms::kLeftButton && !control.empty() && m_alive &&
       Control(control).design->kind == forms::Kind::PictureBox)
@@ -358,6 +379,20 @@ std::uint32_t HeadlessWindow::IconHandle() const {
 // --- toolkit -------------------------------------------------------------------------------
 
 HeadlessToolkit::HeadlessToolkit() = default;
+
+forms::PressHistory HeadlessToolkit::Pressed(int xPixel, int yPixel) {
+  inputMs += std::exchange(nextPressGapMs, kQuietGapMs);
+  forms::PressHistory history;
+  if (m_lastPress) {
+    history.msSincePreviousPress = inputMs - m_lastPress->ms;
+    history.dx = xPixel - m_lastPress->x;
+    history.dy = yPixel - m_lastPress->y;
+  }
+  m_lastPress = Press{inputMs, xPixel, yPixel};
+  return history;
+}
+
+void HeadlessToolkit::PressElsewhere(int xPixel, int yPixel) { Pressed(xPixel, yPixel); }
 HeadlessToolkit::~HeadlessToolkit() = default;
 
 void HeadlessToolkit::SetScreen(int widthPixels, int heightPixels, int twipsPerPixel) {

@@ -85,7 +85,12 @@ class HeadlessWindow : public forms::NativeWindow {
   void PressEsc();    // the cancel button
   // A close request of the given origin; true when the window closed.
   bool RequestClose(int origin);
+  // A press of a mouse button over a control at (x, y) twips in it (a left press on a picture
+  // box is its click as well). On a window that guards its presses the press comes at the
+  // toolkit's input clock and may be no press of the window's (see HeadlessToolkit::inputMs).
   void PressMouse(const std::string& control, int button, float x = 0, float y = 0);
+  // Another window comes to lie over this one, or goes from over it, now (the input clock).
+  void SetCovered(bool covered);
   void ChooseFromSystemMenu(const std::string& item) { m_events.MenuChosen(item); }
   void OpenSystemMenu() { m_events.MenuOpening(); }
   // Fires a timer once if it is enabled; returns whether it fired.
@@ -140,6 +145,8 @@ class HeadlessWindow : public forms::NativeWindow {
     int points = 0;                       // the design font's shown size
   };
   void FitText(std::size_t index);
+  // Whether a press at (x, y) twips in the control is the window's (see PressMouse).
+  bool TakesPress(const std::string& control, float x, float y);
   ControlState& Control(const std::string& name);
   const ControlState& Control(const std::string& name) const;
   const forms::ControlDesign* ButtonWithRole(bool isDefault) const;
@@ -157,6 +164,8 @@ class HeadlessWindow : public forms::NativeWindow {
   int m_showCount = 0;
   int m_attentionCount = 0;
   int m_bottomCalls = 0;
+  bool m_covered = false;
+  std::optional<std::int64_t> m_coveredMs;  // when another window last lay over it
 };
 
 class HeadlessToolkit : public forms::Toolkit {
@@ -222,6 +231,16 @@ class HeadlessToolkit : public forms::Toolkit {
   // The host opens that menu: the icon's window hears of it first.
   void OpenTrayMenu();
 
+  // Presses of a window that guards them: the input clock (ms) and the system's double-click
+  // span. Each press moves the clock on by nextPressGapMs, which then goes back to a gap longer
+  // than any double click; a test sets it for a press that follows the one before closely.
+  static constexpr int kQuietGapMs = 10000;
+  std::int64_t inputMs = 0;
+  int nextPressGapMs = kQuietGapMs;
+  forms::DoubleClickSpan doubleClick{500, 2, 2};
+  // A press on another program's window at that screen pixel.
+  void PressElsewhere(int xPixel, int yPixel);
+
   // Life events: "create X", "show X", "destroy X", "modal X", "box <text>", "menu <owner>".
   std::vector<std::string> log;
 
@@ -261,6 +280,14 @@ class HeadlessToolkit : public forms::Toolkit {
   int m_screenLeft = 0, m_screenTop = 0;
   std::uint32_t m_trayWindow = 0;
   std::uint32_t m_nextHandle = 0x10010;
+  struct Press {
+    std::int64_t ms;
+    int x, y;
+  };
+  std::optional<Press> m_lastPress;
+  // Moves the input clock to a press at that screen pixel; returns what is known of the press
+  // before it.
+  forms::PressHistory Pressed(int xPixel, int yPixel);
 };
 
 }  // namespace vaskor::headless

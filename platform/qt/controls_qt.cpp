@@ -270,7 +270,7 @@ bool Receiver::eventFilter(QObject* o, QEvent* e) {
     QPointF pos = me->position();
     // A bordered box measures from the inside of its border.
     if (auto* frame = qobject_cast<QFrame*>(o)) pos -= frame->contentsRect().topLeft();
-    m_owner->OnMousePress(ControlName(o), me->button(), pos);
+    m_owner->OnMousePress(ControlName(o), me->button(), pos, me->timestamp());
     return true;
   }
   if (e->type() == QEvent::MouseButtonRelease) {

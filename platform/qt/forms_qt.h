@@ -59,10 +59,11 @@ int TrayMouseMessage(QSystemTrayIcon::ActivationReason reason);
 bool StatusNotifierHostRegistered();
 
 // Where a pop-up menu of the given size goes for a click at the point on a screen: its corner
-// beside the point, opening right and down, or left and up where it would cross the screen's
-// edge, so that the point lies outside it (as the system places a menu near an
-// edge; a menu pushed back inside would put the cursor on an item, for a double click's second
-// press to choose).
+// just outside the clearance square about the point (forms::kMenuClearancePx), opening right
+// and down, or left and up where it would cross the screen's edge, so that neither the point
+// nor the pixels a second click drifts lie on it (as the system places a menu near an edge; a
+// menu pushed back inside would put the cursor on an item, for a double click's second press
+// to choose).
 QPoint MenuPlacement(QPoint at, QSize size, const QRect& screen);
 
 // Fills a Qt menu from a menu tree: submenus, separators ("-"), and leaf actions whose data is
@@ -133,7 +134,9 @@ class QtWindow : public forms::NativeWindow {
   bool OnEnter();
   bool OnEscape();
   void OnFocusChanged(QWidget* now);
-  void OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos);
+  // timestamp: the input's own time (the server's, on X11).
+  void OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos,
+                    std::uint64_t timestamp);
   void OnMouseRelease(const std::string& control, Qt::MouseButton button, bool inside);
   void OnShown();
   void AskForAttention();
@@ -152,6 +155,9 @@ class QtWindow : public forms::NativeWindow {
   void ArmAligned(TimerEntry& t);
   void OnTimeout(TimerEntry& t);
   void KeepBelow();
+  // Whether a press of that time is the window's own, where it guards its presses
+  // (x11_presses_qt.h); off X11 every press is.
+  bool TakesGuardedPress(std::uint64_t timestamp) const;
   // Clicks the command button of that role (default, cancel) when it can be pressed; false
   // when the design has none.
   bool PressRoleButton(bool forms::ControlDesign::*role);

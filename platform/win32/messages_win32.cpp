@@ -159,6 +159,7 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         FollowCover();
         return 0;
       }
+      if (!TakesGuardedPress(m_hwnd, lParam)) return 0;
       m_events.MouseDown("", MouseButton(msg), static_cast<float>(GET_X_LPARAM(lParam) * Tpp()),
                          static_cast<float>(GET_Y_LPARAM(lParam) * TppY()));
       return 0;
@@ -192,6 +193,7 @@ LRESULT Win32Window::PictureMessage(Win32Control& c, UINT msg, WPARAM wParam, LP
         FollowCover();
         return 0;
       }
+      if (!TakesGuardedPress(hwnd, lParam)) return 0;
       if (!ControlMouseDown(c, msg, lParam)) return 0;
       SetCapture(hwnd);
       c.pressed = true;
@@ -215,6 +217,7 @@ LRESULT Win32Window::PictureMessage(Win32Control& c, UINT msg, WPARAM wParam, LP
         FollowCover();
         return 0;
       }
+      if (!TakesGuardedPress(hwnd, lParam)) return 0;
       ControlMouseDown(c, msg, lParam);
       return 0;
     default:

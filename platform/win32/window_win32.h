@@ -86,8 +86,10 @@ class Win32Window : public forms::NativeWindow {
   void Attach(HWND hwnd) { m_hwnd = hwnd; }  // WM_NCCREATE
   void Detach();                             // WM_NCDESTROY: the native window is gone
   // A window sent to the bottom where the desktop stacks the windows itself (bottom_win32.cpp):
-  // hidden while another window lies over it, shown again once none does. Entered from the
-  // event hook of the watch, from its timer and wherever the window goes to the bottom.
+  // hidden while another window lies over it, shown again once none does. A window that guards
+  // its presses is followed the same way everywhere, to know when it was last covered. Entered
+  // from the event hook of the watch, from its timer, at a guarded press and wherever the
+  // window goes to the bottom.
   void FollowCover();
 
  private:
@@ -122,6 +124,12 @@ class Win32Window : public forms::NativeWindow {
   // A press on `target` (this window or a control of it) at a point that another window
   // covers: the press was meant for that window.
   bool PressIsCovered(HWND target, LPARAM lParam) const;
+  // A window that guards its presses (presses_win32.cpp): the desktop's presses are watched
+  // while it is shown, and a press on `target` (the window or a control of it) is its own only
+  // as forms::GuardedWindowTakesPress says.
+  void BeginGuard();
+  void EndGuard();
+  bool TakesGuardedPress(HWND target, LPARAM lParam);
   RECT NormalRect() const;
   void SetNormalRect(const RECT& rect);
   HBRUSH BackBrush() const;
@@ -137,6 +145,11 @@ class Win32Window : public forms::NativeWindow {
   UniqueBrush m_backBrush;  // when the design gives a back colour
   bool m_sentToBottom = false;
   bool m_shownByDesign = false;  // shown, though maybe hidden under a covering window
+  // The cover as last followed: another window over the window now, and when one last was
+  // (GetTickCount64).
+  bool m_coveredNow = false;
+  std::optional<ULONGLONG> m_lastCovered;
+  bool m_guarding = false;
   // Where a minimized window goes back to (its normal rectangle, screen coordinates): under
   // Wine a restore through the window manager brings it back where the manager first put it.
   std::optional<RECT> m_restoreTo;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/forms.h"
@@ -51,6 +53,81 @@ TEST(FormsRules, SecondAlignedTicksFireJustAfterTheNextSecond) {
   EXPECT_FALSE(SecondAlignedTickIsEarly(4));
   EXPECT_FALSE(SecondAlignedTickIsEarly(949));
   EXPECT_TRUE(SecondAlignedTickIsEarly(950));
+}
+
+TEST(FormsRules, AGuardedWindowTakesOnlyPressesItsUserCanHaveMeant) {
+  const DoubleClickSpan span{500, 2, 2};
+  using Ms = std::optional<std::int64_t>;
+  const struct {
+    Ms sincePrevious;
+    int dx, dy;
+    Ms sinceCovered;
+    bool taken;
+  } cases[] = {
+      // Never covered, no press before: a deliberate click.
+      {{}, 0, 0, {}, true},
+      // The second press of a double click, wherever the first landed.
+      {80, 0, 0, {}, false},
+      {499, 2, -2, {}, false},
+      {300, -2, 1, 20000, false},
+      // Input queued out of order is no later than the press before it.
+      {-5, 0, 0, {}, false},
+      // A press after the double-click time, or beyond its distance, begins a click of its own.
+      {500, 0, 0, {}, true},
+      {80, 3, 0, {}, true},
+      {80, 0, -3, {}, true},
+      // Uncovered a moment ago: the window that lay over it took the first click.
+      {{}, 0, 0, 0, false},
+      {900, 40, 0, 120, false},
+      {900, 40, 0, 499, false},
+      {{}, 0, 0, -30, false},
+      {900, 40, 0, 500, true},
+      {520, 0, 0, 20000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sincePrevious.value_or(-1) << " ms, " << c.dx << ","
+                                    << c.dy << ", covered " << c.sinceCovered.value_or(-1));
+    EXPECT_EQ(GuardedWindowTakesPress({c.sincePrevious, c.dx, c.dy, c.sinceCovered}, span),
+              c.taken);
+  }
+  // The span is the system's: a wider rectangle and a longer time reach further.
+  EXPECT_FALSE(GuardedWindowTakesPress({700, 4, 4, {}}, {800, 4, 4}));
+  EXPECT_TRUE(GuardedWindowTakesPress({700, 5, 4, {}}, {800, 4, 4}));
+}
+
+TEST(FormsRules, AMenuSwallowsThePressesOfTheClicksThatOpenedIt) {
+  const DoubleClickSpan span{400, 5, 5};
+  const struct {
+    std::int64_t ms;
+    int dx, dy;
+    bool onMenu, swallowed;
+  } cases[] = {
+      // Within the double-click time: anywhere on the menu, and at the opening point.
+      {80, 4, 4, true, true},
+      {300, 120, 60, true, true},
+      {399, -30, -200, true, true},
+      {80, 0, 0, false, true},
+      {300, -8, 8, false, true},
+      {300, 8, -8, false, true},
+      {-20, 4, 4, true, true},
+      // Off the menu and away from the point a press closes it; after the time it is the user's.
+      {80, 9, 0, false, false},
+      {80, 0, -9, false, false},
+      {400, 4, 4, true, false},
+      {400, 0, 0, false, false},
+      {5000, 2, 2, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ms << " ms at " << c.dx << "," << c.dy
+                                    << (c.onMenu ? " on the menu" : " off it"));
+    EXPECT_EQ(MenuSwallowsPress(c.ms, c.dx, c.dy, c.onMenu, span), c.swallowed);
+  }
+  // The clearance is a square of 17 pixels centred on the point.
+  for (int d = -kMenuClearancePx; d <= kMenuClearancePx; ++d) {
+    EXPECT_TRUE(NearMenuOpening(d, -d)) << d;
+    EXPECT_FALSE(NearMenuOpening(d, kMenuClearancePx + 1)) << d;
+    EXPECT_FALSE(NearMenuOpening(-kMenuClearancePx - 1, d)) << d;
+  }
 }
 
 TEST(FormsRules, TheTrayCallbackCarriesTheMouseMessageInTheLowWord) {

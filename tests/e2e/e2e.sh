@@ -368,7 +368,10 @@ for choice in "休止状態 1 00000001,00000000,00000000" "スリープ 2 000000
   read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no short menu for $name"
   for _ in $(seq 100); do [ "$(asked)" -gt "$before" ] && break; sleep 0.05; done
   [ "$(asked)" -gt "$before" ] || fail "the power capabilities were not asked as the menu opened"
-  # The last item stands just above the bottom border, スリープ one item higher.
+  # The last item stands just above the bottom border, スリープ one item higher. A click
+  # sooner than the double-click time after the menu opened would be taken for the second click
+  # of the one that opened it.
+  sleep 0.6
   xdotool mousemove $(((ml + mr) / 2)) $((mb - 9 - (row - 1) * item)) click 1
   for _ in $(seq 100); do suspends | grep -qx "$args" && break; sleep 0.05; done
   suspends | grep -qx "$args" || fail "$name: no SetSuspendState($args): $(suspends | tr '\n' ' ')"
@@ -451,7 +454,9 @@ sleep 1
 eval "$(xdotool getwindowgeometry --shell "$tw")"
 xdotool mousemove $((X + 10)) $((Y + HEIGHT / 2)) click 3
 read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no menu after the right click on the icon"
-# 常駐終了 is the last item: just above the menu's bottom border.
+# 常駐終了 is the last item: just above the menu's bottom border; chosen once the menu has been
+# open longer than a double click takes.
+sleep 0.6
 xdotool mousemove $(((ml + mr) / 2)) $((mb - 9)) click 1
 for _ in $(seq 100); do kill -0 "$vaskor" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$vaskor" 2>/dev/null; then fail "vaskor.exe still runs after 常駐終了 chosen by real clicks"; fi

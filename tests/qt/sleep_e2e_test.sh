@@ -110,6 +110,9 @@ click_row() { # WINDOW N
   local y=${row_y[$1.$2]:-} WIDTH HEIGHT
   [ -n "$y" ] || fail "no row $2 was read of the menu"
   eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+  # A click sooner than a double click's time after the menu opened is taken for the second
+  # click of the one that opened it.
+  sleep 0.5
   xdotool mousemove --window "$1" $((WIDTH / 2)) "$y" click 1
 }
 

@@ -305,6 +305,90 @@ TEST_F(CornerButton, ExitFromItsMenuEndsTheProgram) {
   EXPECT_EQ(std::memcmp(&kit.trayCalls[1].record, &kit.trayCalls[0].record, 88), 0);
 }
 
+// What came before a press on the button: the maximized window's close box over the corner
+// clicked (that window gone at once, the button uncovered under the pointer), a press elsewhere,
+// or nothing; then the press on the button that many ms after the one before.
+struct StrayCase {
+  const char* what;
+  bool closeBoxFirst;          // the first click was on a window over the button
+  int elsewhereX, elsewhereY;  // else a press at that screen pixel first (-1: none)
+  int gapMs;
+  int button;
+  bool taken;
+};
+
+class CornerButtonPresses : public ProgramTest, public ::testing::WithParamInterface<StrayCase> {};
+
+TEST_P(CornerButtonPresses, TakesOnlyThePressesItsUserCanHaveMeant) {
+  const StrayCase& c = GetParam();
+  Start();
+  auto& corner = W("EForm");
+  // The button's pixels: 1008..1023, 0..13 on the 1024-pixel screen.
+  if (c.closeBoxFirst) {
+    corner.SetCovered(true);
+    kit.PressElsewhere(1015, 6);
+    corner.SetCovered(false);
+  } else if (c.elsewhereX >= 0) {
+    kit.PressElsewhere(c.elsewhereX, c.elsewhereY);
+  }
+  kit.nextPressGapMs = c.gapMs;
+  corner.PressMouse("ExitPic", c.button, 7 * 15, 6 * 15);
+  const bool right = c.button == forms::kRightButton;
+  EXPECT_EQ(right ? !kit.menus.empty() : !sys.exitCalls.empty(), c.taken);
+  if (right) {
+    EXPECT_TRUE(sys.exitCalls.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CornerButtonPresses,
+    ::testing::Values(
+        StrayCase{"double click on the close box", true, -1, -1, 80, forms::kLeftButton, false},
+        StrayCase{"slow double click on the close box", true, -1, -1, 450, forms::kLeftButton,
+                  false},
+        StrayCase{"the close box, then a click of its own", true, -1, -1, 600, forms::kLeftButton,
+                  true},
+        StrayCase{"the second of a double click begun on another window", false, 1013, 7, 300,
+                  forms::kLeftButton, false},
+        StrayCase{"a quick click away from an earlier one", false, 900, 300, 300,
+                  forms::kLeftButton, true},
+        StrayCase{"a click long after one on another window", false, 1013, 7, 700,
+                  forms::kLeftButton, true},
+        StrayCase{"a right double click on the close box", true, -1, -1, 120, forms::kRightButton,
+                  false},
+        StrayCase{"a right click of its own", false, -1, -1, 120, forms::kRightButton, true}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
+
+// The second and the third press of a triple click on the close box, and the close boxes of two
+// maximized windows closed in a row: none asks; the next deliberate click does.
+TEST_F(CornerButtonPresses, ATripleClickAndTwoCloseBoxesInARowAskNothing) {
+  Start();
+  auto& corner = W("EForm");
+  corner.SetCovered(true);
+  kit.PressElsewhere(1015, 6);
+  corner.SetCovered(false);
+  for (int press = 0; press < 2; ++press) {
+    kit.nextPressGapMs = 300;
+    corner.ClickOn("ExitPic");
+  }
+  // Two windows over it: the first close box uncovers the second, the second the button.
+  corner.SetCovered(true);
+  kit.PressElsewhere(1015, 6);
+  kit.nextPressGapMs = 350;
+  kit.PressElsewhere(1015, 6);
+  corner.SetCovered(false);
+  kit.nextPressGapMs = 350;
+  corner.PressMouse("ExitPic", forms::kLeftButton);
+  EXPECT_TRUE(sys.exitCalls.empty());
+  kit.nextPressGapMs = 800;
+  corner.PressMouse("ExitPic", forms::kLeftButton);
+  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{1});
+}
+
 // --- exit ----------------------------------------------------------------------------------
 
 class Exit : public ProgramTest {};
