@@ -386,7 +386,7 @@ TEST_F(CornerButtonPresses, ATripleClickAndTwoCloseBoxesInARowAskNothing) {
   EXPECT_TRUE(sys.exitCalls.empty());
   kit.nextPressGapMs = 800;
   corner.PressMouse("ExitPic", forms::kLeftButton);
-  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{1});
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>{kOrdinary});
 }
 
 // --- exit ----------------------------------------------------------------------------------
