@@ -166,7 +166,9 @@ TEST_F(QtWindowTest, ClientAreaAndControlsStandWhereTheDesignPutsThem) {
   EXPECT_EQ(title->font().pointSize(), 18);
   EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   EXPECT_TRUE(title->alignment() & Qt::AlignHCenter);
-  EXPECT_TRUE(title->wordWrap());  // broken at its width, like the system's static text
+  // Broken into lines by the window (forms::BreakIntoLines), never by Qt between any two
+  // Japanese characters.
+  EXPECT_FALSE(title->wordWrap());
   EXPECT_EQ(dialog.Window().Text("Title"), "見出し");
   dialog.Window().SetText("Title", "別の見出し");
   EXPECT_EQ(title->text(), QString::fromUtf8("別の見出し"));
