@@ -56,6 +56,7 @@ class FakeSystem : public platform::System {
   void SetExecutableDirectory(std::string dir) { m_exeDir = std::move(dir); }
   void SetPathSeparator(char c) { m_sep = c; }
   void SetSystemName(std::string name) { m_systemName = std::move(name); }
+  void SetNtShutdownLimit(bool limited) { m_ntShutdownLimit = limited; }
 
   // Registry contents: a key path below a root (case-insensitive) and its values.
   void SetRegistryValue(std::uint32_t root, const std::string& key, const std::string& name,
@@ -116,6 +117,7 @@ class FakeSystem : public platform::System {
   std::string ExecutableDirectory() override { return m_exeDir; }
   char PathSeparator() const override { return m_sep; }
   std::string SystemName() const override { return m_systemName; }
+  bool HasNtShutdownLimit() const override { return m_ntShutdownLimit; }
   std::string GetProfileString(const std::string& section, const std::string& key,
                                const std::string& defaultValue, std::size_t bufferSize,
                                const std::string& path) override;
@@ -154,6 +156,7 @@ class FakeSystem : public platform::System {
   std::string m_exeDir = ".";
   char m_sep = '/';
   std::string m_systemName = "Windows";
+  bool m_ntShutdownLimit = true;
   bool m_startResult = true;
   int m_failingWrite = 0;
   std::map<std::string, std::map<std::string, RegValue>> m_registry;  // folded key path
