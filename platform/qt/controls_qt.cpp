@@ -117,6 +117,30 @@ class OptionRadio : public QRadioButton {
   OptionRadio(const QString& text, QWidget* parent, int order)
       : QRadioButton(text, parent), m_order(order) {}
 
+  // The options of a group in their Tab order.
+  static std::vector<OptionRadio*> Ring(const QButtonGroup* options) {
+    std::vector<OptionRadio*> ring;
+    for (QAbstractButton* b : options->buttons()) {
+      if (auto* o = dynamic_cast<OptionRadio*>(b)) ring.push_back(o);
+    }
+    std::stable_sort(ring.begin(), ring.end(), [](const OptionRadio* a, const OptionRadio* b) {
+      return a->m_order < b->m_order;
+    });
+    return ring;
+  }
+
+  // Tab stops at one option of a group, the selected one (the first when none is), as a
+  // system's dialog does; Qt's own stop is whichever option last had the focus.
+  static void FollowSelection(const QButtonGroup* options) {
+    const std::vector<OptionRadio*> ring = Ring(options);
+    if (ring.empty()) return;
+    OptionRadio* stop = ring.front();
+    for (OptionRadio* o : ring) {
+      if (o->isChecked()) stop = o;
+    }
+    for (OptionRadio* o : ring) o->setFocusPolicy(o == stop ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+
  protected:
   void keyPressEvent(QKeyEvent* e) override {
     const int key = e->key();
@@ -127,12 +151,7 @@ class OptionRadio : public QRadioButton {
       QRadioButton::keyPressEvent(e);
       return;
     }
-    std::vector<OptionRadio*> ring;
-    for (QAbstractButton* b : options->buttons()) {
-      if (auto* o = dynamic_cast<OptionRadio*>(b)) ring.push_back(o);
-    }
-    std::stable_sort(ring.begin(), ring.end(),
-                     [](const OptionRadio* a, const OptionRadio* b) { return a->m_order < b->m_order; });
+    const std::vector<OptionRadio*> ring = Ring(options);
     const auto at = std::find(ring.begin(), ring.end(), this);
     e->accept();
     if (at == ring.end()) return;
@@ -158,9 +177,13 @@ QWidget* MakeOptionButton(const MakeContext& c) {
   if (group == nullptr) {
     group = new QButtonGroup(c.receiver);
     group->setExclusive(true);
+    QButtonGroup* options = group;
+    QObject::connect(group, &QButtonGroup::buttonToggled, c.receiver,
+                     [options] { OptionRadio::FollowSelection(options); });
   }
   group->addButton(radio);
   radio->setChecked(c.design.value);
+  OptionRadio::FollowSelection(group);
   QtWindow* window = &c.window;
   ControlEntry* entry = &c.entry;
   const std::string name = c.design.name;
