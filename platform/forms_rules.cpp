@@ -171,7 +171,8 @@ struct Growth {
   int LeftLimit(int top, int bottom) const {
     int limit = std::min(designed.left, room.left);
     for (const PixelRect& o : others) {
-      if (RowsMeet(o, top, bottom) && o.Right() <= designed.left) limit = std::max(limit, o.Right());
+      if (RowsMeet(o, top, bottom) && o.Right() <= designed.left)
+        limit = std::max(limit, o.Right());
     }
     return limit;
   }

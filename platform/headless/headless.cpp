@@ -260,9 +260,8 @@ Metrics MetricsAt(int tpp, double scale) {
 }
 
 std::vector<std::string> LabelLines(const std::string& text, int width, const Metrics& m) {
-  return forms::BreakIntoLines(text, width, [&m](const std::string& piece) {
-    return Characters(piece) * m.charPx;
-  });
+  return forms::BreakIntoLines(
+      text, width, [&m](const std::string& piece) { return Characters(piece) * m.charPx; });
 }
 
 }  // namespace
@@ -332,14 +331,16 @@ int HeadlessWindow::DrawnLines(const std::string& control) const {
   const int tx = m_kit.TwipsPerPixelX();
   const forms::PixelRect shown =
       c.fit ? *c.fit : forms::DesignedPixelRect(*c.design, tx, m_kit.TwipsPerPixelY());
-  const forms::PixelSize one = HeadlessTextNeed("x", forms::Kind::Label, 1 << 20, tx, FontScale(control));
+  const forms::PixelSize one =
+      HeadlessTextNeed("x", forms::Kind::Label, 1 << 20, tx, FontScale(control));
   const std::string text = ShownText(control);
   int lines = 0;
   for (std::size_t start = 0;;) {
     const std::size_t end = text.find('\n', start);
     const std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-    lines += HeadlessTextNeed(line, forms::Kind::Label, shown.width, tx, FontScale(control)).height /
-             one.height;
+    lines +=
+        HeadlessTextNeed(line, forms::Kind::Label, shown.width, tx, FontScale(control)).height /
+        one.height;
     if (end == std::string::npos) return lines;
     start = end + 1;
   }

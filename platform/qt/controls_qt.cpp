@@ -1,19 +1,19 @@
 // The controls of a Qt window: one maker per control kind, found through a table by the
 // design's kind, and the font a design asks for. Their texts and values: control_values_qt.cpp.
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QButtonGroup>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>

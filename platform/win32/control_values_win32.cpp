@@ -1,10 +1,10 @@
 // The controls of a Win32 window by design name (see window_win32.h): their texts, values,
 // states and rectangles, and the option groups that the window keeps itself.
+#include <algorithm>
+
 #include "platform/win32/classes_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/window_win32.h"
-
-#include <algorithm>
 
 namespace vaskor::win32 {
 namespace {

@@ -403,7 +403,8 @@ inline void RunTexts(Driver& driver) {
   // frame's inner edge stopped one.
   const forms::PixelRect press = Pixels(w->ControlRect("Press"), tpp, tppY);
   EXPECT_GT(press.width, 40);
-  EXPECT_LE(std::abs(press.left + press.Right() - 2 * 250 - 40), 1) << press.left << "+" << press.width;
+  EXPECT_LE(std::abs(press.left + press.Right() - 2 * 250 - 40), 1)
+      << press.left << "+" << press.width;
   const forms::PixelRect edge = Pixels(w->ControlRect("PressAtTheEdge"), tpp, tppY);
   EXPECT_EQ(edge.Right(), 440 - forms::kFrameInsetPx);
   EXPECT_EQ(edge.width, press.width);

@@ -102,8 +102,9 @@ HWND FindTop(const std::wstring& cls, const std::wstring& prefix) {
 
 // A control's text as it reads, whether it stands on one line or is broken into more.
 std::wstring OneLine(std::wstring text) {
-  text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t c) { return c == L'\n' || c == L'\r'; }),
-             text.end());
+  text.erase(
+      std::remove_if(text.begin(), text.end(), [](wchar_t c) { return c == L'\n' || c == L'\r'; }),
+      text.end());
   return text;
 }
 

@@ -304,7 +304,8 @@ TEST_F(QtWindowTest, TabStopsAtAFramesSelectedOptionAndTheArrowsGoRoundItsOption
   const struct {
     Qt::Key key;
     const char* option;
-  } moves[] = {{Qt::Key_Down, "A1"}, {Qt::Key_Right, "A2"}, {Qt::Key_Up, "A1"}, {Qt::Key_Left, "A2"}};
+  } moves[] = {
+      {Qt::Key_Down, "A1"}, {Qt::Key_Right, "A2"}, {Qt::Key_Up, "A1"}, {Qt::Key_Left, "A2"}};
   for (const auto& m : moves) {
     SCOPED_TRACE(m.option);
     Key(m.key);
