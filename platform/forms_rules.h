@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vaskor::forms {
@@ -119,7 +120,9 @@ using TextNeed = std::function<PixelSize(int width)>;
 // A frame's inner edge lies this many pixels inside its rectangle (its etched line).
 inline constexpr int kFrameInsetPx = 2;
 
-// Whether a control of this kind grows to hold its text.
+// Whether a control of this kind grows to hold its text. A command button's text is centred:
+// it grows about its middle, each side as far as is free and the other taking what one cannot,
+// so that its text stays where the design centred it.
 bool GrowsToHoldText(const ControlDesign& control);
 
 // A control's designed rectangle in pixels of its container (a line: the box its pen covers).
@@ -154,5 +157,31 @@ using LineWidthAt = std::function<int(int points)>;
 // deeper than its room is still one line, centred on the label so that its empty leading is
 // what the edges cut.
 int FittingPoints(int designedPoints, int roomWidth, const LineWidthAt& lineWidthAt);
+
+// Where a label's text may break into lines. Japanese has no spaces between its words, and a
+// break between any two characters (what the systems' own wrapping does) cuts words in two
+// ("使用不" / "可"); the places kept are those that end a phrase, in Japanese and English alike:
+//  - after a space (the space stays at the end of its line) and after a line feed;
+//  - after closing punctuation (、。）」！？ , . ) …) unless more closing punctuation follows, and
+//    before opening punctuation (（「 ( …);
+//  - where the script changes between Latin letters and digits, hiragana, katakana and kanji,
+//    except before hiragana: the kana that end a word or follow it as a particle (表示する,
+//    ボタンを, NTでは) stay with it, so a break falls before the next word, not inside this one.
+// Never inside a run of one script, never before a space or closing punctuation. The phrases
+// this keeps whole can be longer than a line; BreakIntoLines says what happens then.
+// `offset` is the byte offset of a character of the UTF-8 text: whether a line may start there.
+bool MayBreakBefore(const std::string& text, std::size_t offset);
+
+// How wide a piece of a text is on one line, in pixels.
+using PieceWidth = std::function<int(const std::string& piece)>;
+
+// A label's text broken into lines no wider than `width`: each line as long as the places of
+// MayBreakBefore allow (a line feed always breaks), the spaces at a break dropped. A run with no
+// such place that alone is wider than the line is broken between characters, the last resort
+// that still shows every character. One measure when the whole text fits on one line.
+std::vector<std::string> BreakIntoLines(const std::string& text, int width,
+                                        const PieceWidth& pieceWidth);
+// The lines as one text for a toolkit to draw, a line feed between them.
+std::string JoinLines(const std::vector<std::string>& lines);
 
 }  // namespace vaskor::forms

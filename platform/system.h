@@ -108,6 +108,11 @@ class System {
   // The name the windows give the system they shut down ("Windowsの終了"): Windows by default;
   // a system that its users know by no one name calls itself the computer.
   virtual std::string SystemName() const { return "Windows"; }
+  // Whether the shutdown modes have the NT limit to tell of ("NTでは使用不可" beside them in the
+  // settings): the program asks for a shutdown without first taking the privilege that the NT
+  // family of Windows wants for it. A system whose shutdown knows no such privilege has
+  // nothing to tell.
+  virtual bool HasNtShutdownLimit() const { return true; }
 
   // The profile-string pair (GetPrivateProfileStringA / WritePrivateProfileStringA): the
   // value, as the platform copies it into a buffer of bufferSize bytes (so at most

@@ -59,6 +59,7 @@ class FakeSystem : public platform::System {
   void SetExecutableDirectory(std::string dir) { m_exeDir = std::move(dir); }
   void SetPathSeparator(char c) { m_sep = c; }
   void SetSystemName(std::string name) { m_systemName = std::move(name); }
+  void SetNtShutdownLimit(bool limited) { m_ntShutdownLimit = limited; }
 
   // Whether the system-information program opens; every opening asked for.
   void SetSystemInformation(bool opens) { m_systemInformation = opens; }
@@ -127,6 +128,7 @@ class FakeSystem : public platform::System {
   std::string ExecutableDirectory() override { return m_exeDir; }
   char PathSeparator() const override { return m_sep; }
   std::string SystemName() const override { return m_systemName; }
+  bool HasNtShutdownLimit() const override { return m_ntShutdownLimit; }
   std::string GetProfileString(const std::string& section, const std::string& key,
                                const std::string& defaultValue, std::size_t bufferSize,
                                const std::string& path) override;
@@ -171,6 +173,7 @@ class FakeSystem : public platform::System {
   std::string m_exeDir = ".";
   char m_sep = '/';
   std::string m_systemName = "Windows";
+  bool m_ntShutdownLimit = true;
   bool m_startResult = true;
   bool m_anotherCopy = false;
   int m_failingWrite = 0;

@@ -62,11 +62,13 @@ class HeadlessSurface : public forms::Surface {
 
 class HeadlessToolkit;
 
-// What a label's, check box's or option button's text needs here, in pixels, laid out at most
-// that many pixels wide: each character the surfaces' kTextCharWidth, a line kTextHeight, a
-// mark and its gap kMarkPx; a label breaks between any two characters. A font shown at another
-// size than its design's scales the characters and the line by that ratio (`scale`).
+// What a control's text needs here, in pixels, laid out at most that many pixels wide: each
+// character the surfaces' kTextCharWidth, a line kTextHeight, a check box's or option button's
+// mark and its gap kMarkPx, a command button's border and margin kButtonMarginPx on each side; a
+// label breaks into lines by forms::BreakIntoLines. A font shown at another size than its
+// design's scales the characters and the line by that ratio (`scale`).
 inline constexpr int kMarkPx = 16;
+inline constexpr int kButtonMarginPx = 4;
 forms::PixelSize HeadlessTextNeed(const std::string& text, forms::Kind kind, int width, int tpp,
                                   double scale = 1.0);
 
@@ -112,6 +114,11 @@ class HeadlessWindow : public forms::NativeWindow {
   int FontPoints(const std::string& control) const;
   // The ratio of that size to the designed one, by which its text is measured.
   double FontScale(const std::string& control) const;
+  // A label's text as this toolkit draws it (a line feed where it was broken into lines), and
+  // how many lines it draws at the label's width: a line wider than that goes on between
+  // characters, as a system's own wrapping would.
+  std::string ShownText(const std::string& control) const;
+  int DrawnLines(const std::string& control) const;
 
   // --- forms::NativeWindow ----------------------------------------------------------------
   void Show() override;
@@ -143,6 +150,7 @@ class HeadlessWindow : public forms::NativeWindow {
     std::unique_ptr<HeadlessSurface> surface;
     std::optional<forms::PixelRect> fit;  // a text that its designed size did not hold
     int points = 0;                       // the design font's shown size
+    std::string shown;                    // a label's text broken into its lines
   };
   void FitText(std::size_t index);
   // Whether a press at (x, y) twips in the control is the window's (see PressMouse).

@@ -117,6 +117,8 @@ class LinuxSystem : public platform::System {
   std::string SettingsDirectory() override;
   char PathSeparator() const override { return '/'; }
   std::string SystemName() const override { return "コンピューター"; }
+  // logind decides by polkit, asking the user where it must; there is no privilege to take.
+  bool HasNtShutdownLimit() const override { return false; }
   std::string GetProfileString(const std::string& section, const std::string& key,
                                const std::string& defaultValue, std::size_t bufferSize,
                                const std::string& path) override;

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QtGlobal>
+
+class QLabel;
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -79,9 +81,14 @@ int MouseButtonValue(Qt::MouseButton button);
 // sans-serif face it has, as the Windows font mapper gives a sans face for a missing one,
 // not fontconfig's serif fallback.
 QFont FontFor(const forms::Font& font);
-// What a label's, check box's or option button's text needs in its own font, laid out at most
-// that many pixels wide (see forms::FitToText).
-forms::PixelSize TextNeedOf(const QWidget* w, int width);
+// What a control's text needs in its own font, laid out at most that many pixels wide (see
+// forms::FitToText): a label's text broken into lines by forms::BreakIntoLines (which go to
+// `lines` when asked for), a check box's or option button's mark and line, a command button's
+// line inside its frame.
+forms::PixelSize TextNeedOf(const QWidget* w, int width, QString* lines = nullptr);
+// A label's text as set; the label itself holds it broken into lines.
+void SetLabelText(QLabel* label, const QString& text);
+QString LabelText(const QLabel* label);
 // The part of that which the text and mark cover when drawn: a check box's or option button's
 // style asks for a few pixels of margin past its text that it leaves empty.
 forms::PixelSize TextInkOf(const QWidget* w, int width);

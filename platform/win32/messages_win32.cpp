@@ -259,13 +259,7 @@ void Win32Window::OnCommand(int id, int code) {
       m_events.Click(c->design.name);
       break;
     case forms::Kind::OptionButton:
-      // A click on the option that is already selected changes nothing and is not reported.
-      if (SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) != BST_CHECKED) {
-        ClearOtherOptions(*c);
-        SendMessageW(c->hwnd, BM_SETCHECK, BST_CHECKED, 0);
-        MoveTabStopToSelection(*c);
-        m_events.Click(c->design.name);
-      }
+      SelectOption(*c);
       break;
     default:
       break;

@@ -30,6 +30,8 @@ struct Win32Control {
   std::unique_ptr<PictureSurface> surface;  // picture box without a picture; goes first
   bool pressed = false;                     // picture box: left button down on it
   class Win32Window* window = nullptr;
+  std::string text;    // a label's text as set; the control holds it broken into its lines
+  std::wstring shown;  // those lines, as last given to the control
 };
 
 struct Win32Timer {
@@ -39,9 +41,11 @@ struct Win32Timer {
   int armedMs = 0;  // the delay last given to SetTimer
 };
 
-// What a label's, check box's or option button's text needs in the control's font, laid out
-// at most that many pixels wide (see forms::FitToText).
-forms::PixelSize TextNeedOf(HWND control, forms::Kind kind, int width);
+// What a control's text needs in the control's font, laid out at most that many pixels wide
+// (see forms::FitToText): a label's text broken into lines by forms::BreakIntoLines, a check
+// box's or option button's mark and line, a command button's line inside its border.
+// A label's lines, as the control is to be given them, go to `lines` when asked for.
+forms::PixelSize TextNeedOf(const Win32Control& control, int width, std::wstring* lines = nullptr);
 
 class Win32Window : public forms::NativeWindow {
  public:
@@ -83,6 +87,11 @@ class Win32Window : public forms::NativeWindow {
   // A mouse press on a standard control, before the control's own handling. False when the
   // window went away during the event.
   bool ControlMouseDown(Win32Control& control, UINT msg, LPARAM lParam);
+  // An arrow key on an option button: the focus goes to the next (or the previous) enabled
+  // option of its frame, round from the last to the first, and selects it.
+  void StepOption(Win32Control& from, bool forward);
+  // What a control's text needs at that width (TextNeedOf), for the tests.
+  forms::PixelSize TextNeed(const std::string& control, int width) const;
   void Attach(HWND hwnd) { m_hwnd = hwnd; }  // WM_NCCREATE
   void Detach();                             // WM_NCDESTROY: the native window is gone
   // A window sent to the bottom where the desktop stacks the windows itself (bottom_win32.cpp):
@@ -110,6 +119,8 @@ class Win32Window : public forms::NativeWindow {
   void PaintLines(HDC dc);
   void RequestClose(int origin);
   void MoveTabStopToSelection(const Win32Control& option);
+  // Selects an option that is not selected and reports its click, as a click on it does.
+  void SelectOption(Win32Control& option);
   void ClearOtherOptions(const Win32Control& option);
   // A window that opens by itself (attention_win32.cpp): shown above the others without the
   // activation, asking for attention; activated only by the user's press inside it.

@@ -224,6 +224,36 @@ TEST(FormsRules, ATextGrowsFromItsPlaceUpToWhatANeighbourShowsOrTheFramesInnerEd
        2,
        10,
        {100, 10, 50, 20}},
+      {"a button held: as designed",
+       Kind::CommandButton,
+       {60, 40, 40, 20},
+       4,
+       10,
+       {60, 40, 40, 20}},
+      {"a button grows about its middle",
+       Kind::CommandButton,
+       {60, 40, 40, 20},
+       6,
+       10,
+       {50, 40, 60, 20}},
+      {"a button at the frame's inner edge grows on the other side",
+       Kind::CommandButton,
+       {5, 40, 40, 20},
+       6,
+       10,
+       {kFrameInsetPx, 40, 60, 20}},
+      {"a button stopped by its neighbour grows the rest the other way",
+       Kind::CommandButton,
+       {120, 10, 20, 20},
+       6,
+       10,
+       {90, 10, 60, 20}},
+      {"a button taller: about its middle",
+       Kind::CommandButton,
+       {60, 40, 40, 10},
+       3,
+       16,
+       {60, 37, 40, 16}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -303,6 +333,74 @@ TEST(FormsRules, AOneLineLabelsRoomIsWhatTheGrowthRuleCanGiveIt) {
   ControlDesign check{.kind = Kind::CheckBox, .align = Align::Center};
   EXPECT_FALSE(KeepsToOneLine(left));
   EXPECT_FALSE(KeepsToOneLine(check));
+}
+
+// The text with a "|" at every place where a line may start.
+std::string Breaks(const std::string& text) {
+  std::string marked;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (MayBreakBefore(text, i)) marked += '|';
+    marked += text[i];
+  }
+  return marked;
+}
+
+TEST(FormsRules, ALabelMayBreakOnlyBetweenPhrases) {
+  const struct {
+    const char* text;
+    const char* breaks;
+  } cases[] = {
+      {"NTでは使用不可", "NTでは|使用不可"},
+      {"右上に終了ボタンを表示", "右上に|終了|ボタンを|表示"},
+      {"警告: 著作権は作者にあります。改変", "警告: |著作権は|作者にあります。|改変"},
+      {"「終了」します。」", "「終了」|します。」"},
+      {"（注）本", "（注）|本"},
+      {"ｼｽﾃﾑ情報", "ｼｽﾃﾑ|情報"},
+      {"Copyright (C) 2026 Vaskor.", "Copyright |(C) |2026 |Vaskor."},
+      {"a  b", "a  |b"},
+      {"一\n二", "一\n|二"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Breaks(c.text), c.breaks) << c.text;
+  // Inside a character of several bytes: no place at all.
+  EXPECT_FALSE(MayBreakBefore("使用", 1));
+}
+
+TEST(FormsRules, ALabelsLinesAreAsLongAsThePlacesToBreakAllow) {
+  int measured = 0;
+  // Ten pixels a character.
+  const PieceWidth width = [&measured](const std::string& piece) {
+    ++measured;
+    int chars = 0;
+    for (unsigned char ch : piece) chars += (ch & 0xC0) != 0x80 ? 1 : 0;
+    return chars * 10;
+  };
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* what;
+    const char* text;
+    int width;
+    Lines lines;
+  } cases[] = {
+      {"fits", "NTでは使用不可", 80, {"NTでは使用不可"}},
+      {"between the phrases", "NTでは使用不可", 60, {"NTでは", "使用不可"}},
+      {"the last place that fits", "右上に終了ボタンを表示", 70, {"右上に終了", "ボタンを表示"}},
+      {"a phrase wider than the line: between characters",
+       "NTでは使用不可",
+       35,
+       {"NTで", "は", "使用不", "可"}},
+      {"the spaces at a break dropped", "ab cd  ef", 50, {"ab cd", "ef"}},
+      {"a line feed always breaks", "一\n二三", 100, {"一", "二三"}},
+      {"empty", "", 10, {""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(BreakIntoLines(c.text, c.width, width), c.lines);
+  }
+  measured = 0;
+  EXPECT_EQ(JoinLines(BreakIntoLines("NTでは使用不可", 80, width)), "NTでは使用不可");
+  EXPECT_EQ(measured, 1) << "a text that fits is measured once";
+  EXPECT_EQ(JoinLines({"NTでは", "使用不可"}), "NTでは\n使用不可");
 }
 
 }  // namespace
