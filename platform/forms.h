@@ -222,6 +222,8 @@ class WindowEvents {
   // That menu, or one of its submenus, is about to open: a window may give it anew (greying
   // what cannot be done now), and the open menu takes the new states.
   virtual void MenuOpening() {}
+  // The user acted on the tray icon that this window added.
+  virtual void Tray(const TrayEvent& event) { (void)event; }
 };
 
 // One native window, made from a design. Controls are addressed by their design names.

@@ -35,7 +35,30 @@ bool SecondAlignedTickIsEarly(int millisecondsIntoSecond) {
   return millisecondsIntoSecond >= kEarlyTickMs;
 }
 
-int TrayMouseMessage(std::uint32_t lParam) { return static_cast<int>(lParam & 0xFFFFu); }
+std::optional<TrayEvent> TrayEventOf(std::uint32_t lParam) {
+  switch (lParam & 0xFFFFu) {
+    case 513:  // WM_LBUTTONDOWN
+      return TrayEvent{TrayButton::Left, TrayAction::Press};
+    case 514:
+      return TrayEvent{TrayButton::Left, TrayAction::Release};
+    case 515:
+      return TrayEvent{TrayButton::Left, TrayAction::DoubleClick};
+    case 516:  // WM_RBUTTONDOWN
+      return TrayEvent{TrayButton::Right, TrayAction::Press};
+    case 517:
+      return TrayEvent{TrayButton::Right, TrayAction::Release};
+    case 518:
+      return TrayEvent{TrayButton::Right, TrayAction::DoubleClick};
+    case 519:  // WM_MBUTTONDOWN
+      return TrayEvent{TrayButton::Middle, TrayAction::Press};
+    case 520:
+      return TrayEvent{TrayButton::Middle, TrayAction::Release};
+    case 521:
+      return TrayEvent{TrayButton::Middle, TrayAction::DoubleClick};
+    default:
+      return std::nullopt;
+  }
+}
 
 bool SecondOfDoubleClick(std::int64_t msSincePrevious, int dx, int dy,
                          const DoubleClickSpan& span) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/tray.h"
+
 namespace vaskor::forms {
 
 struct ControlDesign;
@@ -38,7 +40,9 @@ inline constexpr int kWmLButtonDown = 513;
 inline constexpr int kWmLButtonDblClk = 515;
 inline constexpr int kWmRButtonDown = 516;
 inline constexpr int kWmMButtonDown = 519;
-int TrayMouseMessage(std::uint32_t lParam);
+// The tray callback's lParam (the mouse message in its low word) as what the user did; nothing
+// for a move or a message of no button.
+std::optional<TrayEvent> TrayEventOf(std::uint32_t lParam);
 
 // The double-click span of the system: the time (ms) and the distance (pixels either way, a
 // Win32 double-click rectangle's half size) within which a second press makes a double click.

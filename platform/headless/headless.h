@@ -94,6 +94,8 @@ class HeadlessWindow : public forms::NativeWindow {
   // Another window comes to lie over this one, or goes from over it, now (the input clock).
   void SetCovered(bool covered);
   void ChooseFromSystemMenu(const std::string& item) { m_events.MenuChosen(item); }
+  // The user acted on the tray icon this window added.
+  void Tray(const forms::TrayEvent& event) { m_events.Tray(event); }
   void OpenSystemMenu() { m_events.MenuOpening(); }
   // Fires a timer once if it is enabled; returns whether it fired.
   bool FireTimer(const std::string& timer);

@@ -54,7 +54,7 @@ QMessageBox::Icon BoxIconFor(forms::BoxIcon icon);
 
 // The mouse message that the shell's tray callback carries for an activation of the icon
 // (WM_LBUTTONDOWN 513 for a left press, WM_RBUTTONDOWN 516 for a right one, ...); 0 for none.
-int TrayMouseMessage(QSystemTrayIcon::ActivationReason reason);
+std::optional<forms::TrayEvent> TrayEventOf(QSystemTrayIcon::ActivationReason reason);
 
 // Whether Qt speaks StatusNotifierItem rather than XEmbed for tray icons made now: it does when
 // the session bus has a status-notifier watcher with a host registered.
@@ -270,7 +270,7 @@ class QtToolkit : public forms::Toolkit {
     std::unique_ptr<QMenu> menu;  // before the icon: the icon goes first, and never points past it
     std::unique_ptr<QSystemTrayIcon> icon;
   };
-  void DeliverTray(std::uint32_t window, int mouseMessage);
+  void DeliverTray(std::uint32_t window, const forms::TrayEvent& event);
   void WatchForStatusNotifierWatcher();
 
   int m_tppX = 15, m_tppY = 15;

@@ -144,12 +144,11 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!m_design.activateOnShow) return OnMouseActivate(wParam, lParam);
       break;
     case WM_MBUTTONDOWN:
-      // Also the tray callback, whose lParam carries the mouse message where a real press has
-      // its x: it reaches the handler as x = message x twips per pixel.
-      m_events.MouseDown(
-          "", forms::kMiddleButton,
-          static_cast<float>(forms::TrayMouseMessage(static_cast<std::uint32_t>(lParam)) * Tpp()),
-          static_cast<float>(GET_Y_LPARAM(lParam) * TppY()));
+      // The tray callback (the icon's message is this one; the program's windows take no
+      // middle press): lParam carries the mouse message.
+      if (const auto event = forms::TrayEventOf(static_cast<std::uint32_t>(lParam))) {
+        m_events.Tray(*event);
+      }
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

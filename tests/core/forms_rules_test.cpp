@@ -130,9 +130,28 @@ TEST(FormsRules, AMenuSwallowsThePressesOfTheClicksThatOpenedIt) {
   }
 }
 
-TEST(FormsRules, TheTrayCallbackCarriesTheMouseMessageInTheLowWord) {
-  EXPECT_EQ(TrayMouseMessage(516), kWmRButtonDown);
-  EXPECT_EQ(TrayMouseMessage(0x00010201u), kWmLButtonDown);
+// The tray callback carries the mouse message in the low word of its lParam.
+TEST(FormsRules, TheTrayCallbackIsWhatTheUserDidOnTheIcon) {
+  const struct {
+    std::uint32_t lParam;
+    std::optional<TrayEvent> event;
+  } cases[] = {
+      {513, TrayEvent{TrayButton::Left, TrayAction::Press}},
+      {0x00010201u, TrayEvent{TrayButton::Left, TrayAction::Press}},
+      {514, TrayEvent{TrayButton::Left, TrayAction::Release}},
+      {515, TrayEvent{TrayButton::Left, TrayAction::DoubleClick}},
+      {516, TrayEvent{TrayButton::Right, TrayAction::Press}},
+      {517, TrayEvent{TrayButton::Right, TrayAction::Release}},
+      {518, TrayEvent{TrayButton::Right, TrayAction::DoubleClick}},
+      {519, TrayEvent{TrayButton::Middle, TrayAction::Press}},
+      {512, std::nullopt},  // a move over the icon
+      {0, std::nullopt},
+      {0x0400, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lParam);
+    EXPECT_EQ(TrayEventOf(c.lParam), c.event);
+  }
 }
 
 TEST(FormsRules, AStyleWordNamesButtonsDefaultIconAndModality) {

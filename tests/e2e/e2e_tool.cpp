@@ -113,7 +113,7 @@ std::wstring OneLine(std::wstring text) {
 
 BOOL CALLBACK MatchChild(HWND hwnd, LPARAM param) {
   auto* s = reinterpret_cast<Search*>(param);
-  if (OneLine(Text(hwnd)) != s->prefix) return TRUE;
+  if (OneLine(Text(hwnd)) != OneLine(s->prefix)) return TRUE;
   s->found = hwnd;
   return FALSE;
 }

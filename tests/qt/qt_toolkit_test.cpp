@@ -402,16 +402,13 @@ TEST_F(QtToolkitTest, TrayIconCallsBackAsTheShellsMessageOnTheRecordsWindow) {
 
   emit icon->activated(QSystemTrayIcon::Trigger);
   emit icon->activated(QSystemTrayIcon::Context);
-  EXPECT_TRUE(hidden.mouseDowns.empty());  // posted, as the shell posts its callback
-  ASSERT_TRUE(Until([&] { return hidden.mouseDowns.size() == 2; }));
-  for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(hidden.mouseDowns[i].control, "");
-    EXPECT_EQ(hidden.mouseDowns[i].button, forms::kMiddleButton);
-    EXPECT_FLOAT_EQ(hidden.mouseDowns[i].y, 0.0f);
-  }
-  EXPECT_FLOAT_EQ(hidden.mouseDowns[0].x, 513.0f * Tpp());
-  EXPECT_FLOAT_EQ(hidden.mouseDowns[1].x, 516.0f * Tpp());
-  EXPECT_TRUE(other.mouseDowns.empty());
+  EXPECT_TRUE(hidden.trays.empty());  // posted, as the shell posts its callback
+  ASSERT_TRUE(Until([&] { return hidden.trays.size() == 2; }));
+  EXPECT_EQ(hidden.trays[0], (forms::TrayEvent{forms::TrayButton::Left, forms::TrayAction::Press}));
+  EXPECT_EQ(hidden.trays[1],
+            (forms::TrayEvent{forms::TrayButton::Right, forms::TrayAction::Press}));
+  EXPECT_TRUE(hidden.mouseDowns.empty());
+  EXPECT_TRUE(other.trays.empty());
 
   EXPECT_EQ(kit.ShellNotifyIcon(kNimDelete, record), 1);
   EXPECT_EQ(kit.TrayIcon(record.hWnd, 1), nullptr);

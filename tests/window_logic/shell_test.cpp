@@ -92,7 +92,7 @@ TEST_F(StartUp, PlacesTheCornerButtonFlushTopRightAtTheBottomOfTheStack) {
 // --- the tray callback ---------------------------------------------------------------------
 
 struct TrayCase {
-  int message;
+  forms::TrayEvent event;
   const char* menu;  // "" when nothing pops up
 };
 
@@ -100,7 +100,7 @@ class TrayCallback : public ProgramTest, public ::testing::WithParamInterface<Tr
 
 TEST_P(TrayCallback, LeftPressShowsTheImmediateItemsRightPressTheWholeMenu) {
   Start();
-  Tray(GetParam().message);
+  Tray(GetParam().event);
   if (*GetParam().menu == '\0') {
     EXPECT_TRUE(kit.menus.empty());
     return;
@@ -110,23 +110,33 @@ TEST_P(TrayCallback, LeftPressShowsTheImmediateItemsRightPressTheWholeMenu) {
   EXPECT_EQ(kit.menus[0].menu.name, GetParam().menu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, TrayCallback,
-                         ::testing::Values(TrayCase{513, "MnuWinExit"}, TrayCase{516, "MainMenu"},
-                                           TrayCase{512, ""}, TrayCase{514, ""}, TrayCase{515, ""},
-                                           TrayCase{517, ""}, TrayCase{518, ""}, TrayCase{519, ""},
-                                           TrayCase{520, ""}));
+using forms::TrayAction;
+using forms::TrayButton;
+INSTANTIATE_TEST_SUITE_P(
+    Events, TrayCallback,
+    ::testing::Values(TrayCase{{TrayButton::Left, TrayAction::Press}, "MnuWinExit"},
+                      TrayCase{{TrayButton::Right, TrayAction::Press}, "MainMenu"},
+                      TrayCase{{TrayButton::Left, TrayAction::Release}, ""},
+                      TrayCase{{TrayButton::Left, TrayAction::DoubleClick}, ""},
+                      TrayCase{{TrayButton::Right, TrayAction::Release}, ""},
+                      TrayCase{{TrayButton::Right, TrayAction::DoubleClick}, ""},
+                      TrayCase{{TrayButton::Middle, TrayAction::Press}, ""},
+                      TrayCase{{TrayButton::Middle, TrayAction::Release}, ""}));
 
-TEST_F(TrayCallback, OnlyAMiddleButtonEventCarriesTheCallback) {
+// A press on the hidden window itself is no tray event.
+TEST_F(TrayCallback, OnlyTheTraysEventsPopUpAMenu) {
   Start();
-  kit.Get("MenuForm").PressMouse("", forms::kRightButton, 516.0f * 15, 0);
-  kit.Get("MenuForm").PressMouse("", forms::kLeftButton, 513.0f * 15, 0);
+  for (const int button : {forms::kLeftButton, forms::kRightButton, forms::kMiddleButton}) {
+    kit.Get("MenuForm").PressMouse("", button, 516.0f * 15, 0);
+    kit.Get("MenuForm").PressMouse("", button, 513.0f * 15, 0);
+  }
   EXPECT_TRUE(kit.menus.empty());
 }
 
-TEST_F(TrayCallback, DecodesTheMessageAtOtherScreenFactors) {
+TEST_F(TrayCallback, TheShortMenuAtOtherScreenFactors) {
   kit.SetScreen(1280, 1024, 12);
   Start();
-  Tray(513);
+  Tray(kTrayLeftDown);
   ASSERT_EQ(kit.menus.size(), 1u);
   const auto& items = kit.menus[0].menu.items;
   std::vector<std::string> captions;
@@ -164,7 +174,7 @@ TEST_P(SystemName, TheMenusAndTheConfirmationNameTheSystem) {
   Start();
   ASSERT_TRUE(kit.trayMenu.has_value());
   EXPECT_EQ(kit.trayMenu->items.at(0).caption, GetParam().submenu);
-  Tray(516);
+  Tray(kTrayRightDown);
   ASSERT_EQ(kit.menus.size(), 1u);
   EXPECT_EQ(kit.menus[0].menu.items.at(0).name, "MnuWinExit");
   EXPECT_EQ(kit.menus[0].menu.items.at(0).caption, GetParam().submenu);
