@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "core/schedule.h"
+#include "core/shutdown.h"
 
 namespace vaskor {
-
-// What a plan ends in: what 設定 chose for the countdown (a plan set from the menu), or the
-// kind a command named.
-enum class PlanEnd { Setting, Shutdown, Forced, Reboot, Sleep, Hibernate };
 
 // When a plan acts: now (asked at once, as the menu's immediate items ask), after a number of
 // seconds, or at a clock time (today, or tomorrow once passed).
