@@ -109,5 +109,7 @@ inline constexpr int kExitBadInput = 2;
 
 // The usage that --help prints.
 extern const char* const kUsageText;
+// The Windows program's own forms, after it.
+extern const char* const kWindowsUsageText;
 
 }  // namespace vaskor

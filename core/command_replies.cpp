@@ -96,4 +96,11 @@ const char* const kUsageText =
     "  --version      print the version and exit\n"
     "Exit status: 0 done, 1 nothing planned or no copy running, 2 bad input.\n";
 
+const char* const kWindowsUsageText =
+    "The system's own forms are taken too:\n"
+    "  /s [/f] [/t SECONDS]   shutdown (forced with /f) after SECONDS (30 unless given), with 確認\n"
+    "  /r [/t SECONDS]        restart likewise\n"
+    "  /h [/t SECONDS]        hibernation likewise\n"
+    "  /a                     cancel\n";
+
 }  // namespace vaskor

@@ -35,6 +35,10 @@ class MenuForm : public forms::Form {
   void PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu);
   // Runs the command of the named item; false when the name is no command.
   bool RunCommand(const std::string& item);
+  // The road of every scheduled plan, the presets' and the command line's: the target, then the
+  // countdown's window opens, or, when open, only the target changes.
+  void Plan(const Clocks& now, ClockValue target, TargetKind kind,
+            PlanEnd end = PlanEnd::Setting);
 
   // The tray callback, delivered as a middle-button press on the hidden window.
   void Form_MouseDown(int button, int shift, float x, float y);
