@@ -8,6 +8,7 @@
 
 #include "core/command_line.h"
 #include "program_fixture.h"
+#include "settings_about/PropatyForm.h"
 #include "shell/RemoteCommands.h"
 
 namespace vaskor::testing {
@@ -168,6 +169,56 @@ TEST_F(Remote, TheCommandLineStartsACopyOnlyForAPlan) {
   EXPECT_EQ(result.status, kExitBadInput);
   EXPECT_EQ(result.err, "vaskor: shutdown '+abc': expected now, +MINUTES, +H:MM or HH:MM\n");
   EXPECT_TRUE(result.out.empty());
+}
+
+// 設定's "ログイン時に起動する": shown as the system holds it, written only when changed, and a
+// failure told without losing the rest of the OK.
+TEST_F(Remote, TheLoginBoxShowsTheSystemsStateAndWritesItApart) {
+  sys.startsAtLogin = true;
+  Start();
+  bool shown = false;
+  kit.WhenModal("PropatyForm", [&](headless::HeadlessWindow& settings) {
+    shown = settings.Value("LoginStart");
+    settings.ClickOn("Cmd_OK");
+  });
+  Menu("MnuPropaty");
+  EXPECT_TRUE(shown) << "the box does not show the start at login the system holds";
+  EXPECT_TRUE(sys.loginWrites.empty()) << "an unchanged box was written";
+
+  kit.WhenModal("PropatyForm", [&](headless::HeadlessWindow& settings) {
+    settings.ClickOn("LoginStart");
+    settings.ClickOn("Cmd_OK");
+  });
+  Menu("MnuPropaty");
+  EXPECT_EQ(sys.loginWrites, std::vector<bool>{false});
+  EXPECT_FALSE(sys.startsAtLogin);
+  kit.WhenModal("PropatyForm", [&](headless::HeadlessWindow& settings) {
+    shown = settings.Value("LoginStart");
+    settings.PressEsc();
+  });
+  Menu("MnuPropaty");
+  EXPECT_FALSE(shown);
+
+  // The system's place cannot be written: told, the file's choices are written all the same,
+  // and the window stays with the box as the user left it.
+  sys.failLogin = "the folder is read-only";
+  bool open = false, checked = false;
+  kit.Answer(forms::kIdOk);
+  kit.WhenModal("PropatyForm", [&](headless::HeadlessWindow& settings) {
+    settings.ClickOn("ExitButton_Vi");
+    settings.ClickOn("LoginStart");
+    settings.ClickOn("Cmd_OK");
+    open = Open("PropatyForm");
+    checked = settings.Value("LoginStart");
+    settings.PressEsc();
+  });
+  Menu("MnuPropaty");
+  ASSERT_FALSE(kit.boxes.empty());
+  EXPECT_EQ(kit.boxes.back().text, std::string(PropatyForm::kLoginStartFailed) +
+                                       "\n\nthe folder is read-only");
+  EXPECT_TRUE(open);
+  EXPECT_TRUE(checked);
+  EXPECT_NE(ReadIni().find("Visible=0"), std::string::npos) << ReadIni();
 }
 
 }  // namespace
