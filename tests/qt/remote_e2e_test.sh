@@ -108,9 +108,15 @@ expect 1 '^nothing planned$'
 vaskor_second_start "$vaskor"
 
 # 4. A command while 設定 is open: carried out at once, and 設定 stays.
-open_settings() {
-  xdotool mousemove --window "$icon" 8 8 click 3
-  wait_for 10 find_menu || fail "no menu on the icon"
+open_settings() { # open_settings WHY
+  # Just after a modal dialog has gone, the embedded icon may drop a click: one that opened
+  # no menu is given again.
+  local try
+  for try in 1 2 3; do
+    xdotool mousemove --window "$icon" 8 8 click 3
+    wait_for 4 find_menu && break
+  done
+  find_menu || fail "no menu on the icon ($1)"
   xdotool key Up Up Return
   wait_for 10 settings_window || fail "no settings window"
   wait_for 10 eval '[ "$(xdotool getwindowfocus)" = "$settings" ]' || fail "設定 has no focus"
@@ -120,7 +126,9 @@ settings_window() {
   settings=$(xdotool search --onlyvisible --name '^Vaskor  -Propaty-$' 2>/dev/null | head -1)
   [ -n "$settings" ]
 }
-open_settings
+# Gone, not only hidden: its modal loop has ended, and the tray icon takes clicks again.
+settings_gone() { [ -z "$(xdotool search --name '^Vaskor  -Propaty-$' 2>/dev/null)" ]; }
+open_settings "while a command comes"
 cli sleep +3
 expect 0 '^sleep at .*\(in 0:0[23]:[0-9]{2}\)$'
 wait_for 10 find_countdown || fail "no countdown for the plan made while 設定 was open"
@@ -133,19 +141,19 @@ settings_window || fail "設定 closed with the countdown"
 # 5. The start at login: the box is the last of the tab order; Return is OK.
 entry=$dir/config/autostart/io.github.vaskor.Vaskor.desktop
 xdotool windowactivate --sync "$settings" key shift+Tab space Return
-wait_for 10 eval '! settings_window' || fail "設定 stayed after OK"
+wait_for 10 settings_gone || fail "設定 stayed after OK"
 [ -f "$entry" ] || fail "no autostart entry after OK with ログイン時に起動する"
 grep -qF "Exec=\"$dir/app/vaskor\"" "$entry" || fail "the entry starts another program: $(cat "$entry")"
 # Shown checked again: unchecking it and OK removes the entry.
-open_settings
+open_settings "to read the box back"
 xdotool windowactivate --sync "$settings" key shift+Tab space Return
-wait_for 10 eval '! settings_window' || fail "設定 stayed after the second OK"
+wait_for 10 settings_gone || fail "設定 stayed after the second OK"
 [ ! -e "$entry" ] || fail "the entry stayed: the box did not show it checked"
 # The autostart folder cannot be made (a file stands there): a box says so; VSK.INI is written.
 rmdir "$dir/config/autostart"
 : >"$dir/config/autostart"
 rm -f "$dir/app/VSK.INI"
-open_settings
+open_settings "with no autostart folder"
 xdotool windowactivate --sync "$settings" key shift+Tab space Return
 wait_for 10 find_box || fail "no box when the entry could not be written"
 [ -f "$dir/app/VSK.INI" ] || fail "the settings were lost with the start at login"
