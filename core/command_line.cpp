@@ -32,12 +32,12 @@ std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"
 
 Parsed Bad(std::string line) { return {std::nullopt, std::move(line)}; }
 
-// Whole decimal digits only (no sign, no blank), at most 12 of them.
-std::optional<long long> Digits(std::string_view s) {
-  if (s.empty() || s.size() > 12) return std::nullopt;
+// Whole decimal digits only (no sign, no blank), at most 12 of them; -1 for anything else.
+long long Digits(std::string_view s) {
+  if (s.empty() || s.size() > 12) return -1;
   long long v = 0;
   for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9') return -1;
     v = v * 10 + (c - '0');
   }
   return v;
@@ -66,7 +66,7 @@ bool IsSwitch(std::string_view w) { return w.size() == 2 && (w[0] == '/' || w[0]
 Parsed ParseWindowsForms(const std::vector<std::string>& words) {
   char kind = 0;
   bool forced = false;
-  std::optional<long long> seconds;
+  long long seconds = -1;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string w = AsciiForms(words[i]);
     if (!IsSwitch(w)) {
@@ -75,8 +75,8 @@ Parsed ParseWindowsForms(const std::vector<std::string>& words) {
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(w[1])));
     if (c == 't') {
       if (i + 1 >= words.size()) return Bad("vaskor: /t needs a number of seconds after it");
-      const std::optional<long long> v = Digits(AsciiForms(words[++i]));
-      if (!v || *v > kMaxWindowsSeconds) {
+      const long long v = Digits(AsciiForms(words[++i]));
+      if (v < 0 || v > kMaxWindowsSeconds) {
         return Bad("vaskor: /t " + Quoted(words[i]) + ": expected seconds from 0 to " +
                    std::to_string(kMaxWindowsSeconds));
       }
@@ -97,7 +97,7 @@ Parsed ParseWindowsForms(const std::vector<std::string>& words) {
   if (kind == 0) return Bad("vaskor: expected /s, /r, /h or /a");
   Command command;
   if (kind == 'a') {
-    if (forced || seconds) return Bad("vaskor: /a takes neither /t nor /f");
+    if (forced || seconds >= 0) return Bad("vaskor: /a takes neither /t nor /f");
     command.verb = Verb::Cancel;
     return {command, {}};
   }
@@ -108,7 +108,7 @@ Parsed ParseWindowsForms(const std::vector<std::string>& words) {
                 : forced      ? PlanEnd::Forced
                               : PlanEnd::Shutdown;
   // Even /t 0 gets the confirmation's whole time: only "now" acts at once.
-  command.when = {When::Kind::After, seconds.value_or(kWindowsDefaultSeconds), 0, 0};
+  command.when = {When::Kind::After, seconds >= 0 ? seconds : kWindowsDefaultSeconds, 0, 0};
   return {command, {}};
 }
 
@@ -123,12 +123,12 @@ Parsed ParseWhenQuiet(const std::vector<std::string>& words, Command command) {
       if (i + 1 >= words.size()) return Bad("vaskor: when-quiet " + w + " needs a number after it");
       const std::string value = AsciiForms(words[++i]);
       if (w == "--minutes") {
-        const std::optional<long long> v = Digits(value);
-        if (!v || *v < 1 || *v > 24 * 60) {
+        const long long v = Digits(value);
+        if (v < 1 || v > 24 * 60) {
           return Bad("vaskor: when-quiet --minutes " + Quoted(words[i]) +
                      ": expected minutes from 1 to 1440");
         }
-        command.watch.minutes = static_cast<int>(*v);
+        command.watch.minutes = static_cast<int>(v);
         continue;
       }
       const std::optional<double> v = Decimal(value);
@@ -171,14 +171,14 @@ Parsed ParseAfterExit(const std::vector<std::string>& words, Command command,
     command.end = *end;
   }
   const std::string target = AsciiForms(words[1]);
-  if (const std::optional<long long> pid = Digits(target)) {
-    if (*pid < 1 || *pid > 4294967295LL) {
+  if (const long long pid = Digits(target); pid >= 0) {
+    if (pid < 1 || pid > 4294967295LL) {
       return Bad("vaskor: after-exit " + Quoted(words[1]) + ": expected a process id from 1");
     }
-    if (processes.pidExists != nullptr && !processes.pidExists(*pid)) {
+    if (processes.pidExists != nullptr && !processes.pidExists(pid)) {
       return Bad("vaskor: after-exit " + Quoted(words[1]) + ": no process has this id");
     }
-    command.watch.pid = *pid;
+    command.watch.pid = pid;
   } else {
     if (words[1].empty() || words[1][0] == '-') {
       return Bad("vaskor: after-exit " + Quoted(words[1]) + ": expected a PID or a program name");
@@ -206,15 +206,14 @@ std::optional<When> ParseWhen(std::string_view raw, std::string* why) {
     const std::string_view rest = std::string_view(word).substr(1);
     long long minutes = 0;
     if (colon == std::string::npos) {
-      const std::optional<long long> m = Digits(rest);
-      if (!m) return fail(expected);
-      minutes = *m;
+      minutes = Digits(rest);
+      if (minutes < 0) return fail(expected);
     } else {
-      const std::optional<long long> h = Digits(rest.substr(0, colon - 1));
+      const long long h = Digits(rest.substr(0, colon - 1));
       const std::string_view mm = rest.substr(colon);
-      const std::optional<long long> m = mm.size() == 2 ? Digits(mm) : std::nullopt;
-      if (!h || !m || *m > 59) return fail(expected + " (+H:MM with minutes 00 to 59)");
-      minutes = *h * 60 + *m;
+      const long long m = mm.size() == 2 ? Digits(mm) : -1;
+      if (h < 0 || m < 0 || m > 59) return fail(expected + " (+H:MM with minutes 00 to 59)");
+      minutes = h * 60 + m;
     }
     if (minutes < 1 || minutes > kMaxPlanMinutes) {
       return fail("expected from 1 minute to " + std::to_string(kMaxPlanMinutes) +
@@ -225,13 +224,13 @@ std::optional<When> ParseWhen(std::string_view raw, std::string* why) {
   if (colon != std::string::npos) {
     const std::string_view hh = std::string_view(word).substr(0, colon);
     const std::string_view mm = std::string_view(word).substr(colon + 1);
-    const std::optional<long long> h = hh.size() <= 2 ? Digits(hh) : std::nullopt;
-    const std::optional<long long> m = mm.size() == 2 ? Digits(mm) : std::nullopt;
-    if (!h || !m) return fail(expected);
-    if (*h > 24 || *m > 59 || (*h == 24 && *m != 0)) {
+    const long long h = hh.size() <= 2 ? Digits(hh) : -1;
+    const long long m = mm.size() == 2 ? Digits(mm) : -1;
+    if (h < 0 || m < 0) return fail(expected);
+    if (h > 24 || m > 59 || (h == 24 && m != 0)) {
       return fail("expected a time from 00:00 to 23:59 (or 24:00)");
     }
-    return When{When::Kind::At, 0, static_cast<int>(*h), static_cast<int>(*m)};
+    return When{When::Kind::At, 0, static_cast<int>(h), static_cast<int>(m)};
   }
   return fail(expected);
 }
@@ -273,12 +272,12 @@ Parsed ParseCommandLine(const std::vector<std::string>& words, bool windowsForms
     command.verb = Verb::Snooze;
     if (words.size() > 2) return Bad("vaskor: snooze: unexpected " + Quoted(words[2]));
     if (words.size() == 2) {
-      const std::optional<long long> m = Digits(AsciiForms(words[1]));
-      if (!m || *m < 1 || *m > kMaxSnoozeMinutes) {
+      const long long m = Digits(AsciiForms(words[1]));
+      if (m < 1 || m > kMaxSnoozeMinutes) {
         return Bad("vaskor: snooze " + Quoted(words[1]) + ": expected minutes from 1 to " +
                    std::to_string(kMaxSnoozeMinutes));
       }
-      command.snoozeMinutes = static_cast<int>(*m);
+      command.snoozeMinutes = static_cast<int>(m);
     }
     return {command, {}};
   }
