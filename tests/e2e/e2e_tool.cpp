@@ -10,6 +10,7 @@
 //   e2e_tool menurect TIMEOUT-MS                   prints the open menu's screen rectangle
 //   e2e_tool count CLASS TITLE-PREFIX              prints how many such windows are visible
 //   e2e_tool has HWND CHILD-TEXT                   succeeds when such a child control exists
+//   e2e_tool checked HWND CHILD-TEXT               succeeds when that check box is checked
 //   e2e_tool restore HWND                          restores a minimized window to the front
 //   e2e_tool realclick HWND CHILD-TEXT COUNT       quick real left clicks (SendInput) on a child
 //   e2e_tool click HWND CHILD-TEXT                 left press and release on a child control
@@ -323,6 +324,10 @@ int Run(const std::vector<std::wstring>& a) {
     return 0;
   }
   if (cmd == L"has" && a.size() == 3) return FindChild(ParseHwnd(a[1]), a[2]) ? 0 : 1;
+  if (cmd == L"checked" && a.size() == 3) {
+    HWND child = FindChild(ParseHwnd(a[1]), a[2]);
+    return child && SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? 0 : 1;
+  }
   if (cmd == L"restore" && a.size() == 2) {
     HWND h = ParseHwnd(a[1]);
     ShowWindow(h, SW_RESTORE);
