@@ -13,6 +13,7 @@
 #include "platform/win32/windows_api.h"
 // After windows.h, which it needs.
 #include <tlhelp32.h>
+
 #include "shell/ProgramModule.h"
 #include "shell/RemoteCommands.h"
 #include "vaskor_version.h"

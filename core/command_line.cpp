@@ -12,8 +12,10 @@ struct EndWord {
   const char* word;
   PlanEnd end;
 };
-constexpr EndWord kEnds[] = {{"shutdown", PlanEnd::Shutdown}, {"force", PlanEnd::Forced},
-                             {"reboot", PlanEnd::Reboot},     {"sleep", PlanEnd::Sleep},
+constexpr EndWord kEnds[] = {{"shutdown", PlanEnd::Shutdown},
+                             {"force", PlanEnd::Forced},
+                             {"reboot", PlanEnd::Reboot},
+                             {"sleep", PlanEnd::Sleep},
                              {"hibernate", PlanEnd::Hibernate}};
 
 constexpr const char* kCommands =
@@ -70,7 +72,8 @@ Parsed ParseWindowsForms(const std::vector<std::string>& words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string w = AsciiForms(words[i]);
     if (!IsSwitch(w)) {
-      return Bad("vaskor: unknown word " + Quoted(words[i]) + " (expected /s, /r, /h, /f, /t or /a)");
+      return Bad("vaskor: unknown word " + Quoted(words[i]) +
+                 " (expected /s, /r, /h, /f, /t or /a)");
     }
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(w[1])));
     if (c == 't') {
@@ -103,7 +106,7 @@ Parsed ParseWindowsForms(const std::vector<std::string>& words) {
   }
   if (forced && kind != 's') return Bad("vaskor: /f goes only with /s");
   command.verb = Verb::Plan;
-  command.end = kind == 'r' ? PlanEnd::Reboot
+  command.end = kind == 'r'   ? PlanEnd::Reboot
                 : kind == 'h' ? PlanEnd::Hibernate
                 : forced      ? PlanEnd::Forced
                               : PlanEnd::Shutdown;
@@ -289,7 +292,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& words, bool windowsForms
     command.verb = Verb::WhenQuiet;
     return ParseWhenQuiet(words, command);
   }
-  return Bad("vaskor: unknown " + std::string(!first.empty() && first[0] == '-' ? "option " : "command ") +
+  return Bad("vaskor: unknown " +
+             std::string(!first.empty() && first[0] == '-' ? "option " : "command ") +
              Quoted(first) + " (expected " + kCommands + ")");
 }
 

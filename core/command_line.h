@@ -27,9 +27,9 @@ struct When {
 
 // The watch that waits for a program to end or for the machine to be quiet.
 struct WatchOptions {
-  long long pid = 0;    // after-exit PID, or 0 for a name
-  std::string name;     // after-exit NAME
-  std::optional<double> cpu;    // when-quiet --cpu PERCENT (0..100)
+  long long pid = 0;               // after-exit PID, or 0 for a name
+  std::string name;                // after-exit NAME
+  std::optional<double> cpu;       // when-quiet --cpu PERCENT (0..100)
   std::optional<double> netKbps;   // --net KBPS
   std::optional<double> diskMbps;  // --disk MBPS
   bool idle = false;               // --idle

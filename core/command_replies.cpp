@@ -1,8 +1,8 @@
 // The lines the running copy answers a command with, and the usage. Plain ASCII words beside
 // the dates, so that a script may read them in any locale.
-#include "core/command_line.h"
-
 #include <chrono>
+
+#include "core/command_line.h"
 
 namespace vaskor {
 namespace {
@@ -65,7 +65,9 @@ std::string PlanLine(PlanEnd end, ClockValue target, ClockValue now) {
   return std::string(PlanEndWord(end)) + " at " + ClockText(target) + " (" + when + ")";
 }
 
-std::string NowLine(PlanEnd end) { return std::string(PlanEndWord(end)) + " now: asked the system"; }
+std::string NowLine(PlanEnd end) {
+  return std::string(PlanEndWord(end)) + " now: asked the system";
+}
 
 std::string CancelledLine(PlanEnd end, ClockValue target, ClockValue now) {
   return "cancelled: " + PlanLine(end, target, now);
@@ -98,7 +100,8 @@ const char* const kUsageText =
 
 const char* const kWindowsUsageText =
     "The system's own forms are taken too:\n"
-    "  /s [/f] [/t SECONDS]   shutdown (forced with /f) after SECONDS (30 unless given), with 確認\n"
+    "  /s [/f] [/t SECONDS]   shutdown (forced with /f) after SECONDS (30 unless given), with "
+    "確認\n"
     "  /r [/t SECONDS]        restart likewise\n"
     "  /h [/t SECONDS]        hibernation likewise\n"
     "  /a                     cancel\n";

@@ -86,8 +86,7 @@ CommandAnswer CarryOut(Program& program, const std::vector<std::string>& words) 
       return PlanStatus(program);
     case Verb::Cancel: {
       if (!countdown.Running()) return Nothing();
-      const std::string line =
-          CancelledLine(ShownEnd(countdown), countdown.Target(), ClockNow());
+      const std::string line = CancelledLine(ShownEnd(countdown), countdown.Target(), ClockNow());
       program.timerFrm.CloseUnasked();
       return {kExitDone, line, {}};
     }
@@ -133,8 +132,9 @@ CommandLineResult RunCommandLine(const std::vector<std::string>& words, ProcessQ
   if (reply.delivery == platform::Delivery::NoCopy && Plans(command.verb)) {
     std::string why;
     if (!sys.StartCopy(&why)) {
-      return {kExitNone, {}, "vaskor: no copy of Vaskor is running, and none could be started: " +
-                                 why + "\n"};
+      return {kExitNone,
+              {},
+              "vaskor: no copy of Vaskor is running, and none could be started: " + why + "\n"};
     }
     reply = sys.SendCommand(words);
   }

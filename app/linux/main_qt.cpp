@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/command_line.h"
-
 #include "platform/linux/system_linux.h"
 #include "platform/qt/forms_qt.h"
 #include "platform/system.h"

@@ -48,7 +48,9 @@ std::string EntryText(const std::string& exeDir) {
   quoted += '"';
   return "[Desktop Entry]\nType=Application\nName=Vaskor\nName[ja]=ヴァスコア\n"
          "Comment=Shuts the computer down at a time, after a duration or at once\n"
-         "Exec=" + quoted + "\nIcon=vaskor\nTerminal=false\n"
+         "Exec=" +
+         quoted +
+         "\nIcon=vaskor\nTerminal=false\n"
          "Categories=Utility;\n";
 }
 

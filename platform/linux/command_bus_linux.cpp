@@ -97,13 +97,14 @@ QDBusMessage CommandCall(const std::vector<std::string>& words) {
   } else if (first == "snooze") {
     method = "Snooze";
     // Read and checked by the command line before: digits, maybe full-width.
-    const uint minutes = words.size() > 1
-                             ? static_cast<uint>(std::strtoul(AsciiForms(words[1]).c_str(), nullptr, 10))
-                             : 10u;
+    const uint minutes =
+        words.size() > 1
+            ? static_cast<uint>(std::strtoul(AsciiForms(words[1]).c_str(), nullptr, 10))
+            : 10u;
     args = {QVariant::fromValue(minutes)};
   }
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      kSessionBusName, kCommandPath, kCommandInterface, method);
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(kSessionBusName, kCommandPath, kCommandInterface, method);
   call.setArguments(args);
   return call;
 }

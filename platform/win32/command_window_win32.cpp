@@ -115,8 +115,8 @@ HWND MessageWindow(const wchar_t* className, WNDPROC proc, void* owner) {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = className;
   RegisterClassW(&wc);  // a second registration fails harmlessly
-  HWND hwnd = CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              wc.hInstance, nullptr);
+  HWND hwnd = CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                              nullptr);
   if (hwnd != nullptr) SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
   return hwnd;
 }
@@ -137,7 +137,8 @@ HWND FindCopy() {
 std::wstring ModulePath() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return {};
     if (length < buffer.size()) return std::wstring(buffer.data(), length);
     buffer.resize(buffer.size() * 2);
@@ -148,9 +149,9 @@ std::wstring QuotedModulePath() { return L"\"" + ModulePath() + L"\""; }
 
 std::string ErrorText(DWORD error) {
   wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string out = "error " + std::to_string(error);
   if (text != nullptr) {
     std::wstring w(text);
@@ -182,8 +183,8 @@ std::vector<std::string> UnpackWords(std::string_view packed) {
 
 bool SameUserAndSession(unsigned long pid) {
   DWORD session = 0, mine = 0;
-  if (!ProcessIdToSessionId(pid, &session) ||
-      !ProcessIdToSessionId(GetCurrentProcessId(), &mine) || session != mine) {
+  if (!ProcessIdToSessionId(pid, &session) || !ProcessIdToSessionId(GetCurrentProcessId(), &mine) ||
+      session != mine) {
     return false;
   }
   const auto userOf = [](HANDLE process, std::vector<unsigned char>& buffer) -> PSID {
@@ -220,7 +221,8 @@ platform::CommandReply Win32System::SendCommand(const std::vector<std::string>& 
   ClientState state;
   const HWND mine = MessageWindow(kClientClass, ClientProc, &state);
   if (mine == nullptr) {
-    return {platform::Delivery::Failed, 1, "no window for the answer: " + ErrorText(GetLastError())};
+    return {platform::Delivery::Failed, 1,
+            "no window for the answer: " + ErrorText(GetLastError())};
   }
   const LRESULT taken = Send(copy, mine, CommandId(), Packet(PackWords(words)), 30000);
   DestroyWindow(mine);
@@ -278,8 +280,9 @@ bool Win32System::SetStartAtLogin(bool on, std::string* why) {
   if (result == ERROR_SUCCESS) {
     if (on) {
       const std::wstring value = QuotedModulePath();
-      result = RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+      result =
+          RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     } else {
       result = RegDeleteValueW(key, kRunValue);
       if (result == ERROR_FILE_NOT_FOUND) result = ERROR_SUCCESS;

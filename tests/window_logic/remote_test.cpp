@@ -126,7 +126,7 @@ TEST_F(Remote, BadInputAndTheWatchesChangeNothing) {
   Run({"shutdown", "+30"});
   const ClockValue target = Target();
   const std::vector<std::vector<std::string>> refused = {
-      {"shutdown", "25:61"}, {"bogus"}, {"snooze", "0"}, {"after-exit", "1"},
+      {"shutdown", "25:61"},    {"bogus"}, {"snooze", "0"}, {"after-exit", "1"},
       {"when-quiet", "--idle"}, {"/s"}};
   for (const auto& words : refused) {
     const platform::CommandAnswer answer = Run(words);
@@ -214,8 +214,8 @@ TEST_F(Remote, TheLoginBoxShowsTheSystemsStateAndWritesItApart) {
   });
   Menu("MnuPropaty");
   ASSERT_FALSE(kit.boxes.empty());
-  EXPECT_EQ(kit.boxes.back().text, std::string(PropatyForm::kLoginStartFailed) +
-                                       "\n\nthe folder is read-only");
+  EXPECT_EQ(kit.boxes.back().text,
+            std::string(PropatyForm::kLoginStartFailed) + "\n\nthe folder is read-only");
   EXPECT_TRUE(open);
   EXPECT_TRUE(checked);
   EXPECT_NE(ReadIni().find("Visible=0"), std::string::npos) << ReadIni();
