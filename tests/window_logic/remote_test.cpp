@@ -67,6 +67,23 @@ TEST_F(Remote, StatusScheduleSnoozeCancelAsTheTrayShowsThem) {
   EXPECT_TRUE(sys.exitCalls.empty());
 }
 
+// The user's own stop question is up when the command line cancels: the countdown stops, and
+// the question answered late keeps nothing.
+TEST_F(Remote, ACancelWhileTheStopQuestionIsUpStopsTheCountdown) {
+  Start();
+  Run({"shutdown", "+10"});
+  platform::CommandAnswer answer;
+  kit.Answer(forms::kIdNo, [&] { answer = Run({"cancel"}); });
+  W("TimerFrm").RequestClose(forms::kCloseUser);
+  EXPECT_EQ(answer.status, kExitDone);
+  EXPECT_FALSE(Open("TimerFrm"));
+  EXPECT_TRUE(Stopped());
+  EXPECT_FALSE(sys.keptAwake());
+  Second(700);
+  EXPECT_TRUE(sys.exitCalls.empty());
+  EXPECT_EQ(Run({"status"}).status, kExitNone);
+}
+
 TEST_F(Remote, APlanGetsTheWholeConfirmationAndItsOwnKind) {
   sys.windowsForms = true;
   WriteIni("[Timer]\r\nDoing=True\r\n");
