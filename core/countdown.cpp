@@ -83,6 +83,8 @@ void Countdown::SetTarget(const Clocks& now, ClockValue target, TargetKind kind,
                           bool answeredNow) {
   FollowClocks(now);  // what the clocks did since the last tick is not this target's
   m_target = target;
+  m_waiting = false;
+  m_forWork = false;
   m_openAtStart = false;
   m_kind = kind;
   NewExpiry();
@@ -93,7 +95,40 @@ void Countdown::SetTarget(const Clocks& now, ClockValue target, TargetKind kind,
 
 void Countdown::Adjust(const Clocks& now, int step) {
   FollowClocks(now);
+  if (m_waiting) return;  // no target to move
   SetTarget(now, AdjustTarget(m_target, step), m_kind);
+}
+
+void Countdown::WaitForWork(const Clocks& now) {
+  FollowClocks(now);
+  m_waiting = true;
+  m_forWork = true;
+  m_kind = TargetKind::Duration;
+  m_target = now.wall;  // none: nothing reads it while waiting
+  m_openAtStart = false;
+  m_answeredNow = 0;
+  NewExpiry();
+}
+
+void Countdown::WorkDone(const Clocks& now) {
+  if (!m_waiting) return;
+  FollowClocks(now);
+  m_waiting = false;
+  m_answeredNow = 0;
+  // The same road as a command that leaves less than the whole confirmation.
+  FullConfirmation(now);
+}
+
+void Countdown::Extend(const Clocks& now) {
+  FollowClocks(now);
+  m_answeredNow = 0;
+  m_openAtStart = false;
+  NewExpiry();
+  if (m_forWork) {
+    m_waiting = true;
+    return;
+  }
+  m_target = Later(m_target > now.wall ? m_target : now.wall, kExtensionSeconds);
 }
 
 void Countdown::FullConfirmation(const Clocks& now) {
@@ -133,7 +168,7 @@ void Countdown::QuestionAnswered(const Clocks& now, bool kept) {
   FollowClocks(now);
   // The confirmation under a question was not seen: it is owed again in whole.
   if (m_shown) m_shownSinceMs = now.awakeMs;
-  if (Ahead(now.wall, m_target) < kConfirmationLead) {
+  if (!m_waiting && Ahead(now.wall, m_target) < kConfirmationLead) {
     m_answeredNow = 0;
     FullConfirmation(now);
   }
@@ -163,7 +198,7 @@ void Countdown::FollowClocks(const Clocks& now) {
   }
   // A target that the sleep or the clock carried past, or to under 30 seconds away, is not
   // acted on at once: the confirmation's whole time is left to cancel.
-  if (moved && Ahead(now.wall, m_target) < kConfirmationLead) {
+  if (moved && !m_waiting && Ahead(now.wall, m_target) < kConfirmationLead) {
     m_answeredNow = 0;
     FullConfirmation(now);
   }
@@ -178,6 +213,11 @@ CountdownView Countdown::Tick(const Clocks& now) {
   };
   show();
   if (m_questions > 0 || !m_running) return view;
+  if (m_waiting) {
+    // Extended back to the watch: the confirmation goes until the work is done again.
+    if (m_shown) view.confirmation = ConfirmationStep::Close;
+    return view;
+  }
 
   const std::int64_t ahead = Ahead(now.wall, m_target);
   const bool expired = ahead < 0;

@@ -53,6 +53,9 @@ const char* KeepAwakeReason(TimerAction action);
 // whole lead, less what a tick aligned to the wall clock's second may come early by.
 inline constexpr std::int64_t kConfirmationShownMs = kConfirmationLead * 1000 - 500;
 
+// What "１０分延長" adds to a countdown's target.
+inline constexpr ClockValue kExtensionSeconds = 600;
+
 enum class ConfirmationStep { Keep, Open, Close };
 
 // What one tick answers.
@@ -79,6 +82,19 @@ class Countdown {
   void SetTarget(const Clocks& now, ClockValue target, TargetKind kind, bool answeredNow = false);
   // An arrow: the target a minute later (+1) or earlier (-1).
   void Adjust(const Clocks& now, int step);
+
+  // The plan is a watch (core/watch.h): no target, nothing asked and no confirmation while it
+  // waits for the watched work, whatever the clocks do. A SetTarget replaces the watch.
+  void WaitForWork(const Clocks& now);
+  // The watched work is done: the confirmation from now, in whole (the target 30 s from now).
+  void WorkDone(const Clocks& now);
+  bool Waiting() const { return m_waiting; }
+  // The plan is a watch's, waiting or in its confirmation.
+  bool ForWork() const { return m_forWork; }
+  // "１０分延長" in the confirmation: a countdown's target ten minutes later; a watch's goes
+  // back to waiting (its watch watches ten minutes more). The confirmation closes and opens
+  // again when it is due.
+  void Extend(const Clocks& now);
 
   // The countdown's window opened (a fresh countdown: held awake, a new expiry) and closed.
   void Start(const Clocks& now);
@@ -128,6 +144,8 @@ class Countdown {
   TargetKind m_kind = TargetKind::Clock;
   bool m_stopped = false;
   bool m_running = false;
+  bool m_waiting = false;
+  bool m_forWork = false;
 
   // The confirmation: whether it is up, and since when on the awake clock.
   bool m_shown = false;
