@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/work_linux.h"
 #include "platform/linux/system_linux.h"
 #include "platform/qt/forms_qt.h"
 #include "platform/system.h"
@@ -88,11 +89,14 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vaskor");
   vaskor::qt::LinuxSystem system;
   vaskor::platform::InstallSystem(&system);
+  vaskor::linux_work::LinuxWork work;
+  vaskor::platform::InstallWork(&work);
   int result = 0;
   {
     vaskor::qt::QtToolkit toolkit;
     result = vaskor::RunProgram(toolkit);
   }
+  vaskor::platform::InstallWork(nullptr);
   vaskor::platform::InstallSystem(nullptr);
   return result;
 }
