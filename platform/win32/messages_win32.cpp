@@ -241,6 +241,11 @@ void Win32Window::OnCommand(int id, int code) {
   // A label's second click within the double-click time comes as STN_DBLCLK; it is a click
   // all the same (two quick clicks on ▲ move the target twice).
   if (c->design.kind == forms::Kind::Label && code == STN_DBLCLK) code = STN_CLICKED;
+  // A list box tells of the user's changes of its selection only (LB_SETSEL sends nothing).
+  if (c->design.kind == forms::Kind::ListBox) {
+    if (code == LBN_SELCHANGE) m_events.Click(c->design.name);
+    return;
+  }
   if (code != BN_CLICKED) return;  // BN_CLICKED and STN_CLICKED are both 0
   switch (c->design.kind) {
     case forms::Kind::Label:
