@@ -80,7 +80,7 @@ std::string ProcessText(const platform::ProcessEntry& entry) {
 }
 
 std::optional<Unwatchable> WorkWatch::ArmProcesses(const Clocks& now, ProcessPlan plan) {
-  Disarm();
+  // A watch armed already stays as it was when this one cannot be.
   platform::Work* work = Installed();
   std::vector<Waiting> waits;
   for (const platform::ProcessEntry& entry : plan.chosen) {
@@ -96,6 +96,7 @@ std::optional<Unwatchable> WorkWatch::ArmProcesses(const Clocks& now, ProcessPla
   for (const platform::ProcessEntry& entry : plan.chosen) {
     names += (names.empty() ? "" : "、") + ProcessText(entry);
   }
+  Disarm();
   Log("監視開始 (プログラムの終了後): " + names + (plan.allOfName ? "、同じ名前をすべて" : "") +
       "、猶予 " + Whole(plan.graceSeconds) + " 秒");
   m_waits = std::move(waits);

@@ -48,8 +48,13 @@ const forms::WindowDesign kDesign{
             {.name = "NG",
              .kind = forms::Kind::CommandButton,
              .text = "キャンセル",
-             .rect = {1440, 1200, 1815, 495},
+             .rect = {480, 1200, 1815, 495},
              .tabIndex = 2},
+            {.name = "Extend",
+             .kind = forms::Kind::CommandButton,
+             .text = "１０分延長",
+             .rect = {2385, 1200, 1815, 495},
+             .tabIndex = 3},
         },
     .timers = {{.name = "TimerRepaint", .intervalMs = 100, .enabled = false}},
 };
@@ -85,6 +90,15 @@ void CheckForm::NG_Click() {
   if (m_program.countdown.Stopped()) Close();
 }
 
+void CheckForm::Extend_Click() {
+  // The countdown moves its target, or sends its watch back to watching; the window goes until
+  // the confirmation is due again.
+  const Clocks now = ReadClocks();
+  m_program.countdown.Extend(now);
+  if (m_program.countdown.Waiting()) m_program.work.Extend(now);
+  Close();
+}
+
 void CheckForm::TimerRepaint_Timer() {
   if (m_program.countdown.Stopped()) {
     Close();
@@ -105,7 +119,8 @@ void CheckForm::TimerRepaint_Timer() {
 }
 
 namespace {
-const forms::Handler<CheckForm> kClicks[] = {{"NG", &CheckForm::NG_Click}};
+const forms::Handler<CheckForm> kClicks[] = {{"NG", &CheckForm::NG_Click},
+                                             {"Extend", &CheckForm::Extend_Click}};
 const forms::Handler<CheckForm> kTimers[] = {{"TimerRepaint", &CheckForm::TimerRepaint_Timer}};
 }  // namespace
 

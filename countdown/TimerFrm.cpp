@@ -36,6 +36,15 @@ const forms::WindowDesign kDesign{
              .align = forms::Align::Center,
              .transparent = true,
              .font = forms::Font{"Symbol", 24, forms::kSymbolCharset}},
+            // While a watch waits: what it waits for, in two lines of a font that has the
+            // words (the digits' face has no Japanese).
+            {.name = "LabelWorkView",
+             .kind = forms::Kind::Label,
+             .rect = {240, 0, 1935, 480},
+             .align = forms::Align::Center,
+             .transparent = true,
+             .font = forms::Font{"ＭＳ Ｐゴシック", 9, forms::kShiftJisCharset},
+             .wrap = true},
             {.name = "LabelUP",
              .kind = forms::Kind::Label,
              .text = "▲",
@@ -76,9 +85,25 @@ void TimerFrm::Form_Load() {
 
 void TimerFrm::TimerRepaint_Timer() {
   Countdown& countdown = m_program.countdown;
-  const CountdownView view = countdown.Tick(ReadClocks());
-  SetText("LabelTimerView", view.remaining);
-  Window().SetCaption(view.caption);
+  WorkWatch& work = m_program.work;
+  const Clocks now = ReadClocks();
+  // The watch decides when its work is done; the countdown, what follows.
+  if (countdown.Waiting()) {
+    if (work.Tick(now)) countdown.WorkDone(now);
+  } else if (!countdown.ForWork()) {
+    work.Disarm();  // a countdown set meanwhile replaced the watch
+  }
+  const CountdownView view = countdown.Tick(now);
+  if (countdown.Waiting()) {
+    const std::string waitingFor = work.Caption(now);
+    SetText("LabelTimerView", "");
+    SetText("LabelWorkView", waitingFor);
+    Window().SetCaption(waitingFor);
+  } else {
+    SetText("LabelWorkView", "");
+    SetText("LabelTimerView", view.remaining);
+    Window().SetCaption(view.caption);
+  }
   switch (view.confirmation) {
     case ConfirmationStep::Open:
       m_program.checkForm.Show();
@@ -125,6 +150,7 @@ void TimerFrm::Form_QueryUnload(bool& cancel, int origin) {
   }
   if (IsOpen()) Window().SetTimerEnabled("TimerRepaint", false);
   countdown.Stop();
+  m_program.work.Disarm();
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "countdown/CheckForm.h"
+#include "countdown/ProcessInput.h"
+#include "countdown/QuietInput.h"
 #include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
 #include "settings_about/PropatyForm.h"
@@ -24,8 +26,11 @@ struct Program::Owned {
         timeInput(p),
         timerInput(p),
         propatyForm(p),
-        about(p) {}
+        about(p),
+        processInput(p),
+        quietInput(p) {}
   Countdown countdown;  // before the windows, which show it
+  WorkWatch work;       // beside it: what a watch waits for
   MenuForm menuForm;
   EForm eForm;
   TimerFrm timerFrm;
@@ -34,6 +39,8 @@ struct Program::Owned {
   TimerInput timerInput;
   PropatyForm propatyForm;
   frmAbout about;
+  ProcessInput processInput;
+  QuietInput quietInput;
 };
 
 Program::Program(forms::Toolkit& kit)
@@ -47,7 +54,10 @@ Program::Program(forms::Toolkit& kit)
       timeInput(m_owned->timeInput),
       timerInput(m_owned->timerInput),
       propatyForm(m_owned->propatyForm),
-      about(m_owned->about) {}
+      about(m_owned->about),
+      work(m_owned->work),
+      processInput(m_owned->processInput),
+      quietInput(m_owned->quietInput) {}
 
 Program::~Program() = default;
 

@@ -32,7 +32,7 @@ void Win32Window::PaintLines(HDC dc) {
     const int x2 = c->offsetX + forms::TwipsToPixelPosition(r.width, Tpp());
     const int y2 = c->offsetY + forms::TwipsToPixelPosition(r.height, TppY());
     SetDCPenColor(dc, c->design.foreColor ? ToColorRef(*c->design.foreColor) : RGB(0, 0, 0));
-    const Selection pen(dc, GetStockObject(DC_PEN));
+    const win32::Selection pen(dc, GetStockObject(DC_PEN));
     // A wide line is drawn as parallel one-pixel lines, below or right of the designed one,
     // so that two lines of an etched separator lie side by side without overlapping.
     const bool horizontal = std::abs(x2 - x1) >= std::abs(y2 - y1);
