@@ -79,8 +79,7 @@ void Countdown::NewExpiry() {
   m_wasExpired = false;
 }
 
-void Countdown::SetTarget(const Clocks& now, ClockValue target, TargetKind kind,
-                          bool answeredNow) {
+void Countdown::SetTarget(const Clocks& now, ClockValue target, TargetKind kind, bool answeredNow) {
   FollowClocks(now);  // what the clocks did since the last tick is not this target's
   m_target = target;
   m_waiting = false;
@@ -242,8 +241,7 @@ CountdownView Countdown::Tick(const Clocks& now) {
     if (m_answeredNow != m_expiry && !seen) {
       // The last warning was not on the screen for its whole time: it gets what it lacks.
       if (m_shown) {
-        const std::int64_t lacking =
-            kConfirmationLead * 1000 - Step(now.awakeMs, m_shownSinceMs);
+        const std::int64_t lacking = kConfirmationLead * 1000 - Step(now.awakeMs, m_shownSinceMs);
         m_target = Later(now.wall, (lacking + 999) / 1000 - 1);
         NewExpiry();
       } else {
@@ -277,9 +275,13 @@ void Countdown::SleepNow() {
   if (!m_sleepDue) return;
   m_sleepDue = false;
   const TimerAction action = m_sleepAction;
-  m_power.Request(action, [this, action](const ExitRefusal& refusal) {
+  const bool taken = m_power.Request(action, [this, action](const ExitRefusal& refusal) {
     if (m_tell) m_tell(refusal, action);
   });
+  if (m_log) {
+    m_log(std::string(action == TimerAction::Sleep ? "スリープ" : "休止状態") +
+          "を要求: " + (taken ? "受け付けられました" : "拒否されました"));
+  }
 }
 
 void Countdown::RequestShutdown() {
@@ -290,6 +292,11 @@ void Countdown::RequestShutdown() {
       m_power.Request(TimerAction::Shutdown, [this, expiry, request](const ExitRefusal& refusal) {
         Refused(expiry, request, TimerAction::Shutdown, refusal);
       });
+  if (m_log && m_loggedExpiry != expiry) {
+    m_loggedExpiry = expiry;
+    m_log(std::string("シャットダウンを要求: ") +
+          (taken ? "受け付けられました" : "拒否されました"));
+  }
   if (taken && (m_takenExpiry != expiry || m_takenRequest == 0)) {
     m_takenExpiry = expiry;
     m_takenRequest = request;

@@ -76,6 +76,8 @@ class Countdown {
   // Told of each refusal once per expiry, with the action that was asked.
   using RefusalTeller = std::function<void(const ExitRefusal&, TimerAction)>;
   void TellRefusalsTo(RefusalTeller tell) { m_tell = std::move(tell); }
+  // Told of each expiry's first request, in a line for the decisions log.
+  void LogTo(std::function<void(const std::string&)> log) { m_log = std::move(log); }
 
   // Commands. answeredNow: the user confirmed, in a question that said so, that a target
   // already due is to be acted on now.
@@ -139,6 +141,8 @@ class Countdown {
 
   PowerPort& m_power;
   RefusalTeller m_tell;
+  std::function<void(const std::string&)> m_log;
+  unsigned m_loggedExpiry = 0;
 
   ClockValue m_target = 0;
   TargetKind m_kind = TargetKind::Clock;

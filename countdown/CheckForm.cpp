@@ -5,6 +5,7 @@
 #include "core/countdown.h"
 #include "core/schedule.h"
 #include "core/shutdown.h"
+#include "core/work_log.h"
 #include "countdown/TimerFrm.h"
 #include "platform/system.h"
 
@@ -77,6 +78,7 @@ void CheckForm::Form_Load() {
   }
   Window().SetTimerEnabled("TimerRepaint", true);
   m_program.countdown.ConfirmationShown(ReadClocks());
+  WriteLog("確認を表示");
 }
 
 void CheckForm::Form_QueryUnload(bool&, int) {
@@ -85,6 +87,7 @@ void CheckForm::Form_QueryUnload(bool&, int) {
 }
 
 void CheckForm::NG_Click() {
+  WriteLog("確認: キャンセル");
   // The stop question decides: answered no, the countdown goes on and this window with it.
   m_program.timerFrm.Close();
   if (m_program.countdown.Stopped()) Close();
@@ -94,6 +97,7 @@ void CheckForm::Extend_Click() {
   // The countdown moves its target, or sends its watch back to watching; the window goes until
   // the confirmation is due again.
   const Clocks now = ReadClocks();
+  WriteLog("確認: １０分延長");
   m_program.countdown.Extend(now);
   if (m_program.countdown.Waiting()) m_program.work.Extend(now);
   Close();

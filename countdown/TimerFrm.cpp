@@ -6,6 +6,7 @@
 #include "countdown/TimerFrm.h"
 
 #include "core/countdown.h"
+#include "core/work_log.h"
 #include "countdown/CheckForm.h"
 #include "platform/system.h"
 
@@ -72,6 +73,7 @@ void TimerFrm::Form_Load() {
   // This window tells the user of the countdown's refusals, also of one that comes after it
   // closed for a sleep.
   m_program.countdown.TellRefusalsTo([this](const ExitRefusal& refusal, TimerAction action) {
+    WriteLog("要求は拒否されました: " + RefusalMessage(refusal, action));
     ReportExitRefusal(*this, refusal, action);
   });
   m_program.countdown.Start(ReadClocks());

@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "core/state.h"
+#include "core/work_log.h"
 #include "countdown/CheckForm.h"
 #include "countdown/ProcessInput.h"
 #include "countdown/QuietInput.h"
@@ -62,6 +63,8 @@ Program::Program(forms::Toolkit& kit)
 Program::~Program() = default;
 
 void Main(Program& program) {
+  program.countdown.LogTo(WriteLog);
+  program.work.LogTo(WriteLog);
   const bool cornerButton = ReadSetting("ExitButton", "Visible") != "0";
   if (cornerButton) program.eForm.Show();
 

@@ -522,3 +522,33 @@ TEST(WorkWatch, AQuietWatchReadsTheCountersEachSecondAndShowsWhatHoldsItBack) {
 
 }  // namespace
 }  // namespace vaskor
+
+#include "core/work_log.h"
+
+namespace vaskor {
+namespace {
+
+TEST(WorkLog, KeepsTheNewestWholeLinesWithinTheLimit) {
+  EXPECT_EQ(KeptLog("a\nbb\n", "ccc\n", 100), "a\nbb\nccc\n");
+  EXPECT_EQ(KeptLog("a\nbb\n", "ccc\n", 8), "bb\nccc\n");
+  EXPECT_EQ(KeptLog("a\nbb\n", "ccc\n", 7), "bb\nccc\n");
+  EXPECT_EQ(KeptLog("a\nbb\n", "ccc\n", 6), "ccc\n");
+  EXPECT_EQ(KeptLog("", "0123456789\n", 4), "");
+  std::string big;
+  for (int i = 0; i < 10000; ++i) big += "line " + std::to_string(i) + "\n";
+  const std::string kept = KeptLog(big, "last\n", kLogKeptBytes);
+  EXPECT_LE(kept.size(), kLogKeptBytes);
+  EXPECT_GT(kept.size(), kLogKeptBytes - 20);
+  EXPECT_EQ(kept.rfind("line ", 0), 0u) << "a whole line first";
+  EXPECT_EQ(kept.substr(kept.size() - 5), "last\n");
+}
+
+TEST(WorkLog, StampsWithTheLocalDateAndTime) {
+  EXPECT_EQ(LogStamp(0), "1970-01-01 00:00:00 ");
+  EXPECT_EQ(LogStamp(20'456 * kDaySeconds + 15 * 3600 + 52 * 60 + 2), "2026-01-03 15:52:02 ");
+  EXPECT_EQ(LogStamp(11'016 * kDaySeconds + 86399), "2000-02-29 23:59:59 ");
+  EXPECT_EQ(LogStamp(-1), "1969-12-31 23:59:59 ");
+}
+
+}  // namespace
+}  // namespace vaskor

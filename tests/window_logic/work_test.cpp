@@ -89,6 +89,15 @@ TEST_F(Work, AProgramsEndThenTheGraceThenTheWholeConfirmationThenOneRequest) {
   EXPECT_EQ(UntilRequest(40), 31);
   Second(5);
   EXPECT_EQ(ExitFlags().front(), 1u);
+  // Each decision in the log beside the settings, once.
+  const std::string log = ReadFile("vaskor.log");
+  for (const char* line : {"監視開始 (プログラムの終了後): render (4100)、猶予 5 秒",
+                           "終了を確認: render (4100)", "すべて終了: 猶予の待機を開始",
+                           "作業の終了: 確認を表示", "確認を表示",
+                           "シャットダウンを要求: 受け付けられました"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+  EXPECT_EQ(log.find("シャットダウンを要求"), log.rfind("シャットダウンを要求")) << log;
 }
 
 TEST_F(Work, AProgramAlreadyGoneIsRefusedWithABoxAndNothingIsArmed) {
