@@ -132,9 +132,11 @@ void ProcessInput::Refresh() {
   std::vector<std::string> lines;
   const ClockValue now = ClockNow();
   for (const platform::ProcessEntry& e : m_all) {
-    if (!Contains(e.name, m_filter) && !Contains(e.title, m_filter)) continue;
+    // By name, and by what else the line shows: the process id, the window's title.
+    std::string line = ProcessLine(e, now);
+    if (!Contains(line, m_filter)) continue;
     m_shown.push_back(e);
-    lines.push_back(ProcessLine(e, now));
+    lines.push_back(std::move(line));
   }
   const std::vector<std::string> before = Window().Items("ListProcess");
   Window().SetItems("ListProcess", lines);

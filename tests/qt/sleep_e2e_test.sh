@@ -269,7 +269,7 @@ find_settings() {
 }
 settings_gone() { [ -z "$(windows_named 'Vaskor  -Propaty-')" ]; }
 open_menu 3
-xdotool key Down Down Down Down Down Return
+xdotool key Up Up Return
 wait_for 10 find_settings || fail "no settings window after 設定"
 wait_for 10 viewable "$settings" || fail "the settings window is not shown"
 # Their designed places in the client area, twips / 15 at 96 dpi: the middle of スリープ's text in
