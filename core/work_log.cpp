@@ -2,8 +2,6 @@
 #include "core/work_log.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "core/settings.h"
 
@@ -43,19 +41,20 @@ std::string LogStamp(ClockValue t) {
 }
 
 void WriteLog(const std::string& line) {
+  // C's files: the Windows program's lean runtime has no room for the iostreams.
   const std::string path = AppDirectory() + kLogFileName;
   std::string existing;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      std::stringstream s;
-      s << in.rdbuf();
-      existing = s.str();
-    }
+  if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) existing.append(buffer, n);
+    std::fclose(in);
   }
   const std::string kept = KeptLog(existing, LogStamp(ClockNow()) + line + "\n", kLogKeptBytes);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << kept;
+  if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(kept.data(), 1, kept.size(), out);
+    std::fclose(out);
+  }
 }
 
 }  // namespace vaskor
