@@ -56,7 +56,30 @@ std::int32_t DeleteSetting(const std::string& section, const std::string& key) {
   return platform::Sys().DeleteProfileString(section, key, SettingsPath());
 }
 
-std::int32_t WriteSettings(const std::vector<SettingValue>& values) {
+std::string SettingsReadFailure() {
+  const platform::FileReadCheck check = platform::Sys().CheckReadable(SettingsPath());
+  switch (check.kind) {
+    case platform::FileReadKind::Readable:
+    case platform::FileReadKind::Absent:
+      return {};
+    case platform::FileReadKind::Folder:
+      return "同じ名前のフォルダーがあります。";
+    case platform::FileReadKind::Denied:
+      return "読み取りのアクセス許可がありません。";
+    case platform::FileReadKind::Other:
+      break;
+  }
+  std::string text = "ファイルを開けません。";
+  if (!check.detail.empty()) text += "(" + check.detail + ")";
+  return text;
+}
+
+bool SettingsFileExists() {
+  return platform::Sys().CheckReadable(SettingsPath()).kind != platform::FileReadKind::Absent;
+}
+
+std::int32_t WriteSettings(const std::vector<SettingValue>& values, bool* partlyWritten) {
+  if (partlyWritten != nullptr) *partlyWritten = false;
   std::vector<std::optional<std::string>> before;
   before.reserve(values.size());
   for (const SettingValue& v : values) before.push_back(StoredValue(v.section, v.key));
@@ -66,13 +89,12 @@ std::int32_t WriteSettings(const std::vector<SettingValue>& values) {
     result = v.value ? WriteSetting(v.section, v.key, *v.value) : DeleteSetting(v.section, v.key);
     if (result != 0) continue;
     // Last written first, so that a key given twice ends with what it held at the start. A
-    // put-back that fails too leaves nothing more to do: the user is told of the failure.
+    // put-back that fails too leaves nothing more to do but to tell the user so.
     for (std::size_t j = i; j-- > 0;) {
-      if (before[j]) {
-        WriteSetting(values[j].section, values[j].key, *before[j]);
-      } else {
-        DeleteSetting(values[j].section, values[j].key);
-      }
+      const std::int32_t back = before[j]
+                                    ? WriteSetting(values[j].section, values[j].key, *before[j])
+                                    : DeleteSetting(values[j].section, values[j].key);
+      if (back == 0 && partlyWritten != nullptr) *partlyWritten = true;
     }
     return result;
   }

@@ -27,6 +27,12 @@ std::int32_t WriteSetting(const std::string& section, const std::string& key,
 // when there was no such key), zero on failure.
 std::int32_t DeleteSetting(const std::string& section, const std::string& key);
 
+// Why the settings file cannot be read, in the user's words ("アクセスが拒否されました。"); empty
+// when it can be read or when there is none (its defaults then stand rightly).
+std::string SettingsReadFailure();
+// Whether the settings file is there (readable or not).
+bool SettingsFileExists();
+
 struct SettingValue {
   std::string section, key;
   std::optional<std::string> value;  // none: the key is removed
@@ -34,6 +40,8 @@ struct SettingValue {
 // Writes (or removes) the values in order, all or none: when one write fails, the keys written
 // before it get back what they held, and one that was not there is removed again, so that the file
 // reads as it did. The failed write's result (zero), or nonzero when every value was written.
-std::int32_t WriteSettings(const std::vector<SettingValue>& values);
+// partlyWritten (when given) is set when a value could not be put back: the file may then hold
+// some of the new values beside the old ones.
+std::int32_t WriteSettings(const std::vector<SettingValue>& values, bool* partlyWritten = nullptr);
 
 }  // namespace vaskor

@@ -7,26 +7,32 @@
 namespace vaskor {
 
 std::int32_t ShutdownNormal(const ExitRefusalHandler& refused) {
-  return platform::Sys().ExitWindows(kEwxShutdown, 0, refused);
+  return platform::Sys().RequestPower(PowerRequest::Shutdown, refused);
 }
 
 std::int32_t ShutdownForced(const ExitRefusalHandler& refused) {
-  return platform::Sys().ExitWindows(kEwxShutdown | kEwxForce, 0, refused);
+  return platform::Sys().RequestPower(PowerRequest::ForcedShutdown, refused);
 }
 
 std::int32_t RebootSystem(const ExitRefusalHandler& refused) {
-  return platform::Sys().ExitWindows(kEwxReboot, 0, refused);
+  return platform::Sys().RequestPower(PowerRequest::Restart, refused);
 }
 
 std::int32_t ShutdownByMode(const std::string& section, const ExitRefusalHandler& refused) {
+  // An unreadable file reads as the defaults: the ordinary shutdown, and for a countdown no
+  // sleep. Either may be what the user did not choose; nothing is asked until it reads again.
+  if (const std::string why = SettingsReadFailure(); !why.empty()) {
+    if (refused) refused({ExitRefusalKind::SettingsUnreadable, SettingsPath() + "\n" + why, true});
+    return 0;
+  }
   // Exact and case-sensitive: "false" and the empty text of a missing setting are ordinary.
   if (ReadSetting(section, "Doing") == "False") return ShutdownForced(refused);
   return ShutdownNormal(refused);
 }
 
 std::int32_t SleepSystem(TimerAction action, const ExitRefusalHandler& refused) {
-  const SleepKind kind = action == TimerAction::Hibernate ? SleepKind::Hibernate : SleepKind::Sleep;
-  return platform::Sys().RequestSleep(kind, refused);
+  return platform::Sys().RequestPower(
+      action == TimerAction::Hibernate ? PowerRequest::Hibernate : PowerRequest::Sleep, refused);
 }
 
 TimerAction TimerActionSetting() {
@@ -73,6 +79,9 @@ Reason ReasonFor(ExitRefusalKind kind) {
               "要求を受け付けるシステムのサービスに接続できないか、この機能がありません。"};
     case ExitRefusalKind::Pending:
       return {"前の終了の要求にまだ応答がありません。", "前の要求にまだ応答がありません。"};
+    case ExitRefusalKind::SettingsUnreadable:
+      return {"設定ファイルを読み込めないため、選ばれた終了の方法がわかりません。",
+              "設定ファイルを読み込めません。"};
     case ExitRefusalKind::Other:
       break;
   }
@@ -83,6 +92,10 @@ Reason ReasonFor(ExitRefusalKind kind) {
 
 std::string RefusalMessage(const ExitRefusal& refusal, TimerAction asked) {
   const Reason reason = ReasonFor(refusal.kind);
+  if (refusal.kind == ExitRefusalKind::SettingsUnreadable) {
+    // Not the system's answer: the program asked nothing.
+    return std::string("終了しませんでした。\n\n") + reason.shutdown + "\n\n" + refusal.detail;
+  }
   const char* what = asked == TimerAction::Sleep       ? "スリープ"
                      : asked == TimerAction::Hibernate ? "休止状態"
                                                        : "終了";

@@ -104,9 +104,13 @@ void TimeEntryDialog::OK_Click() {
     return;
   }
   if (!IsOpen()) return;  // closed while the question was up (the program's exit)
+  bool partly = false;
   if (WriteSettings({{"Timer", m_member.hourKey, EntryText(hour)},
-                     {"Timer", m_member.minuteKey, EntryText(minute)}}) == 0) {
-    ReportSettingsWriteFailure(*this, kNoTimerSet);
+                     {"Timer", m_member.minuteKey, EntryText(minute)}},
+                    &partly) == 0) {
+    const std::string consequence =
+        partly ? std::string(kSettingsPartlyWritten) + "\n\n" + kNoTimerSet : kNoTimerSet;
+    ReportSettingsWriteFailure(*this, consequence.c_str());
     return;
   }
   // Answered yes, the question was whether to act now; the countdown does.

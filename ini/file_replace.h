@@ -21,8 +21,10 @@ FileRead ReadWholeFile(const std::string& path, std::string& content);
 // On failure nothing is left behind. The old file's permissions (POSIX) or attributes
 // (Windows) carry over; a symbolic link stays a link to the replaced file. A read-only file is
 // not replaced (POSIX: one the caller may not write, or one with no write permission bit, as
-// root may write anything). POSIX: temporary files that a killed replacement left in the
-// folder are removed; a live one's, which its writer holds locked, stays.
+// root may write anything). POSIX: nor is a file of another user's, nor a new file made in
+// another user's folder (root's file would be left where that user cannot write it); temporary
+// files that a killed replacement left in the folder are removed; a live one's, which its writer
+// holds locked, stays.
 bool ReplaceFileAtomically(const std::string& path, std::string_view content);
 
 }  // namespace vaskor::ini

@@ -118,6 +118,13 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
   if (existed && ReadOnly(target, old)) return false;
 
   const std::string folder = FolderOf(target);
+  // Another user's file, or a new one in another user's folder: a privileged process would
+  // leave a file of its own there, which that user could no longer write.
+  struct stat inFolder {};
+  if (existed ? old.st_uid != ::geteuid()
+              : ::stat(folder.c_str(), &inFolder) != 0 || inFolder.st_uid != ::geteuid()) {
+    return false;
+  }
   RemoveAbandonedTempFiles(folder);
   std::string temp;
   const int fd = CreateLockedTemp(folder, temp);
@@ -132,9 +139,9 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
     mode = 0666 & ~mask;
   }
   bool ok = ::fchmod(fd, mode) == 0;
-  if (ok && existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-    // Best effort: only a privileged process may give the file back to its owner.
-    [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+  if (ok && existed && old.st_gid != ::getegid()) {
+    // Best effort: the owner may give the file back its group only where it is a member.
+    [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
   }
   ok = ok && WriteAll(fd, content) && ::fsync(fd) == 0;
   // Still locked through the rename, so that no other writer takes it for abandoned.

@@ -38,8 +38,9 @@
 //    no temporary file and leaves the old content in place. A path that holds something other
 //    than a file, or a file that cannot be read, is not written at all; nor is a read-only
 //    file (one its user may not write, or one without any write permission), which the
-//    rename would otherwise replace. Temporary files left by a write that was killed half way
-//    are removed by the next write in that folder.
+//    rename would otherwise replace, nor (POSIX) a file of another user's or a new one in
+//    another user's folder, which would be left there as the writer's own. Temporary files left by
+//    a write that was killed half way are removed by the next write in that folder.
 //  - A key is removed with its whole line (see DeleteProfileString).
 //  - Names and values a line cannot hold without changing the file's meaning are refused
 //    (result 0): an empty section or key, a line break or NUL anywhere, "]" in a section

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/countdown.h"
 #include "core/shutdown.h"
@@ -57,6 +58,12 @@ inline constexpr const char* kAppTitle = "Vaskor";
 
 inline constexpr const char* kSettingsWriteFailed =
     "設定を保存できませんでした。次のファイルに書き込めません。";
+// A write that failed after others, whose old values could not all be put back.
+inline constexpr const char* kSettingsPartlyWritten =
+    "書き込んだ値を元に戻せなかったため、ファイルの一部が変更されている可能性があります。";
+inline constexpr const char* kSettingsReadFailed =
+    "設定を読み込めませんでした。次のファイルを読み込めません。";
+inline constexpr const char* kSettingsDefaultsShown = "この画面には既定の設定を表示しています。";
 
 // Tells the user that the system refused a shutdown request: a warning box owned by the asking
 // window (when it is still open) that names the reason.
@@ -65,6 +72,9 @@ void ReportExitRefusal(forms::Form& asking, const ExitRefusal& refusal,
 // The handler for a request made from the asking window (its object lives as long as the
 // program), reporting every refusal.
 ExitRefusalHandler RefusalReporter(forms::Form& asking, TimerAction asked = TimerAction::Shutdown);
+
+// Tells the user that the settings file could not be read, and why (SettingsReadFailure).
+void ReportSettingsReadFailure(forms::Form& asking, const std::string& why);
 
 // Tells the user that a settings file could not be written, and what did not happen for it
 // (a line of its own, when given); the window stays open.

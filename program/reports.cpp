@@ -1,5 +1,5 @@
 // The reports that every window gives the user: a refused shutdown, a settings file that could
-// not be written.
+// not be read or written.
 #include <string>
 
 #include "core/settings.h"
@@ -15,6 +15,12 @@ void ReportExitRefusal(forms::Form& asking, const ExitRefusal& refusal, TimerAct
 ExitRefusalHandler RefusalReporter(forms::Form& asking, TimerAction asked) {
   return
       [&asking, asked](const ExitRefusal& refusal) { ReportExitRefusal(asking, refusal, asked); };
+}
+
+void ReportSettingsReadFailure(forms::Form& asking, const std::string& why) {
+  asking.MsgBox(std::string(kSettingsReadFailed) + "\n\n" + SettingsPath() + "\n\n" + why + "\n\n" +
+                    kSettingsDefaultsShown,
+                kAppTitle, forms::kMbOk | forms::kMbIconWarning);
 }
 
 void ReportSettingsWriteFailure(forms::Form& asking, const char* consequence) {

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/shutdown.h"
 #include "core/state.h"
+#include "platform/system.h"
 
 namespace vaskor {
 namespace {
@@ -71,6 +72,12 @@ void PropatyForm::EnableExitButtonModes(bool enabled) {
 }
 
 void PropatyForm::Form_Load() {
+  m_readFailure = SettingsReadFailure();
+  ShowChoices();
+  if (!m_readFailure.empty()) ReportSettingsReadFailure(*this, m_readFailure);
+}
+
+void PropatyForm::ShowChoices() {
   forms::NativeWindow& w = Window();
   // Each pair shows what its requests do: the forced shutdown exactly for "False".
   const std::string exitMode = ReadSetting("ExitButton", "Doing");
@@ -91,11 +98,32 @@ void PropatyForm::Form_Load() {
   const bool visible = ReadSetting("ExitButton", "Visible") != "0";
   w.SetValue("ExitButton_Vi", visible);
   EnableExitButtonModes(visible);
+
+  // The notes tell of the NT family's limit on the modes; where it does not hold they would
+  // only puzzle.
+  if (!platform::Sys().HasNtShutdownLimit()) {
+    w.SetText("Label1", "");
+    w.SetText("Label2", "");
+  }
 }
 
 void PropatyForm::ExitButton_Vi_Click() { EnableExitButtonModes(Window().Value("ExitButton_Vi")); }
 
 void PropatyForm::Cmd_OK_Click() {
+  if (!m_readFailure.empty() && SettingsReadFailure().empty() && SettingsFileExists()) {
+    // The window shows the defaults, not what the file holds now: written unasked, they would
+    // take the user's choices away.
+    const std::string question =
+        std::string(kReadableAgain) + "\n\n" + SettingsPath() + "\n\n" + kOverwriteQuestion;
+    const int answer = MsgBox(question, kAppTitle,
+                              forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2);
+    m_readFailure.clear();
+    if (!IsOpen()) return;
+    if (answer != forms::kIdYes) {
+      ShowChoices();
+      return;
+    }
+  }
   forms::NativeWindow& w = Window();
   const TimerAction action = w.Value("TimerE_Do3")   ? TimerAction::Sleep
                              : w.Value("TimerE_Do4") ? TimerAction::Hibernate
@@ -108,15 +136,18 @@ void PropatyForm::Cmd_OK_Click() {
   std::optional<std::string> actionText;
   if (action != TimerAction::Shutdown) actionText = TimerActionText(action);
   // All or none: a write that fails puts back the ones before it.
-  ApiResult = WriteSettings({
-      {"ExitButton", "Visible", w.Value("ExitButton_Vi") ? "1" : "0"},
-      {"ExitButton", "Doing", w.Value("ExitButton_Do1") ? "True" : "False"},
-      {"Timer", "Doing", timerForced ? "False" : "True"},
-      {"Timer", "Action", actionText},
-  });
+  bool partly = false;
+  ApiResult = WriteSettings(
+      {
+          {"ExitButton", "Visible", w.Value("ExitButton_Vi") ? "1" : "0"},
+          {"ExitButton", "Doing", w.Value("ExitButton_Do1") ? "True" : "False"},
+          {"Timer", "Doing", timerForced ? "False" : "True"},
+          {"Timer", "Action", actionText},
+      },
+      &partly);
   if (ApiResult == 0) {
     // The user's choices stay on the screen: they may free the file and press OK again.
-    ReportSettingsWriteFailure(*this);
+    ReportSettingsWriteFailure(*this, partly ? kSettingsPartlyWritten : nullptr);
     return;
   }
   Close();

@@ -11,6 +11,7 @@
 #include "countdown/QuietInput.h"
 #include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
+#include "platform/system.h"
 #include "settings_about/PropatyForm.h"
 #include "settings_about/frmAbout.h"
 #include "shell/EForm.h"
@@ -97,6 +98,12 @@ void Main(Program& program) {
 }
 
 int RunProgram(forms::Toolkit& toolkit) {
+  // A second copy would put a second icon in the tray and a second button in the corner.
+  if (platform::Sys().ClaimSessionCopy() == platform::SessionCopy::AnotherRunning) {
+    toolkit.MessageBox(nullptr, kAlreadyRunning, kAppTitle,
+                       forms::kMbOk | forms::kMbIconInformation);
+    return 0;
+  }
   Program program(toolkit);
   Main(program);
   return toolkit.Run();

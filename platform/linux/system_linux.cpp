@@ -1,6 +1,8 @@
 // The Linux system services (see system_linux.h).
 #include "platform/linux/system_linux.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDesktopServices>
@@ -10,16 +12,12 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <string>
 
 #include "ini/ini_file.h"
 #include "platform/linux/settings_folder_linux.h"
 
 namespace vaskor::qt {
-namespace {
-
-constexpr std::int32_t kErrorInvalidHandle = 6;
-
-}  // namespace
 
 std::string DirectoryOfPath(const std::string& path) {
   return std::filesystem::path(path).parent_path().string();
@@ -76,18 +74,6 @@ std::int32_t LinuxSystem::DeleteProfileString(const std::string& section, const 
   return ini::DeleteProfileString(section, key, path);
 }
 
-std::int32_t LinuxSystem::RegOpenKey(std::uint32_t, const std::string&, std::uint32_t,
-                                     std::uint32_t, std::uintptr_t* key) {
-  if (key) *key = 0;
-  return platform::kErrorFileNotFound;
-}
-
-std::int32_t LinuxSystem::RegQueryValue(std::uintptr_t, const std::string&, std::uint32_t*,
-                                        std::uint8_t*, std::uint32_t*) {
-  return kErrorInvalidHandle;
-}
-
-std::int32_t LinuxSystem::RegCloseKey(std::uintptr_t) { return kErrorInvalidHandle; }
 
 void LinuxSystem::ShellExecute(const std::string& operation, const std::string& file,
                                const std::string& parameters, const std::string& directory,
@@ -101,6 +87,42 @@ bool LinuxSystem::StartProgram(const std::string& path, int show) {
   (void)show;
   if (path.empty()) return false;
   return QProcess::startDetached(QString::fromStdString(path), {});
+}
+
+platform::FileReadCheck ReadCheckForError(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:  // a file where a folder of the path should be: nothing to read either
+      return {platform::FileReadKind::Absent, {}};
+    case EACCES:
+    case EPERM:
+      return {platform::FileReadKind::Denied, {}};
+    case EISDIR:
+      return {platform::FileReadKind::Folder, {}};
+    default:
+      break;
+  }
+  return {platform::FileReadKind::Other, std::string("errno ") + std::to_string(error)};
+}
+
+platform::FileReadCheck LinuxSystem::CheckReadable(const std::string& path) {
+  // Non-blocking: a FIFO put there must not hold the window up.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return ReadCheckForError(errno);
+  struct stat st {};
+  platform::FileReadCheck check;
+  if (::fstat(fd, &st) != 0) {
+    check = ReadCheckForError(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    check = {platform::FileReadKind::Folder, {}};
+  } else if (!S_ISREG(st.st_mode)) {
+    check = {platform::FileReadKind::Other, "not a regular file"};
+  } else {
+    char byte;
+    if (::read(fd, &byte, 1) < 0) check = ReadCheckForError(errno);
+  }
+  ::close(fd);
+  return check;
 }
 
 platform::FileInfo LinuxSystem::QueryFile(const std::string& path) {

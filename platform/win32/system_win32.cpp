@@ -11,8 +11,8 @@
 
 namespace vaskor::win32 {
 
-// The shutdown words go to ExitWindowsEx unchanged: they are its own.
-static_assert(kEwxShutdown == EWX_SHUTDOWN && kEwxReboot == EWX_REBOOT && kEwxForce == EWX_FORCE);
+// The words of each request, as ExitWindowsEx knows them.
+static_assert(EWX_SHUTDOWN == 1 && EWX_REBOOT == 2 && EWX_FORCE == 4);
 
 namespace {
 
@@ -73,6 +73,60 @@ bool EnableShutdownPrivilege() {
          GetLastError() != ERROR_NOT_ALL_ASSIGNED;
   }
   return ok;
+}
+
+std::wstring SessionCopyMutexName(std::wstring_view user) {
+  return L"Local\\Vaskor-" + std::wstring(user);
+}
+
+Win32System::~Win32System() {
+  if (m_sessionCopy != nullptr) CloseHandle(m_sessionCopy);
+}
+
+platform::SessionCopy Win32System::ClaimSessionCopy() {
+  if (m_sessionCopy != nullptr) return platform::SessionCopy::Only;
+  wchar_t user[257] = {};  // UNLEN + 1
+  DWORD size = 257;
+  if (!GetUserNameW(user, &size)) user[0] = L'\0';  // the session's namespace still tells
+  const std::wstring name = SessionCopyMutexName(user);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  const DWORD error = GetLastError();
+  if (mutex == nullptr) {
+    return error == ERROR_ACCESS_DENIED ? platform::SessionCopy::AnotherRunning
+                                        : platform::SessionCopy::Only;
+  }
+  if (error == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return platform::SessionCopy::AnotherRunning;
+  }
+  m_sessionCopy = mutex;
+  return platform::SessionCopy::Only;
+}
+
+platform::FileReadCheck Win32System::CheckReadable(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return {platform::FileReadKind::Folder, {}};
+  }
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return {platform::FileReadKind::Readable, {}};
+  }
+  const DWORD error = GetLastError();
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return {platform::FileReadKind::Absent, {}};
+    case ERROR_ACCESS_DENIED:
+      return {platform::FileReadKind::Denied, {}};
+    default:
+      break;
+  }
+  return {platform::FileReadKind::Other, std::to_string(error)};
 }
 
 std::wstring DirectoryOfModulePath(std::wstring_view modulePath) {
@@ -179,6 +233,33 @@ std::int32_t Win32System::DeleteProfileString(const std::string& section, const 
   return WritePrivateProfileStringA(name.c_str(), nullptr, nullptr, file.c_str()) ? 1 : 0;
 }
 
+std::uint32_t ExitWordsFor(platform::PowerRequest request) {
+  switch (request) {
+    case platform::PowerRequest::Shutdown:
+      return EWX_SHUTDOWN;
+    case platform::PowerRequest::ForcedShutdown:
+      return EWX_SHUTDOWN | EWX_FORCE;
+    case platform::PowerRequest::Restart:
+      return EWX_REBOOT;
+    case platform::PowerRequest::Sleep:
+    case platform::PowerRequest::Hibernate:
+      break;
+  }
+  return 0;
+}
+
+std::int32_t Win32System::RequestPower(platform::PowerRequest request,
+                                       const platform::ExitRefusalHandler& refused) {
+  switch (request) {
+    case platform::PowerRequest::Sleep:
+      return RequestSleep(platform::SleepKind::Sleep, refused);
+    case platform::PowerRequest::Hibernate:
+      return RequestSleep(platform::SleepKind::Hibernate, refused);
+    default:
+      return ExitWindows(ExitWordsFor(request), 0, refused);
+  }
+}
+
 std::int32_t Win32System::ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                                       const platform::ExitRefusalHandler& refused) {
   EnableShutdownPrivilege();
@@ -260,6 +341,12 @@ void Win32System::KeepAwake(bool held, const std::string&) {
   if (held == m_keptAwake) return;
   m_keptAwake = held;
   SetThreadExecutionState(held ? ES_CONTINUOUS | ES_SYSTEM_REQUIRED : ES_CONTINUOUS);
+}
+
+bool Win32System::OpenSystemInformation() {
+  const std::optional<std::string> program = platform::SystemInformationProgram(
+      *this, [this](const std::string& path) { return QueryFile(path); });
+  return program && StartProgram(*program, platform::kSwShowNormal);
 }
 
 std::int32_t Win32System::RegOpenKey(std::uint32_t root, const std::string& subKey,

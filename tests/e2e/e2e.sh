@@ -76,6 +76,24 @@ item=$((right - left))
 [ "$item" -ge 12 ] && [ "$item" -le 40 ] && [ "$left" -gt $((5 * item)) ] &&
   [ "$left" -lt $((7 * item)) ] || fail "menu heights: left press $left, right press $right"
 
+step "a second start in the session: its box says so, it ends with status 0, and the first goes on"
+tray=$(t find '*' "Wine System Tray" 5000) || fail "no tray window"
+tray_before=$(t info "$tray" | sed -E 's/.*(rect=[^ ]*).*/\1/')
+(cd "$work/app" && exec wine vaskor.exe) >/dev/null 2>>"$work/vaskor.err" &
+second=$!
+already=$(t find '#32770' Vaskor 15000) || fail "no box at the second start"
+t has "$already" "Vaskorは既に起動しています。" || fail "the box does not say that Vaskor runs already"
+t answer Vaskor ok 5000 || fail "the box has no OK"
+status=0
+wait "$second" || status=$?
+[ "$status" = 0 ] || fail "the second copy ended with status $status"
+[ "$(t count VaskorForm Form1)" = 1 ] || fail "$(t count VaskorForm Form1) corner buttons"
+tray_after=$(t info "$tray" | sed -E 's/.*(rect=[^ ]*).*/\1/')
+[ "$tray_after" = "$tray_before" ] || fail "the tray grew from $tray_before to $tray_after: a second icon"
+open_menu 516 >/dev/null
+t menu 2000 escape >/dev/null
+t gone '#32768' '' 5000 || fail "the first copy's menu did not close"
+
 step "３分後: the countdown opens minimized with the remaining time in its caption"
 open_menu 516 down down down right >/dev/null
 t menu 3000 down down down down down down return >/dev/null
@@ -131,17 +149,74 @@ keys=$(tr -d '\r' <"$ini" | grep -v '^$' | tr '\n' ' ')
   fail "VSK.INI after スリープ: $keys"
 printf '[ExitButton]\r\nVisible=1\r\nDoing=True\r\n[Timer]\r\nDoing=True\r\n' >"$ini"
 
-step "設定, OK where VSK.INI cannot be written: the user is told and the window stays open"
-mv "$ini" "$ini.kept"
-mkdir "$ini"  # a folder of that name: the real profile function refuses the write
+step "設定 by the keyboard: Tab reaches each frame's choice, the arrows go round all four of タイマー"
 open_menu 516 up up return >/dev/null
 settings=$(t find VaskorForm "Vaskor  -Propaty-" 5000) || fail "no settings window"
+# Windows keeps the note on the NT limit of the modes.
+t has "$settings" "NTでは使用不可" || fail "the settings window has no note on NT"
+focus_is() { # WANT: the focused control, "TEXT in FRAME"
+  local got
+  got=$(t focus "$settings")
+  [ "$got" = "$1" ] || fail "the focus is on '$got', not '$1'"
+}
+press_to() { # KEY WANT: a real key press, then the focus is on WANT
+  t type "$settings" "$1" || fail "no key $1 for the settings window"
+  focus_is "$2"
+}
+t type "$settings" "{tab}" "{tab}" "{tab}" || fail "no keys for the settings window"
+focus_is "通常終了 in "
+press_to "{down}" "強制終了 in "
+press_to "{down}" "通常終了 in "
+press_to "{tab}" "通常終了 in タイマー"
+# Each arrow selects the choice it reaches, round from the last to the first and back.
+for move in "{down} 強制終了" "{down} スリープ" "{down} 休止状態" "{down} 通常終了" "{up} 休止状態" \
+  "{up} スリープ"; do
+  press_to "${move%% *}" "${move#* } in タイマー"
+done
+t type "$settings" "{return}" || fail "no Enter for the settings window"
+t gone VaskorForm "Vaskor  -Propaty-" 5000 || fail "Enter did not press OK"
+keys=$(tr -d '\r' <"$ini" | grep -v '^$' | tr '\n' ' ')
+[ "$keys" = "[ExitButton] Visible=1 Doing=True [Timer] Doing=True Action=Sleep " ] ||
+  fail "VSK.INI after スリープ by the keyboard: $keys"
+# Tab now stops at スリープ, the selected choice; one arrow on, 休止状態.
+open_menu 516 up up return >/dev/null
+settings=$(t find VaskorForm "Vaskor  -Propaty-" 5000) || fail "no settings window"
+t type "$settings" "{tab}" "{tab}" "{tab}" || fail "no keys for the settings window"
+press_to "{tab}" "スリープ in タイマー"
+t type "$settings" "{right}" "{return}" || fail "no arrow and Enter for the settings window"
+t gone VaskorForm "Vaskor  -Propaty-" 5000 || fail "Enter did not press OK"
+keys=$(tr -d '\r' <"$ini" | grep -v '^$' | tr '\n' ' ')
+[ "$keys" = "[ExitButton] Visible=1 Doing=True [Timer] Doing=True Action=Hibernate " ] ||
+  fail "VSK.INI after 休止状態 by the keyboard: $keys"
+printf '[ExitButton]\r\nVisible=1\r\nDoing=True\r\n[Timer]\r\nDoing=True\r\n' >"$ini"
+
+step "設定 on a VSK.INI that cannot be read (a folder): told with the path; nothing written over it"
+mv "$ini" "$ini.kept"
+mkdir "$ini"  # a folder of that name: the real profile functions neither read nor write it
+open_menu 516 up up return >/dev/null
+read_box=$(t find '#32770' Vaskor 5000) || fail "no box telling that the settings were not read"
+told=$(printf '設定を読み込めませんでした。次のファイルを読み込めません。\n\n%s\n\n%s\n\n%s' \
+  "$(winpath "$ini")" "同じ名前のフォルダーがあります。" "この画面には既定の設定を表示しています。")
+t has "$read_box" "$told" || fail "the box does not name the file and the reason"
+t answer Vaskor ok 5000 || fail "the box has no OK"
+settings=$(t find VaskorForm "Vaskor  -Propaty-" 5000) || fail "no settings window"
+# OK while the folder is still there: the write fails, the user is told, the window stays.
 t press "$settings" "OK" || fail "no OK button"
 t answer Vaskor ok 5000 || fail "no box telling that the settings were not saved"
 t find VaskorForm "Vaskor  -Propaty-" 2000 >/dev/null || fail "the settings window closed"
+# The user's file is back: OK asks first, and No keeps it.
+rmdir "$ini"
+printf '[ExitButton]\r\nVisible=1\r\nDoing=False\r\n[Timer]\r\nDoing=False\r\n' >"$ini"
+cp "$ini" "$work/users.ini"
+t press "$settings" "OK" || fail "no OK button"
+t find '#32770' Vaskor 5000 >/dev/null || fail "no question before writing over the file"
+cmp -s "$ini" "$work/users.ini" || fail "written before the answer: $(cat "$ini")"
+t answer Vaskor no 5000 || fail "the question has no No"
+t find VaskorForm "Vaskor  -Propaty-" 2000 >/dev/null || fail "the settings window closed on No"
+cmp -s "$ini" "$work/users.ini" || fail "No wrote over the user's settings: $(cat "$ini")"
 t press "$settings" "キャンセル" || fail "no cancel button"
 t gone VaskorForm "Vaskor  -Propaty-" 5000 || fail "the settings window stayed open"
-rmdir "$ini"
+cmp -s "$ini" "$work/users.ini" || fail "the user's settings changed: $(cat "$ini")"
 mv "$ini.kept" "$ini"
 
 # The countdown, restored, at its designed place: its right edge on the screen's, its bottom
@@ -334,7 +409,10 @@ for choice in "休止状態 1 00000001,00000000,00000000" "スリープ 2 000000
   read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no short menu for $name"
   for _ in $(seq 100); do [ "$(asked)" -gt "$before" ] && break; sleep 0.05; done
   [ "$(asked)" -gt "$before" ] || fail "the power capabilities were not asked as the menu opened"
-  # The last item stands just above the bottom border, スリープ one item higher.
+  # The last item stands just above the bottom border, スリープ one item higher. A click
+  # sooner than the double-click time after the menu opened would be taken for the second click
+  # of the one that opened it.
+  sleep 0.6
   xdotool mousemove $(((ml + mr) / 2)) $((mb - 9 - (row - 1) * item)) click 1
   for _ in $(seq 100); do suspends | grep -qx "$args" && break; sleep 0.05; done
   suspends | grep -qx "$args" || fail "$name: no SetSuspendState($args): $(suspends | tr '\n' ' ')"
@@ -347,7 +425,11 @@ open_menu 516 down down down right >/dev/null
 t menu 3000 down down down down down down return >/dev/null
 timer=$(t find VaskorForm "00:0" 5000) || fail "no countdown window"
 for _ in 1 2 3; do t click "$timer" "▼"; done
-for _ in $(seq 100); do [ "$(suspends | wc -l)" -ge 3 ] && break; sleep 0.05; done
+# The target passed: 確認 for its whole 30 s, then the sleep.
+t find VaskorForm "確認" 5000 >/dev/null || fail "no 確認 for the countdown's sleep"
+sleep 5
+[ "$(suspends | wc -l)" = 2 ] || fail "a sleep before 確認's time: $(suspends | tr '\n' ' ')"
+for _ in $(seq 800); do [ "$(suspends | wc -l)" -ge 3 ] && break; sleep 0.05; done
 [ "$(suspends | sed -n 3p)" = "00000000,00000000,00000000" ] ||
   fail "the countdown's end: $(suspends | tr '\n' ' ')"
 t gone VaskorForm "00:0" 3000 || fail "the countdown window stayed after its sleep"
@@ -375,7 +457,7 @@ open_menu 516 down down down right >/dev/null
 t menu 3000 down down down down down down return >/dev/null
 timer=$(t find VaskorForm "00:0" 5000) || fail "no countdown window"
 for _ in 1 2 3; do t click "$timer" "▼"; done
-t find '#32770' Vaskor 5000 >/dev/null || fail "no box told of the refused request"
+t find '#32770' Vaskor 45000 >/dev/null || fail "no box told of the refused request"
 sleep 3
 [ "$(t count '#32770' Vaskor)" = 1 ] || fail "$(t count '#32770' Vaskor) boxes for one countdown"
 n1=$(requests)
@@ -413,7 +495,9 @@ sleep 1
 eval "$(xdotool getwindowgeometry --shell "$tw")"
 xdotool mousemove $((X + 10)) $((Y + HEIGHT / 2)) click 3
 read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no menu after the right click on the icon"
-# 常駐終了 is the last item: just above the menu's bottom border.
+# 常駐終了 is the last item: just above the menu's bottom border; chosen once the menu has been
+# open longer than a double click takes.
+sleep 0.6
 xdotool mousemove $(((ml + mr) / 2)) $((mb - 9)) click 1
 for _ in $(seq 100); do kill -0 "$vaskor" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$vaskor" 2>/dev/null; then fail "vaskor.exe still runs after 常駐終了 chosen by real clicks"; fi

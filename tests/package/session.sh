@@ -24,7 +24,11 @@
 #   vaskor_start BINARY [FOLDER]  copies BINARY into DIR/FOLDER (DIR/app unless given), where
 #                          its VSK.INI goes, and starts it there on the display, its output
 #                          added to DIR/vaskor.log; its PID in program; the NAME=VALUE words of
-#                          the array vaskor_env go into its environment alone (a preload)
+#                          the array vaskor_env go into its environment alone (a preload; they
+#                          win over the runtime folder)
+#   vaskor_second_start BINARY  a second copy beside the running one ($program stays the
+#                          first), from DIR/second: it must show one window, its box, and end by
+#                          Enter on it with status 0; fails otherwise
 #   fail MESSAGE…          ends the test: "FAIL: MESSAGE", the screen saved as
 #                          build/test-failures/${fail_name}_failure.png of this source tree
 #                          (never the folder the test was started from), what the test's own fail_details prints
@@ -165,10 +169,29 @@ vaskor_start() {
   mkdir -p "$folder" "$session_dir/runtime"
   chmod 700 "$session_dir/runtime"
   cp "$1" "$folder/vaskor"
-  env "${vaskor_env[@]}" XDG_RUNTIME_DIR="$session_dir/runtime" QT_QPA_PLATFORM=xcb \
+  env XDG_RUNTIME_DIR="$session_dir/runtime" QT_QPA_PLATFORM=xcb "${vaskor_env[@]}" \
     "$folder/vaskor" >>"$session_dir/vaskor.log" 2>&1 &
   program=$!
   session_pids+=("$program")
+}
+
+vaskor_second_start() {
+  local first=$program second
+  vaskor_start "$1" second
+  second=$program
+  program=$first
+  second_windows() { xdotool search --onlyvisible --pid "$second" 2>/dev/null || true; }
+  second_box() {
+    box=$(second_windows)
+    [ -n "$box" ] && [ "$(xdotool getwindowname "$box" 2>/dev/null)" = Vaskor ]
+  }
+  wait_for 20 second_box || fail "the second start showed no box of its own: $(second_windows | wc -l) windows"
+  [ "$(second_windows | wc -l)" -eq 1 ] || fail "the second start showed more than its box"
+  xdotool windowactivate --sync "$box" key Return
+  wait_for 10 eval '! kill -0 "$second" 2>/dev/null' || fail "the second copy stayed after its box"
+  local status=0
+  wait "$second" || status=$?
+  [ "$status" -eq 0 ] || fail "the second copy ended with status $status"
 }
 
 fail() {

@@ -4,7 +4,10 @@
 # private system bus. Driven with xdotool as a user would: clicks on the tray icon, keys in the
 # pop-up menus, clicks on the countdown's arrow, Enter on the question.
 #   1. start-up: the tray icon embedded in the tray, the corner button flush top right and
-#      left out of taskbars;
+#      left out of taskbars; a second start says that Vaskor runs already and ends with status 0,
+#      and adds no icon or button;
+#   1c. 設定 with VSK.INI a folder: a box before the window; OK once the user's file is back
+#      asks first, and No (Enter) writes nothing;
 #   2. left click on the icon, "強制終了": the forced shutdown reaches logind;
 #   3. right click, "時間後の終了" > "３分後": the countdown opens minimized; restored it stands
 #      flush right above the bottom; "▼" twice, then "確認" opens with no request yet, and a
@@ -53,10 +56,48 @@ skips_taskbar() {
 }
 skips_taskbar "$corner" || fail "the corner button is listed: $(xprop -id "$corner" _NET_WM_STATE)"
 
+# 1b. A second start in the same session (no session bus here: the runtime folder's lock) says
+#     so and ends; the first keeps its one icon and corner button, and goes on below.
+vaskor_second_start "$vaskor"
+[ "$(tray_icon_of vaskor | wc -l)" -eq 1 ] || fail "$(tray_icon_of vaskor | wc -l) icons in the tray"
+[ "$(windows_named Form1 | wc -l)" -eq 1 ] || fail "$(windows_named Form1 | wc -l) corner buttons"
+
 open_menu() { # button
   xdotool mousemove --window "$icon" 8 8 click "$1"
   wait_for 10 find_menu || fail "no menu after clicking button $1 on the icon"
 }
+
+# 1c. 設定 on a VSK.INI that cannot be read (a folder stands there): a box first, then the
+#     window; once the user's file is back, OK asks before writing over it, and Enter (No, the
+#     default answer) leaves the file as it is and the window open.
+ini=$dir/app/VSK.INI
+mkdir "$ini"
+open_menu 3
+xdotool key Up Up Return
+settings=""
+settings_window() {
+  settings=$(xdotool search --onlyvisible --name '^Vaskor  -Propaty-$' 2>/dev/null | head -1)
+  [ -n "$settings" ]
+}
+wait_for 10 find_box || fail "no box about the settings that cannot be read"
+settings_window && fail "the settings window showed the defaults before the box said so"
+xdotool windowactivate --sync "$box" key Return
+wait_for 10 settings_window || fail "no settings window after the box"
+wait_for 10 menu_closed || fail "the box stayed"
+rmdir "$ini"
+printf '[ExitButton]\r\nVisible=0\r\nDoing=False\r\n[Timer]\r\nDoing=False\r\n' >"$ini"
+cp "$ini" "$dir/users.ini"
+xdotool windowactivate --sync "$settings" key Return
+wait_for 10 find_box || fail "no question before the defaults were written over the file"
+cmp -s "$ini" "$dir/users.ini" || fail "written before the answer: $(cat "$ini")"
+xdotool windowactivate --sync "$box" key Return
+wait_for 10 menu_closed || fail "the question stayed"
+settings_window || fail "the settings window closed on No"
+cmp -s "$ini" "$dir/users.ini" || fail "No wrote over the user's settings: $(cat "$ini")"
+xdotool windowactivate --sync "$settings" key Escape
+wait_for 10 eval '! settings_window' || fail "the settings window stayed after Esc"
+cmp -s "$ini" "$dir/users.ini" || fail "the user's settings changed: $(cat "$ini")"
+rm -f "$ini"
 
 # 2. Left click: the three immediate items; the second is the forced shutdown.
 open_menu 1

@@ -7,14 +7,18 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QObject>
 #include <QUrl>
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "core/settings.h"
 #include "platform/linux/system_linux.h"
@@ -50,6 +54,132 @@ TEST_P(SettingsRuleLinuxTest, HoldsThroughTheLinuxServices) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, SettingsRuleLinuxTest, ::testing::ValuesIn(rules::SettingsRules()),
                          rules::RuleName);
+
+// XDG_RUNTIME_DIR for one test, put back afterwards.
+class RuntimeFolder {
+ public:
+  RuntimeFolder() {
+    fs::permissions(m_folder.path(), fs::perms::owner_all, fs::perm_options::replace);
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) m_old = old;
+    setenv("XDG_RUNTIME_DIR", m_folder.Utf8().c_str(), 1);
+  }
+  ~RuntimeFolder() {
+    if (m_old.empty()) {
+      unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
+    }
+  }
+  const rules::TempFolder& folder() const { return m_folder; }
+
+ private:
+  rules::TempFolder m_folder;
+  std::string m_old;
+};
+
+// The tests run without a session bus: the runtime folder's lock file is the claim.
+TEST(LinuxSystem, OneCopyOfTheSessionWithoutABusByTheRuntimeFoldersLock) {
+  RuntimeFolder runtime;
+  {
+    LinuxSystem first;
+    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only);
+    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only)
+        << "claimed again by its holder";
+    {
+      LinuxSystem second;
+      EXPECT_EQ(second.ClaimSessionCopy(), platform::SessionCopy::AnotherRunning);
+    }
+    LinuxSystem third;
+    EXPECT_EQ(third.ClaimSessionCopy(), platform::SessionCopy::AnotherRunning)
+        << "a copy that was told so holds nothing: the first still runs";
+    struct stat st {};
+    ASSERT_EQ(stat((runtime.folder().path() / kSessionLockName).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  LinuxSystem after;
+  EXPECT_EQ(after.ClaimSessionCopy(), platform::SessionCopy::Only)
+      << "the claim ends with its copy";
+}
+
+TEST(LinuxSystem, ARuntimeFolderThatIsNotTheUsersOwnHoldsNoClaimAndTheCopyStarts) {
+  rules::TempFolder scratch;
+  const fs::path own = scratch.path() / "own";
+  fs::create_directory(own);
+  const fs::path theirs = scratch.path() / "theirs";
+  fs::create_directory(theirs);
+  const bool chowned = chown(theirs.c_str(), 54321, static_cast<gid_t>(-1)) == 0;
+  EXPECT_EQ(SessionLockPath(own.string()), (own / kSessionLockName).string());
+  EXPECT_EQ(SessionLockPath(own.string() + "/"), (own / kSessionLockName).string());
+  EXPECT_EQ(SessionLockPath(""), "");
+  EXPECT_EQ(SessionLockPath("runtime"), "") << "a relative folder is none";
+  EXPECT_EQ(SessionLockPath((scratch.path() / "missing").string()), "");
+  if (chowned) {
+    EXPECT_EQ(SessionLockPath(theirs.string()), "") << "another user's folder";
+  }
+  // A link planted where the lock goes is not followed, and no claim is made on it.
+  fs::create_symlink(scratch.path() / "elsewhere", own / kSessionLockName);
+  CopyLockFile lock;
+  EXPECT_EQ(lock.Take((own / kSessionLockName).string()), CopyLock::Unavailable);
+  EXPECT_FALSE(fs::exists(scratch.path() / "elsewhere"));
+  RuntimeFolder runtime;
+  fs::create_symlink(scratch.path() / "elsewhere", runtime.folder().path() / kSessionLockName);
+  LinuxSystem sys;
+  EXPECT_EQ(sys.ClaimSessionCopy(), platform::SessionCopy::Only);
+}
+
+TEST(LinuxSystem, ReadErrorsMeanWhatTheUserIsTold) {
+  const struct {
+    int error;
+    platform::FileReadKind kind;
+    const char* detail;
+  } cases[] = {{ENOENT, platform::FileReadKind::Absent, ""},
+               {ENOTDIR, platform::FileReadKind::Absent, ""},
+               {EACCES, platform::FileReadKind::Denied, ""},
+               {EPERM, platform::FileReadKind::Denied, ""},
+               {EISDIR, platform::FileReadKind::Folder, ""},
+               {EIO, platform::FileReadKind::Other, "errno 5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const platform::FileReadCheck check = ReadCheckForError(c.error);
+    EXPECT_EQ(check.kind, c.kind);
+    EXPECT_EQ(check.detail, c.detail);
+  }
+}
+
+TEST(LinuxSystem, CheckReadableOpensTheFileAsItsReaderWould) {
+  rules::TempFolder folder;
+  LinuxSystem sys;
+  const fs::path file = folder.path() / "VSK.INI";
+  std::ofstream(file) << "[Timer]\n";
+  const fs::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    fs::path path;
+    platform::FileReadKind kind;
+  } cases[] = {{file, platform::FileReadKind::Readable},
+               {folder.path(), platform::FileReadKind::Folder},
+               {folder.path() / "missing", platform::FileReadKind::Absent},
+               {file / "below-a-file", platform::FileReadKind::Absent},
+               {fifo, platform::FileReadKind::Other}};  // and no wait for a writer
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    EXPECT_EQ(sys.CheckReadable(c.path.string()).kind, c.kind);
+  }
+  // No permission to read stops only a user other than root: the check runs as one.
+  fs::permissions(file, fs::perms::none);
+  fs::permissions(folder.path(), fs::perms::all);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setresgid(54321, 54321, 54321) != 0 || setresuid(54321, 54321, 54321) != 0) _exit(2);
+    _exit(sys.CheckReadable(file.string()).kind == platform::FileReadKind::Denied ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "only root can run the check as another user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a file without read permission is Denied";
+}
 
 TEST(LinuxSystem, ProgramDirectoryHoldsTheRunningProgram) {
   LinuxSystem sys;
@@ -153,16 +283,9 @@ TEST(LinuxSystem, ShellOpenHandsTheLinkToTheDesktop) {
   EXPECT_EQ(catcher.urls[1], QUrl("mailto:vaskor@example.jp"));
 }
 
-TEST(LinuxSystem, RegistryHasNoKeysAndTheCurrentDirectoryIsTheProcesses) {
+TEST(LinuxSystem, HasNoSystemInformationProgramAndTheCurrentDirectoryIsTheProcesses) {
   LinuxSystem sys;
-  std::uintptr_t key = 0x55;
-  EXPECT_EQ(sys.RegOpenKey(platform::kHkeyLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO",
-                           0, platform::kKeyRead, &key),
-            platform::kErrorFileNotFound);
-  EXPECT_EQ(key, 0u);
-  std::uint32_t type = 0, size = 16;
-  std::uint8_t data[16] = {};
-  EXPECT_NE(sys.RegQueryValue(0, "PATH", &type, data, &size), platform::kErrorSuccess);
+  EXPECT_FALSE(sys.OpenSystemInformation());
   EXPECT_EQ(sys.CurrentDirectory(), fs::current_path().string());
 }
 
@@ -251,7 +374,7 @@ TEST(LinuxSystem, NoBusRefusesFromTheEventLoop) {
   rules::TempFolder folder;
   LinuxSystem sys("unix:path=" + (folder.path() / "no-bus.sock").string());
   std::vector<platform::ExitRefusal> refusals;
-  EXPECT_EQ(sys.ExitWindows(1, 0, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
+  EXPECT_EQ(sys.RequestPower(platform::PowerRequest::Shutdown, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
             1);
   EXPECT_TRUE(refusals.empty());
   ASSERT_TRUE(testing::Until([&] { return !refusals.empty(); }));
@@ -262,7 +385,7 @@ TEST(LinuxSystem, NoBusRefusesFromTheEventLoop) {
   EXPECT_FALSE(refusals[0].mayRepeat);
 
   // The next request tries again, and is told again.
-  EXPECT_EQ(sys.ExitWindows(5, 0, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
+  EXPECT_EQ(sys.RequestPower(platform::PowerRequest::ForcedShutdown, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
             1);
   ASSERT_TRUE(testing::Until([&] { return refusals.size() == 2; }));
   EXPECT_EQ(refusals[1].kind, platform::ExitRefusalKind::NoService);
@@ -277,7 +400,7 @@ TEST(LinuxSystem, NoBusCannotSleepAndRefusesTheRequestFromTheEventLoop) {
   for (const SleepKind kind : {SleepKind::Sleep, SleepKind::Hibernate}) {
     std::vector<platform::ExitRefusal> refusals;
     EXPECT_EQ(
-        sys.RequestSleep(kind, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }), 1);
+        sys.RequestPower(kind == SleepKind::Hibernate ? platform::PowerRequest::Hibernate : platform::PowerRequest::Sleep, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }), 1);
     EXPECT_TRUE(refusals.empty());
     ASSERT_TRUE(testing::Until([&] { return !refusals.empty(); }));
     QCoreApplication::processEvents();
@@ -304,7 +427,7 @@ TEST(LinuxSystem, SilentBusDoesNotHoldTheMenuUp) {
   EXPECT_FALSE(sys.CanSleep(SleepKind::Sleep));
   // A request meanwhile waits for the connection as a shutdown does.
   std::vector<platform::ExitRefusal> refusals;
-  EXPECT_EQ(sys.RequestSleep(SleepKind::Sleep,
+  EXPECT_EQ(sys.RequestPower(platform::PowerRequest::Sleep,
                              [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
             1);
   EXPECT_TRUE(refusals.empty());
@@ -323,12 +446,12 @@ TEST(LinuxSystem, SilentBusDoesNotHoldTheRequestUp) {
   ASSERT_TRUE(bus.ok());
   LinuxSystem sys("unix:path=" + socketPath.string());
   std::vector<platform::ExitRefusal> first, second;
-  EXPECT_EQ(sys.ExitWindows(1, 0, [&](const platform::ExitRefusal& r) { first.push_back(r); }), 1);
+  EXPECT_EQ(sys.RequestPower(platform::PowerRequest::Shutdown, [&](const platform::ExitRefusal& r) { first.push_back(r); }), 1);
   EXPECT_TRUE(first.empty());
   // Still connecting: a second request is held back.
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_TRUE(first.empty());
-  EXPECT_EQ(sys.ExitWindows(1, 0, [&](const platform::ExitRefusal& r) { second.push_back(r); }), 0);
+  EXPECT_EQ(sys.RequestPower(platform::PowerRequest::Shutdown, [&](const platform::ExitRefusal& r) { second.push_back(r); }), 0);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0].kind, platform::ExitRefusalKind::Pending);
 
@@ -336,15 +459,6 @@ TEST(LinuxSystem, SilentBusDoesNotHoldTheRequestUp) {
   ASSERT_TRUE(testing::Until([&] { return !first.empty(); }));
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].kind, platform::ExitRefusalKind::NoService);
-}
-
-TEST(LinuxSystem, LogOffIsNotAskedFor) {
-  LinuxSystem sys("unix:path=/nonexistent/vaskor-test.sock");
-  std::vector<platform::ExitRefusal> refusals;
-  EXPECT_EQ(sys.ExitWindows(0, 0, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
-            0);
-  ASSERT_EQ(refusals.size(), 1u);
-  EXPECT_EQ(refusals[0].kind, platform::ExitRefusalKind::Other);
 }
 
 }  // namespace

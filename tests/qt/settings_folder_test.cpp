@@ -2,10 +2,14 @@
 // installed program, a folder of someone else's) in the user's configuration folder, which the
 // first write makes.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "core/settings.h"
@@ -66,6 +70,26 @@ TEST(SettingsFolder, BesideACopyOfTheUsersOwnElseTheUsersConfigurationFolder) {
       {"no home at all: beside the program, whose write then fails aloud",
        {"/usr/bin", "/usr/local/bin", false, "", ""},
        "/usr/bin"},
+      // Facts after HOME: XDG_CONFIG_HOME another user's, HOME another user's, the home
+      // that the password database gives the user.
+      {"root started with the user's environment (sudo -E): root's own home, not the user's",
+       {"/usr/bin", "/usr/local/bin", true, "/home/u/.config", "/home/u", true, true, "/root"},
+       "/root/.config/vaskor"},
+      {"sudo -E without XDG_CONFIG_HOME",
+       {"/usr/bin", "/usr/local/bin", true, "", "/home/u", false, true, "/root"},
+       "/root/.config/vaskor"},
+      {"another user's XDG_CONFIG_HOME, the user's own HOME",
+       {"/usr/bin", "/usr/local/bin", false, "/home/v/.config", "/home/u", true, false, "/home/u"},
+       "/home/u/.config/vaskor"},
+      {"another user's HOME, the user's own XDG_CONFIG_HOME",
+       {"/usr/bin", "/usr/local/bin", false, "/srv/u/cfg", "/home/v", false, true, "/home/u"},
+       "/srv/u/cfg/vaskor"},
+      {"no HOME in the environment: the password database's",
+       {"/usr/bin", "/usr/local/bin", false, "", "", false, false, "/home/u"},
+       "/home/u/.config/vaskor"},
+      {"both another user's and none in the password database: beside the program",
+       {"/usr/bin", "/usr/local/bin", false, "/home/v/.config", "/home/v", true, true, ""},
+       "/usr/bin"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -115,6 +139,80 @@ TEST(SettingsFolder, TheFirstWriteMakesTheConfigurationFolderForTheUserAlone) {
   struct stat st {};
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// A user id that nobody has here, for folders and files of "another user".
+uid_t OtherUid() {
+  uid_t uid = 54321;
+  while (getpwuid(uid) != nullptr || uid == geteuid()) ++uid;
+  return uid;
+}
+
+// A folder of the test's that belongs to another user, as root can make one.
+class OthersFolder {
+ public:
+  explicit OthersFolder(const fs::path& path) : m_path(path) {
+    fs::create_directories(path);
+    m_owned = chown(path.c_str(), OtherUid(), static_cast<gid_t>(-1)) == 0;
+  }
+  bool owned() const { return m_owned; }
+  std::string Utf8() const { return m_path.string(); }
+
+ private:
+  fs::path m_path;
+  bool m_owned = false;
+};
+
+std::string AccountHome() {
+  const passwd* user = getpwuid(geteuid());
+  return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
+}
+
+TEST(SettingsFolder, RootWithAnotherUsersEnvironmentKeepsItsOwnFolderAndMakesNothingInTheirs) {
+  rules::TempFolder scratch;
+  const OthersFolder home(scratch.path() / "home-of-u");
+  if (!home.owned()) GTEST_SKIP() << "a folder can be given to another user only by root";
+  ASSERT_FALSE(AccountHome().empty());
+  const ScopedEnv homeEnv("HOME", home.Utf8());
+  for (const bool withXdg : {false, true}) {
+    SCOPED_TRACE(withXdg ? "XDG_CONFIG_HOME the user's too" : "no XDG_CONFIG_HOME");
+    std::optional<ScopedEnv> xdgEnv;
+    if (withXdg) {
+      xdgEnv.emplace("XDG_CONFIG_HOME", home.Utf8() + "/.config");
+    } else {
+      xdgEnv.emplace("XDG_CONFIG_HOME", "");  // empty is no folder at all
+    }
+    InstalledLinuxSystem sys;
+    EXPECT_EQ(AppDirectory(), AccountHome() + "/.config/vaskor/");
+  }
+  // And were that folder chosen all the same, nothing is made in it.
+  EXPECT_FALSE(MakeFolderOf(home.Utf8() + "/.config/vaskor/VSK.INI"));
+  EXPECT_TRUE(fs::is_empty(home.Utf8()));
+}
+
+TEST(SettingsFolder, AnotherUsersFileOrFolderIsNeverWritten) {
+  rules::TempFolder scratch;
+  const OthersFolder theirs(scratch.path() / "theirs");
+  if (!theirs.owned()) GTEST_SKIP() << "a folder can be given to another user only by root";
+  InstalledLinuxSystem sys;
+  // A new file in their folder.
+  const std::string fresh = theirs.Utf8() + "/VSK.INI";
+  EXPECT_EQ(sys.WriteProfileString("Timer", "Doing", "False", fresh), 0);
+  EXPECT_TRUE(fs::is_empty(theirs.Utf8()));
+  // Their file, in a folder of ours: it stays as it was, and theirs.
+  const std::string file = scratch.Utf8() + "/VSK.INI";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "[Timer]\r\nDoing=True\r\n";
+  }
+  ASSERT_EQ(chown(file.c_str(), OtherUid(), static_cast<gid_t>(-1)), 0);
+  EXPECT_EQ(sys.WriteProfileString("Timer", "Doing", "False", file), 0);
+  EXPECT_EQ(sys.GetProfileString("Timer", "Doing", "", 255, file), "True");
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, OtherUid());
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 2)
+      << "no temporary file left beside it";
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 # host. The host shows the icon's menu itself on a right press; driven with xdotool as a user
 # would:
 #   1. the icon registered with the watcher, its exported menu the whole main menu, スリープ and
-#      休止状態 greyed (there is no system bus to ask);
+#      休止状態 greyed (there is no system bus to ask); the first copy owns
+#      io.github.vaskor.Vaskor on the bus, and a second start (another runtime folder, so the
+#      bus alone tells) says so in a box and ends with status 0;
 #   2. left click on the icon: the program's own short menu, and nothing of the host's;
 #   3. right click: the host's menu and no menu of the program's; "時間後の終了" > "３分後" by
 #      keys opens the countdown minimized;
@@ -91,9 +93,25 @@ def walk(node, prefix):
 walk(root, "")
 PY
 }
+# 1b. A second start on this session bus: the first owns the name, the second says so in a
+#     box and ends with status 0; the watcher keeps one icon.
+name_owner_pid() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:io.github.vaskor.Vaskor 2>/dev/null |
+    sed -n 's/.*uint32 //p'
+}
+[ "$(name_owner_pid)" = "$program" ] || fail "io.github.vaskor.Vaskor is owned by '$(name_owner_pid)', not $program"
+# No lock file can tell here: the second copy has a runtime folder of its own.
+vaskor_env=(XDG_RUNTIME_DIR="$dir/runtime-second")
+mkdir -p "$dir/runtime-second" && chmod 700 "$dir/runtime-second"
+vaskor_second_start "$vaskor"
+vaskor_env=()
+items=$(watcher_get RegisteredStatusNotifierItems | grep -c 'string "')
+[ "$items" -eq 1 ] || fail "$items icons at the watcher after the second start"
+[ "$(name_owner_pid)" = "$program" ] || fail "the first copy lost io.github.vaskor.Vaskor"
 labels=$(layout) || fail "the icon's menu could not be read"
 top=$(grep -v / <<<"$labels" | paste -sd'|')
-[ "$top" = "コンピューターの終了|時間で終了|時間後の終了|-|About.|設定|常駐終了" ] ||
+[ "$top" = "コンピューターの終了|時間で終了|時間後の終了|作業の後で終了|-|About.|設定|常駐終了" ] ||
   fail "the exported menu's items: $top"
 grep -qx '時間後の終了/３分後' <<<"$labels" || fail "no ３分後 under 時間後の終了: $labels"
 grep -qx 'コンピューターの終了/強制終了' <<<"$labels" || fail "no 強制終了 under コンピューターの終了"

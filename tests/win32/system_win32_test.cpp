@@ -79,6 +79,27 @@ TEST(MonotonicClock, IsTheInterruptTimeLessTheTimeAsleep) {
   EXPECT_GE(after, static_cast<std::int64_t>(units / 10'000));
 }
 
+// The elapsed clock counts the time asleep: never behind the one that stops then, and moving on.
+TEST(ElapsedClock, RunsOnWithTheMonotonicOne) {
+  Win32System sys;
+  const std::int64_t elapsed = sys.ElapsedMs();
+  const std::int64_t awake = sys.MonotonicMs();
+  EXPECT_GE(elapsed + 50, awake);
+  Sleep(40);
+  EXPECT_GE(sys.ElapsedMs(), elapsed + 20);
+}
+
+// Each request in the program's words has its ExitWindowsEx words; a sleep has none.
+TEST(PowerRequests, EachShutdownHasItsExitWindowsWords) {
+  using platform::PowerRequest;
+  EXPECT_EQ(ExitWordsFor(PowerRequest::Shutdown), static_cast<std::uint32_t>(EWX_SHUTDOWN));
+  EXPECT_EQ(ExitWordsFor(PowerRequest::ForcedShutdown),
+            static_cast<std::uint32_t>(EWX_SHUTDOWN | EWX_FORCE));
+  EXPECT_EQ(ExitWordsFor(PowerRequest::Restart), static_cast<std::uint32_t>(EWX_REBOOT));
+  EXPECT_EQ(ExitWordsFor(PowerRequest::Sleep), 0u);
+  EXPECT_EQ(ExitWordsFor(PowerRequest::Hibernate), 0u);
+}
+
 TEST(ShutdownPrivilege, IsEnabledInTheProcessToken) {
   ASSERT_FALSE(kReportedAsChild);
   DisableShutdownPrivilege();
@@ -157,6 +178,51 @@ TEST_F(Win32SystemTest, QueryFileTellsFilesFoldersAndAttributes) {
   }
   SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);
   SetFileAttributesW(system.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Win32SystemTest, CheckReadableTellsAFolderAndAMissingFileFromOneThatReads) {
+  const fs::path plain = folder.path() / "VSK.INI";
+  std::ofstream(plain) << "[Timer]\r\n";
+  const fs::path locked = folder.path() / "locked.ini";
+  std::ofstream(locked) << "x";
+  // Opened by another with no sharing at all, as an editor may hold it.
+  UniqueKernelHandle holder(CreateFileW(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(holder.get() != INVALID_HANDLE_VALUE);
+  struct Case {
+    fs::path path;
+    platform::FileReadKind kind;
+  };
+  const Case cases[] = {{plain, platform::FileReadKind::Readable},
+                        {folder.path(), platform::FileReadKind::Folder},
+                        {folder.path() / "missing.ini", platform::FileReadKind::Absent},
+                        {folder.path() / "missing" / "VSK.INI", platform::FileReadKind::Absent},
+                        {locked, platform::FileReadKind::Other}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.path));
+    EXPECT_EQ(sys.CheckReadable(Utf8(c.path)).kind, c.kind);
+  }
+  EXPECT_EQ(sys.CheckReadable(Utf8(locked)).detail, "32") << "ERROR_SHARING_VIOLATION";
+}
+
+TEST(SessionCopy, OneMutexOfTheSessionNamedForTheUser) {
+  EXPECT_EQ(SessionCopyMutexName(L"alice"), L"Local\\Vaskor-alice");
+  {
+    Win32System first;
+    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only);
+    EXPECT_EQ(first.ClaimSessionCopy(), platform::SessionCopy::Only)
+        << "claimed again by its holder";
+    {
+      Win32System second;
+      EXPECT_EQ(second.ClaimSessionCopy(), platform::SessionCopy::AnotherRunning);
+    }
+    Win32System third;
+    EXPECT_EQ(third.ClaimSessionCopy(), platform::SessionCopy::AnotherRunning)
+        << "the first still holds it";
+  }
+  Win32System after;
+  EXPECT_EQ(after.ClaimSessionCopy(), platform::SessionCopy::Only)
+      << "the claim ends with its holder";
 }
 
 TEST_F(Win32SystemTest, RegistryReadsAValueEveryPrefixHas) {

@@ -277,5 +277,22 @@ TEST_F(DialogTest, ADurationOfAHundredHoursShowsItsWholeHours) {
   EXPECT_EQ(W("TimerFrm").Text("LabelTimerView"), "99:59:59");
 }
 
+// A failed write whose first value could not be put back says so, and that no timer was set.
+TEST_F(DialogTest, AFailedPutBackSaysTheFileMayBePartlyChangedAndNoTimerIsSet) {
+  Start();
+  sys.FailWritesFrom(2);  // the minute's write and the put-back of the hour
+  WithDialog(kTimerInput, [](headless::HeadlessWindow& d) {
+    d.Type("TextH", "1");
+    d.Type("TextM", "0");
+    d.PressEnter();
+    EXPECT_TRUE(d.alive());
+    d.PressEsc();
+  });
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].text, std::string(kSettingsWriteFailed) + "\n\n" + SettingsPath() +
+                                   "\n\n" + kSettingsPartlyWritten + "\n\n" + kNoTimerSet);
+  EXPECT_FALSE(Open("TimerFrm"));
+}
+
 }  // namespace
 }  // namespace vaskor::testing

@@ -259,7 +259,7 @@ TEST_P(StopQuestionOpen, NothingIsRequestedWhileItWaitsAndACancelNeverShutsDown)
     Second(29);
     EXPECT_TRUE(sys.exitCalls.empty());
     Second();
-    EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(Requests(), std::vector<PowerRequest>{kOrdinary});
     EXPECT_FALSE(Open("CheckForm"));
   }
 }
@@ -384,7 +384,7 @@ TEST_F(NeverUnasked, TheCornerButtonGoesBackToTheBottomAfterItsRefusalBox) {
 
 struct ImmediateCase {
   const char* item;  // "" for the corner button's left click
-  std::uint32_t flags;
+  PowerRequest request;
   const char* owner;
 };
 
@@ -400,7 +400,7 @@ TEST_P(RefusedRequests, EachRefusalOfAnImmediateRequestIsToldOnce) {
       W("EForm").ClickOn("ExitPic");
     }
   }
-  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>(2, GetParam().flags));
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>(2, GetParam().request));
   ASSERT_EQ(kit.boxes.size(), 2u);
   for (const auto& box : kit.boxes) {
     EXPECT_EQ(box.title, "Vaskor");
@@ -416,10 +416,10 @@ TEST_P(RefusedRequests, EachRefusalOfAnImmediateRequestIsToldOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RefusedRequests,
-                         ::testing::Values(ImmediateCase{"MnuWinExit_Nomal", 1, "MenuForm"},
-                                           ImmediateCase{"MnuWinExit_Strong", 5, "MenuForm"},
-                                           ImmediateCase{"MnuWinExit_Reboot", 2, "MenuForm"},
-                                           ImmediateCase{"", 1, "EForm"}));
+                         ::testing::Values(ImmediateCase{"MnuWinExit_Nomal", kOrdinary, "MenuForm"},
+                                           ImmediateCase{"MnuWinExit_Strong", kForced, "MenuForm"},
+                                           ImmediateCase{"MnuWinExit_Reboot", kRestart, "MenuForm"},
+                                           ImmediateCase{"", kOrdinary, "EForm"}));
 
 TEST_F(NeverUnasked, ARefusalAnsweredLaterIsToldWhenItComes) {
   Start();
@@ -547,6 +547,10 @@ TEST_F(NeverUnasked, TheConfirmationOpensWithoutTakingActivationAndDrawsInsideIt
   auto& check = W("CheckForm");
   EXPECT_FALSE(check.design().activateOnShow);
   EXPECT_TRUE(W("TimerFrm").design().activateOnShow);
+  // Above the user's windows, and asking for attention as it opens, where it takes no keys.
+  EXPECT_TRUE(check.design().staysOnTop);
+  EXPECT_EQ(check.attentionCount(), 1);
+  EXPECT_EQ(W("TimerFrm").attentionCount(), 0);
   kit.FireTimers(100);
   const auto& bar = check.SurfaceOf("PictureBar");
   // Two pixels of sunken border on each side of the 4215 x 375 twips box.
@@ -572,8 +576,9 @@ class FailedWrites : public NeverUnasked {
 
 TEST_F(FailedWrites, TheSettingsWindowSaysSoAndStaysOpen) {
   Start();
-  BlockTheFile();
   kit.WhenModal("PropatyForm", [&](HeadlessWindow& w) {
+    // Blocked once the window has read the file: a file it could not read it says so at once.
+    BlockTheFile();
     w.ClickOn("TimerE_Do2");
     w.ClickOn("Cmd_OK");
     EXPECT_TRUE(w.alive());
@@ -585,6 +590,59 @@ TEST_F(FailedWrites, TheSettingsWindowSaysSoAndStaysOpen) {
   Menu("MnuPropaty");
   EXPECT_EQ(sys.profileWrites.size(), 1u);  // stopped at the first that failed
   EXPECT_TRUE(kit.abandonedModals.empty());
+}
+
+// The modes are read at the moment of the request: a settings file that is there and cannot
+// be read must not turn a chosen sleep or forced shutdown into another request unseen.
+class UnreadableModes : public NeverUnasked {
+ protected:
+  void Block() {
+    std::filesystem::remove(IniPath());
+    std::filesystem::create_directory(IniPath());
+  }
+  void Free(const std::string& content) {
+    std::filesystem::remove(IniPath());
+    WriteIni(content);
+  }
+  void ExpectTheBoxTellsWhy() {
+    ASSERT_EQ(kit.boxes.size(), 1u);
+    EXPECT_EQ(kit.boxes[0].text,
+              "終了しませんでした。\n\n設定ファイルを読み込めないため、選ばれた終了の方法がわかりま"
+              "せん。\n\n" +
+                  SettingsPath() + "\n同じ名前のフォルダーがあります。");
+    EXPECT_EQ(kit.boxes[0].style, forms::kMbOk | forms::kMbIconWarning);
+  }
+};
+
+TEST_F(UnreadableModes, TheCornerButtonAsksNothingAndSaysWhy) {
+  Start();
+  Block();
+  W("EForm").PressMouse("ExitPic", forms::kLeftButton);
+  EXPECT_TRUE(sys.exitCalls.empty());
+  ASSERT_NO_FATAL_FAILURE(ExpectTheBoxTellsWhy());
+  Free("[ExitButton]\r\nDoing=False\r\n");
+  W("EForm").PressMouse("ExitPic", forms::kLeftButton);
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>{kForced});
+}
+
+TEST_F(UnreadableModes, AnExpiredCountdownWaitsForTheFileAndThenDoesWhatItSays) {
+  WriteIni("[Timer]\r\nAction=Sleep\r\n");
+  Start();
+  Menu("MnuTimeExit_3");
+  Block();
+  Second(181);
+  EXPECT_TRUE(sys.exitCalls.empty()) << "no shutdown for a sleep that could not be read";
+  EXPECT_TRUE(sys.sleepCalls.empty());
+  ASSERT_NO_FATAL_FAILURE(ExpectTheBoxTellsWhy());
+  ASSERT_EQ(kit.boxes[0].owner, "TimerFrm");
+  Second(3);
+  EXPECT_EQ(kit.boxes.size(), 1u) << "told once for the expiry";
+  EXPECT_TRUE(sys.exitCalls.empty());
+  Free("[Timer]\r\nAction=Sleep\r\n");
+  Second();
+  EXPECT_TRUE(sys.exitCalls.empty());
+  ASSERT_EQ(sys.sleepCalls.size(), 1u);
+  EXPECT_EQ(sys.sleepCalls[0].kind, platform::SleepKind::Sleep);
 }
 
 TEST_F(FailedWrites, ATimeEntryDialogSaysSoAndSetsNothing) {

@@ -1,5 +1,5 @@
 // The settings window (reads when it opens, three writes in order on OK, nothing otherwise)
-// and the About window (texts, the system-information tool through the registry, links).
+// and the About window (texts, the system-information tool, links).
 #include "core/settings.h"
 #include "program_fixture.h"
 #include "settings_about/frmAbout.h"
@@ -60,6 +60,24 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"[ExitButton]\r\nVisible=00\r\n", true, false, false},
         ReadCase{"[ExitButton]\r\nVisible=2\r\n[Timer]\r\nDoing=False\r\n", true, false, true}));
 
+// The red notes beside the shutdown modes tell of Windows NT's limit on them, on a system that
+// has it, and show nothing on one that does not.
+class SettingsNote : public SettingsWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SettingsNote, TellsOfTheNtLimitOnlyWhereTheSystemHasIt) {
+  sys.SetNtShutdownLimit(GetParam());
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    const std::string note = GetParam() ? "NTでは使用不可" : "";
+    EXPECT_EQ(w.Text("Label1"), note);
+    EXPECT_EQ(w.Text("Label2"), note);
+    EXPECT_EQ(w.ShownText("Label2").empty(), !GetParam());
+    w.PressEsc();
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, SettingsNote, ::testing::Bool());
+
 struct WriteCase {
   const char* ini;
   std::vector<std::string> clicks;
@@ -103,6 +121,120 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"[ExitButton]\r\nVisible=0\r\n",
                   {"ExitButton_Vi", "ExitButton_Do2"},
                   {"1", "False", "True"}}));
+
+// --- a settings file that cannot be read ------------------------------------------------
+
+class UnreadableSettings : public SettingsWindow {
+ protected:
+  // VSK.INI is a folder: the profile functions read it as no file at all.
+  void MakeUnreadable() { std::filesystem::create_directory(IniPath()); }
+  // The user's file comes back while the window is open.
+  void PutBack(const std::string& content) {
+    std::filesystem::remove(IniPath());
+    WriteIni(content);
+  }
+  static constexpr const char* kUsers =
+      "[ExitButton]\r\nVisible=0\r\nDoing=False\r\n[Timer]\r\nDoing=True\r\nAction=Sleep\r\n";
+};
+
+TEST_F(UnreadableSettings, TheWindowSaysSoWithThePathAndTheReasonAndShowsTheDefaults) {
+  MakeUnreadable();
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    ASSERT_EQ(kit.boxes.size(), 1u);
+    EXPECT_EQ(kit.boxes[0].text,
+              std::string("設定を読み込めませんでした。次のファイルを読み込めません。\n\n") +
+                  SettingsPath() + "\n\n同じ名前のフォルダーがあります。\n\n" +
+                  "この画面には既定の設定を表示しています。");
+    EXPECT_EQ(kit.boxes[0].title, "Vaskor");
+    EXPECT_EQ(kit.boxes[0].style, forms::kMbOk | forms::kMbIconWarning);
+    EXPECT_TRUE(w.Value("ExitButton_Vi"));
+    EXPECT_TRUE(w.Value("TimerE_Do1"));
+    w.PressEsc();
+  });
+  EXPECT_TRUE(sys.profileWrites.empty());
+}
+
+TEST_F(UnreadableSettings, AReadableFileOpensWithoutABox) {
+  WriteIni(kUsers);
+  Start();
+  WithSettings([&](HeadlessWindow& w) { w.PressEsc(); });
+  EXPECT_TRUE(kit.boxes.empty());
+}
+
+TEST_F(UnreadableSettings, OkAfterTheFileIsBackAsksAndNoShowsTheUsersChoicesWithoutWriting) {
+  MakeUnreadable();
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    PutBack(kUsers);
+    kit.Answer(forms::kIdNo);
+    w.ClickOn("Cmd_OK");
+    ASSERT_EQ(kit.boxes.size(), 2u);
+    EXPECT_EQ(kit.boxes[1].text, std::string("設定ファイルを読み込めるようになりました。\n\n") +
+                                     SettingsPath() +
+                                     "\n\n保存されている設定を、この画面の設定で上書きしますか？"
+                                     "\n\n「いいえ」を選ぶと、保存されている設定を表示します。");
+    EXPECT_EQ(kit.boxes[1].style, forms::kMbYesNo | forms::kMbIconQuestion | forms::kMbDefButton2);
+    EXPECT_TRUE(sys.profileWrites.empty());
+    EXPECT_EQ(ReadIni(), kUsers);
+    // Still open, now with what the file holds.
+    ASSERT_TRUE(w.alive());
+    EXPECT_FALSE(w.Value("ExitButton_Vi"));
+    EXPECT_FALSE(w.Enabled("ExitButton_Do2"));
+    EXPECT_TRUE(w.Value("ExitButton_Do2"));
+    EXPECT_TRUE(w.Value("TimerE_Do3"));
+    // Confirmed now, it writes what it shows, unasked.
+    w.ClickOn("Cmd_OK");
+  });
+  EXPECT_EQ(kit.boxes.size(), 2u);
+  EXPECT_FALSE(Open("PropatyForm"));
+  EXPECT_EQ(ReadSetting("ExitButton", "Visible"), "0");
+  EXPECT_EQ(ReadSetting("ExitButton", "Doing"), "False");
+  EXPECT_EQ(ReadSetting("Timer", "Action"), "Sleep");
+}
+
+TEST_F(UnreadableSettings, OkAfterTheFileIsBackAndYesWritesWhatTheWindowShows) {
+  MakeUnreadable();
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    PutBack(kUsers);
+    kit.Answer(forms::kIdYes);
+    w.ClickOn("Cmd_OK");
+  });
+  EXPECT_EQ(kit.boxes.size(), 2u);
+  EXPECT_FALSE(Open("PropatyForm"));
+  EXPECT_EQ(ReadSetting("ExitButton", "Visible"), "1");
+  EXPECT_EQ(ReadSetting("ExitButton", "Doing"), "True");
+  EXPECT_EQ(ReadSetting("Timer", "Action"), "");
+}
+
+TEST_F(UnreadableSettings, OkWhileTheFileStillCannotBeReadSavesNothingAndSaysSo) {
+  MakeUnreadable();
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    w.ClickOn("Cmd_OK");
+    EXPECT_TRUE(w.alive());
+    w.PressEsc();
+  });
+  ASSERT_EQ(kit.boxes.size(), 2u);
+  EXPECT_EQ(kit.boxes[1].text.rfind(kSettingsWriteFailed, 0), 0u) << kit.boxes[1].text;
+  EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
+}
+
+TEST_F(SettingsWindow, AFailedPutBackSaysThatTheFileMayBePartlyChanged) {
+  WriteIni("[ExitButton]\r\nVisible=0\r\n");
+  Start();
+  sys.FailWritesFrom(2);  // the second write and the put-back of the first
+  WithSettings([&](HeadlessWindow& w) {
+    w.ClickOn("Cmd_OK");
+    EXPECT_TRUE(w.alive());
+    w.PressEsc();
+  });
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].text, std::string(kSettingsWriteFailed) + "\n\n" + SettingsPath() +
+                                   "\n\n書き込んだ値を元に戻せなかったため、" +
+                                   "ファイルの一部が変更されている可能性があります。");
+}
 
 TEST_F(SettingsWindow, TheCheckBoxGreysAndRestoresTheLeftPairWithoutChangingIt) {
   WriteIni("[ExitButton]\r\nDoing=False\r\n");
@@ -156,7 +288,7 @@ TEST_F(SettingsWindow, ModeChangesApplyAtOnceVisibilityAtTheNextStart) {
   });
   EXPECT_TRUE(Open("EForm"));  // stays until the next start
   Second(181);
-  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{5});
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>{kForced});
   kit.Answer(forms::kIdYes);
   program.reset();
   Start();
@@ -167,8 +299,6 @@ TEST_F(SettingsWindow, ModeChangesApplyAtOnceVisibilityAtTheNextStart) {
 
 class About : public ProgramTest {
  protected:
-  static constexpr const char* kMsinfo = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
-  static constexpr const char* kLocation = "SOFTWARE\\Microsoft\\Shared Tools Location";
   HeadlessWindow& OpenAbout() {
     Start();
     Menu("about");
@@ -194,95 +324,21 @@ TEST_F(About, ShowsTitleAndVersionAndOpensOnce) {
   EXPECT_FALSE(Open("frmAbout"));
 }
 
-TEST_F(About, TheRegisteredProgramStartsByItsWholePath) {
-  sys.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", platform::kRegSz,
-                       std::string("C:\\Program Files\\Info Tool\\msinfo32.exe") + '\0');
-  sys.SetRegistryValue(platform::kHkeyLocalMachine, kLocation, "MSINFO", platform::kRegSz,
-                       std::string("C:\\elsewhere") + '\0');
-  OpenAbout().ClickOn("cmdSysInfo");
-  ASSERT_EQ(sys.startCalls.size(), 1u);
-  EXPECT_EQ(sys.startCalls[0].path, "C:\\Program Files\\Info Tool\\msinfo32.exe");
-  EXPECT_EQ(sys.startCalls[0].show, 1);
-  EXPECT_EQ(sys.registryReads, std::vector<std::string>{"PATH"});
-  EXPECT_TRUE(kit.boxes.empty());
-  EXPECT_EQ(sys.openKeys, 0);
-}
-
-struct LocationCase {
-  platform::FileInfo file;
-  bool starts;
-};
-
-class AboutLocation : public About, public ::testing::WithParamInterface<LocationCase> {};
-
-TEST_P(AboutLocation, TheSecondKeyNamesADirectoryThatMustHoldTheProgram) {
-  sys.AddRegistryKey(platform::kHkeyLocalMachine, kMsinfo);  // the key, without "PATH"
-  sys.SetRegistryValue(platform::kHkeyLocalMachine, kLocation, "MSINFO", platform::kRegSz,
-                       std::string("C:\\Tools") + '\0');
-  sys.SetFile("C:\\Tools\\MSINFO32.EXE", GetParam().file);
-  OpenAbout().ClickOn("cmdSysInfo");
-  if (GetParam().starts) {
-    ASSERT_EQ(sys.startCalls.size(), 1u);
-    EXPECT_EQ(sys.startCalls[0].path, "C:\\Tools\\MSINFO32.EXE");
-    EXPECT_TRUE(kit.boxes.empty());
-  } else {
-    EXPECT_TRUE(sys.startCalls.empty());
-    ExpectFailureMessage();
-  }
-  EXPECT_EQ(sys.openKeys, 0);
-  EXPECT_TRUE(Open("frmAbout"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, AboutLocation,
-                         ::testing::Values(LocationCase{{true, false, false, false}, true},
-                                           LocationCase{{false, false, false, false}, false},
-                                           LocationCase{{true, true, false, false}, false},
-                                           LocationCase{{true, false, true, false}, false},
-                                           LocationCase{{true, false, false, true}, false}));
-
-TEST_F(About, FailuresShowTheMessageAndCloseEveryKey) {
-  struct Case {
-    const char* what;
-    std::function<void(headless::FakeSystem&)> setUp;
-  };
-  const std::vector<Case> cases{
-      {"neither value", [](auto&) {}},
-      {"a value too long for the buffer",
-       [](auto& s) {
-         s.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", platform::kRegSz,
-                            std::string(1500, 'x'));
-       }},
-      {"a buffer without a zero byte",
-       [](auto& s) {
-         s.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", platform::kRegSz,
-                            std::string(1024, 'x'));
-         s.SetRegistryValue(platform::kHkeyLocalMachine, kLocation, "MSINFO", platform::kRegSz,
-                            std::string("C:\\Tools") + '\0');
-         s.SetFile("C:\\Tools\\MSINFO32.EXE", {true, false, false, false});
-       }},
-      {"an expandable string under PATH leaves the path empty",
-       [](auto& s) {
-         s.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", 2,
-                            std::string("%ProgramFiles%\\x.exe") + '\0');
-       }},
-      {"a program that cannot be started",
-       [](auto& s) {
-         s.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", platform::kRegSz,
-                            std::string("C:\\gone.exe") + '\0');
-         s.SetStartResult(false);
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    headless::FakeSystem fresh;
-    fresh.SetExecutableDirectory(sys.ExecutableDirectory());
-    c.setUp(fresh);
+// The system's information program is one call; where it does not open, the box says so and
+// the window stays.
+TEST_F(About, SystemInformationOpensTheSystemsProgramOrTellsItCannot) {
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens);
+    sys.SetSystemInformation(opens);
+    sys.systemInformationOpened = 0;
     kit.boxes.clear();
-    Start();
-    Menu("about");
-    W("frmAbout").ClickOn("cmdSysInfo");
-    ExpectFailureMessage();
-    EXPECT_EQ(fresh.openKeys, 0);
+    OpenAbout().ClickOn("cmdSysInfo");
+    EXPECT_EQ(sys.systemInformationOpened, 1);
+    if (opens) {
+      EXPECT_TRUE(kit.boxes.empty());
+    } else {
+      ExpectFailureMessage();
+    }
     EXPECT_TRUE(Open("frmAbout"));
     program.reset();
   }

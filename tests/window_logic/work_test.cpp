@@ -88,7 +88,7 @@ TEST_F(Work, AProgramsEndThenTheGraceThenTheWholeConfirmationThenOneRequest) {
   EXPECT_TRUE(Open("CheckForm"));
   EXPECT_EQ(UntilRequest(40), 31);
   Second(5);
-  EXPECT_EQ(ExitFlags().front(), 1u);
+  EXPECT_EQ(Requests().front(), platform::PowerRequest::Shutdown);
   // Each decision in the log beside the settings, once.
   const std::string log = ReadFile("vaskor.log");
   for (const char* line : {"監視開始 (プログラムの終了後): render (4100)、猶予 5 秒",
