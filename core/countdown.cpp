@@ -93,6 +93,8 @@ void Countdown::SetTarget(const Clocks& now, ClockValue target, TargetKind kind,
                           bool answeredNow, PlanEnd end) {
   FollowClocks(now);  // what the clocks did since the last tick is not this target's
   m_target = target;
+  m_waiting = false;
+  m_forWork = false;
   m_openAtStart = false;
   m_closeConfirmation = false;
   m_kind = kind;
@@ -106,6 +108,7 @@ void Countdown::SetTarget(const Clocks& now, ClockValue target, TargetKind kind,
 
 void Countdown::Adjust(const Clocks& now, int step) {
   FollowClocks(now);
+  if (m_waiting) return;  // no target to move
   SetTarget(now, AdjustTarget(m_target, step), m_kind, false, m_end);
 }
 
@@ -130,6 +133,38 @@ TimerAction Countdown::Action() {
       break;
   }
   return TimerAction::Shutdown;
+}
+
+void Countdown::WaitForWork(const Clocks& now) {
+  FollowClocks(now);
+  m_waiting = true;
+  m_forWork = true;
+  m_kind = TargetKind::Duration;
+  m_target = now.wall;  // none: nothing reads it while waiting
+  m_openAtStart = false;
+  m_answeredNow = 0;
+  NewExpiry();
+}
+
+void Countdown::WorkDone(const Clocks& now) {
+  if (!m_waiting) return;
+  FollowClocks(now);
+  m_waiting = false;
+  m_answeredNow = 0;
+  // The same road as a command that leaves less than the whole confirmation.
+  FullConfirmation(now);
+}
+
+void Countdown::Extend(const Clocks& now) {
+  if (!m_forWork) {
+    Postpone(now, static_cast<int>(kExtensionSeconds / 60));
+    return;
+  }
+  FollowClocks(now);
+  m_answeredNow = 0;
+  m_openAtStart = false;
+  NewExpiry();
+  m_waiting = true;
 }
 
 void Countdown::FullConfirmation(const Clocks& now) {
@@ -172,7 +207,7 @@ void Countdown::QuestionAnswered(const Clocks& now, bool kept) {
   FollowClocks(now);
   // The confirmation under a question was not seen: it is owed again in whole.
   if (m_shown) m_shownSinceMs = now.awakeMs;
-  if (Ahead(now.wall, m_target) < kConfirmationLead) {
+  if (!m_waiting && Ahead(now.wall, m_target) < kConfirmationLead) {
     m_answeredNow = 0;
     FullConfirmation(now);
   }
@@ -202,7 +237,7 @@ void Countdown::FollowClocks(const Clocks& now) {
   }
   // A target that the sleep or the clock carried past, or to under 30 seconds away, is not
   // acted on at once: the confirmation's whole time is left to cancel.
-  if (moved && Ahead(now.wall, m_target) < kConfirmationLead) {
+  if (moved && !m_waiting && Ahead(now.wall, m_target) < kConfirmationLead) {
     m_answeredNow = 0;
     FullConfirmation(now);
   }
@@ -217,6 +252,11 @@ CountdownView Countdown::Tick(const Clocks& now) {
   };
   show();
   if (m_questions > 0 || !m_running) return view;
+  if (m_waiting) {
+    // Extended back to the watch: the confirmation goes until the work is done again.
+    if (m_shown) view.confirmation = ConfirmationStep::Close;
+    return view;
+  }
 
   const std::int64_t ahead = Ahead(now.wall, m_target);
   const bool expired = ahead < 0;
@@ -249,8 +289,7 @@ CountdownView Countdown::Tick(const Clocks& now) {
     if (m_answeredNow != m_expiry && !seen) {
       // The last warning was not on the screen for its whole time: it gets what it lacks.
       if (m_shown) {
-        const std::int64_t lacking =
-            kConfirmationLead * 1000 - Step(now.awakeMs, m_shownSinceMs);
+        const std::int64_t lacking = kConfirmationLead * 1000 - Step(now.awakeMs, m_shownSinceMs);
         m_target = Later(now.wall, (lacking + 999) / 1000 - 1);
         NewExpiry();
       } else {
@@ -284,9 +323,13 @@ void Countdown::SleepNow() {
   if (!m_sleepDue) return;
   m_sleepDue = false;
   const TimerAction action = m_sleepAction;
-  m_power.Request(action, [this, action](const ExitRefusal& refusal) {
+  const bool taken = m_power.Request(action, [this, action](const ExitRefusal& refusal) {
     if (m_tell) m_tell(refusal, action);
   });
+  if (m_log) {
+    m_log(std::string(action == TimerAction::Sleep ? "スリープ" : "休止状態") +
+          "を要求: " + (taken ? "受け付けられました" : "拒否されました"));
+  }
 }
 
 void Countdown::RequestShutdown() {
@@ -300,6 +343,11 @@ void Countdown::RequestShutdown() {
                              m_end == PlanEnd::Hibernate
                          ? m_power.Request(TimerAction::Shutdown, refused)
                          : m_power.RequestExit(m_end, refused);
+  if (m_log && m_loggedExpiry != expiry) {
+    m_loggedExpiry = expiry;
+    m_log(std::string("シャットダウンを要求: ") +
+          (taken ? "受け付けられました" : "拒否されました"));
+  }
   if (taken && (m_takenExpiry != expiry || m_takenRequest == 0)) {
     m_takenExpiry = expiry;
     m_takenRequest = request;

@@ -56,6 +56,9 @@ const char* KeepAwakeReason(TimerAction action);
 // whole lead, less what a tick aligned to the wall clock's second may come early by.
 inline constexpr std::int64_t kConfirmationShownMs = kConfirmationLead * 1000 - 500;
 
+// What "１０分延長" adds to a countdown's target.
+inline constexpr ClockValue kExtensionSeconds = 600;
+
 enum class ConfirmationStep { Keep, Open, Close };
 
 // What one tick answers.
@@ -76,6 +79,8 @@ class Countdown {
   // Told of each refusal once per expiry, with the action that was asked.
   using RefusalTeller = std::function<void(const ExitRefusal&, TimerAction)>;
   void TellRefusalsTo(RefusalTeller tell) { m_tell = std::move(tell); }
+  // Told of each expiry's first request, in a line for the decisions log.
+  void LogTo(std::function<void(const std::string&)> log) { m_log = std::move(log); }
 
   // Commands. answeredNow: the user confirmed, in a question that said so, that a target
   // already due is to be acted on now.
@@ -91,6 +96,19 @@ class Countdown {
 
   // Told each time a command changed the plan or the countdown started or stopped.
   void TellChangesTo(std::function<void()> tell) { m_changed = std::move(tell); }
+
+  // The plan is a watch (core/watch.h): no target, nothing asked and no confirmation while it
+  // waits for the watched work, whatever the clocks do. A SetTarget replaces the watch.
+  void WaitForWork(const Clocks& now);
+  // The watched work is done: the confirmation from now, in whole (the target 30 s from now).
+  void WorkDone(const Clocks& now);
+  bool Waiting() const { return m_waiting; }
+  // The plan is a watch's, waiting or in its confirmation.
+  bool ForWork() const { return m_forWork; }
+  // "１０分延長" in the confirmation: a countdown's target ten minutes later; a watch's goes
+  // back to waiting (its watch watches ten minutes more). The confirmation closes and opens
+  // again when it is due.
+  void Extend(const Clocks& now);
 
   // The countdown's window opened (a fresh countdown: held awake, a new expiry) and closed.
   void Start(const Clocks& now);
@@ -144,6 +162,8 @@ class Countdown {
   PowerPort& m_power;
   RefusalTeller m_tell;
   std::function<void()> m_changed;
+  std::function<void(const std::string&)> m_log;
+  unsigned m_loggedExpiry = 0;
 
   ClockValue m_target = 0;
   TargetKind m_kind = TargetKind::Clock;
@@ -151,6 +171,8 @@ class Countdown {
   bool m_closeConfirmation = false;  // put off: an open confirmation goes until due again
   bool m_stopped = false;
   bool m_running = false;
+  bool m_waiting = false;
+  bool m_forWork = false;
 
   // The confirmation: whether it is up, and since when on the awake clock.
   bool m_shown = false;

@@ -5,6 +5,7 @@
 #include "core/countdown.h"
 #include "core/schedule.h"
 #include "core/shutdown.h"
+#include "core/work_log.h"
 #include "countdown/TimerFrm.h"
 #include "platform/system.h"
 
@@ -49,8 +50,13 @@ const forms::WindowDesign kDesign{
             {.name = "NG",
              .kind = forms::Kind::CommandButton,
              .text = "キャンセル",
-             .rect = {1440, 1200, 1815, 495},
+             .rect = {480, 1200, 1815, 495},
              .tabIndex = 2},
+            {.name = "Extend",
+             .kind = forms::Kind::CommandButton,
+             .text = "１０分延長",
+             .rect = {2385, 1200, 1815, 495},
+             .tabIndex = 3},
         },
     .timers = {{.name = "TimerRepaint", .intervalMs = 100, .enabled = false}},
 };
@@ -75,6 +81,7 @@ void CheckForm::Form_Load() {
   }
   Window().SetTimerEnabled("TimerRepaint", true);
   m_program.countdown.ConfirmationShown(ReadClocks());
+  WriteLog("確認を表示");
 }
 
 void CheckForm::Form_QueryUnload(bool&, int) {
@@ -83,9 +90,20 @@ void CheckForm::Form_QueryUnload(bool&, int) {
 }
 
 void CheckForm::NG_Click() {
+  WriteLog("確認: キャンセル");
   // The stop question decides: answered no, the countdown goes on and this window with it.
   m_program.timerFrm.Close();
   if (m_program.countdown.Stopped()) Close();
+}
+
+void CheckForm::Extend_Click() {
+  // The countdown moves its target, or sends its watch back to watching; the window goes until
+  // the confirmation is due again.
+  const Clocks now = ReadClocks();
+  WriteLog("確認: １０分延長");
+  m_program.countdown.Extend(now);
+  if (m_program.countdown.Waiting()) m_program.work.Extend(now);
+  Close();
 }
 
 void CheckForm::TimerRepaint_Timer() {
@@ -108,7 +126,8 @@ void CheckForm::TimerRepaint_Timer() {
 }
 
 namespace {
-const forms::Handler<CheckForm> kClicks[] = {{"NG", &CheckForm::NG_Click}};
+const forms::Handler<CheckForm> kClicks[] = {{"NG", &CheckForm::NG_Click},
+                                             {"Extend", &CheckForm::Extend_Click}};
 const forms::Handler<CheckForm> kTimers[] = {{"TimerRepaint", &CheckForm::TimerRepaint_Timer}};
 }  // namespace
 

@@ -18,6 +18,7 @@ class CheckForm : public forms::Form {
   void Form_Load() override;
   void Form_QueryUnload(bool& cancel, int origin) override;
   void NG_Click();
+  void Extend_Click();
   void TimerRepaint_Timer();
 
  private:

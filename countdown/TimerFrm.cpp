@@ -6,6 +6,7 @@
 #include "countdown/TimerFrm.h"
 
 #include "core/countdown.h"
+#include "core/work_log.h"
 #include "countdown/CheckForm.h"
 #include "platform/system.h"
 
@@ -36,6 +37,15 @@ const forms::WindowDesign kDesign{
              .align = forms::Align::Center,
              .transparent = true,
              .font = forms::Font{"Symbol", 24, forms::kSymbolCharset}},
+            // While a watch waits: what it waits for, in two lines of a font that has the
+            // words (the digits' face has no Japanese).
+            {.name = "LabelWorkView",
+             .kind = forms::Kind::Label,
+             .rect = {240, 0, 1935, 480},
+             .align = forms::Align::Center,
+             .transparent = true,
+             .font = forms::Font{"ＭＳ Ｐゴシック", 9, forms::kShiftJisCharset},
+             .wrap = true},
             {.name = "LabelUP",
              .kind = forms::Kind::Label,
              .text = "▲",
@@ -63,6 +73,7 @@ void TimerFrm::Form_Load() {
   // This window tells the user of the countdown's refusals, also of one that comes after it
   // closed for a sleep.
   m_program.countdown.TellRefusalsTo([this](const ExitRefusal& refusal, TimerAction action) {
+    WriteLog("要求は拒否されました: " + RefusalMessage(refusal, action));
     ReportExitRefusal(*this, refusal, action);
   });
   m_program.countdown.Start(ReadClocks());
@@ -76,9 +87,25 @@ void TimerFrm::Form_Load() {
 
 void TimerFrm::TimerRepaint_Timer() {
   Countdown& countdown = m_program.countdown;
-  const CountdownView view = countdown.Tick(ReadClocks());
-  SetText("LabelTimerView", view.remaining);
-  Window().SetCaption(view.caption);
+  WorkWatch& work = m_program.work;
+  const Clocks now = ReadClocks();
+  // The watch decides when its work is done; the countdown, what follows.
+  if (countdown.Waiting()) {
+    if (work.Tick(now)) countdown.WorkDone(now);
+  } else if (!countdown.ForWork()) {
+    work.Disarm();  // a countdown set meanwhile replaced the watch
+  }
+  const CountdownView view = countdown.Tick(now);
+  if (countdown.Waiting()) {
+    const std::string waitingFor = work.Caption(now);
+    SetText("LabelTimerView", "");
+    SetText("LabelWorkView", waitingFor);
+    Window().SetCaption(waitingFor);
+  } else {
+    SetText("LabelWorkView", "");
+    SetText("LabelTimerView", view.remaining);
+    Window().SetCaption(view.caption);
+  }
   switch (view.confirmation) {
     case ConfirmationStep::Open:
       m_program.checkForm.Show();
@@ -134,6 +161,7 @@ void TimerFrm::Form_QueryUnload(bool& cancel, int origin) {
   }
   if (IsOpen()) Window().SetTimerEnabled("TimerRepaint", false);
   countdown.Stop();
+  m_program.work.Disarm();
 }
 
 namespace {

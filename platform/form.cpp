@@ -21,6 +21,7 @@ bool ReportsClicks(Kind kind) {
     case Kind::OptionButton:
     case Kind::CheckBox:
     case Kind::PictureBox:
+    case Kind::ListBox:
       return true;
     case Kind::TextBox:
     case Kind::Frame:

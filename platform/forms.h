@@ -61,7 +61,17 @@ struct Font {
 
 enum class Border { None, FixedSingle, FixedDialog };
 enum class Align { Left, Center, Right };
-enum class Kind { Label, TextBox, CommandButton, OptionButton, CheckBox, Frame, Line, PictureBox };
+enum class Kind {
+  Label,
+  TextBox,
+  CommandButton,
+  OptionButton,
+  CheckBox,
+  Frame,
+  Line,
+  PictureBox,
+  ListBox,  // lines of text, any number of them selected, scrolled when they do not fit
+};
 
 // Images the backends draw from the program's one pixel table.
 enum class Picture { None, ProgramIcon32, CornerButton };
@@ -211,7 +221,8 @@ class WindowEvents {
   // when it does, the window has been destroyed (NativeWindow::Destroy) before this returns.
   virtual bool CloseRequested(int origin) = 0;
   // A click: a label, a command button (also by Enter, Esc, access key or Space), a check
-  // box or option button after its value changed, a picture box (left press and release).
+  // box or option button after its value changed, a picture box (left press and release), a
+  // list box after the user changed its selection.
   virtual void Click(const std::string& control) = 0;
   // A mouse button pressed over a control ("" for the window itself), position in twips.
   virtual void MouseDown(const std::string& control, int button, float x, float y) = 0;
@@ -255,6 +266,14 @@ class NativeWindow {
   virtual bool Value(const std::string& control) const = 0;
   virtual void SetEnabled(const std::string& control, bool enabled) = 0;
   virtual bool Enabled(const std::string& control) const = 0;
+  // A list box's lines, replaced as a whole: the selection is cleared and the first line shown.
+  // Giving the same lines again changes nothing, the selection and the scrolling included.
+  virtual void SetItems(const std::string& control, const std::vector<std::string>& items) = 0;
+  virtual std::vector<std::string> Items(const std::string& control) const = 0;
+  // The selected lines, by index from the top, in ascending order; setting it reports no click
+  // and ignores an index that names no line.
+  virtual void SetSelection(const std::string& control, const std::vector<int>& selected) = 0;
+  virtual std::vector<int> Selection(const std::string& control) const = 0;
   // The control's rectangle in twips (a picture box that shows a picture: sized to it; a
   // label, check box or option button: as it grew or ended to hold its text).
   virtual Rect ControlRect(const std::string& control) const = 0;

@@ -7,6 +7,7 @@
 
 #include "core/countdown.h"
 #include "core/shutdown.h"
+#include "core/work_watch.h"
 #include "platform/form.h"
 #include "platform/forms.h"
 
@@ -20,6 +21,8 @@ class TimeInput;
 class TimerInput;
 class PropatyForm;
 class frmAbout;
+class ProcessInput;
+class QuietInput;
 
 class Program {
  public:
@@ -44,6 +47,10 @@ class Program {
   TimerInput& timerInput;
   PropatyForm& propatyForm;
   frmAbout& about;
+  // The watch that a countdown waiting for its work waits on, and the dialogs that arm it.
+  WorkWatch& work;
+  ProcessInput& processInput;
+  QuietInput& quietInput;
 };
 
 // The application title: every message box, the About and the settings window's captions.

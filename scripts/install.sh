@@ -13,7 +13,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 base=(cmake ninja-build make googletest python3)
 # A Japanese font: the program's texts are Japanese.
-linux=(g++ pkg-config qt6-base-dev libxcb1-dev libsm-dev fonts-ipafont-gothic fontconfig)
+linux=(g++ pkg-config qt6-base-dev libxcb1-dev libsm-dev libxss-dev fonts-ipafont-gothic fontconfig)
 windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686)
 # dpkg-shlibdeps (dpkg-dev, which calls file) finds the .deb's dependencies; CPack writes the zip.
 package=(dpkg-dev file)

@@ -157,6 +157,22 @@ shot settings "$dialog"
 xdotool key Escape
 wait_for 10 eval '[ -z "$(windows_named "Vaskor  -Propaty-")" ]' || fail "the settings window stayed"
 
+# The two watches' dialogs: 作業の後で終了's two items; the figures need two readings.
+open_menu
+xdotool key Down Down Down Down Right Return
+dialog=$(find_window プログラムの終了後)
+sleep 1.5
+shot work-process "$dialog"
+xdotool key Escape
+wait_for 10 eval '[ -z "$(windows_named プログラムの終了後)" ]' || fail "ProcessInput stayed"
+open_menu
+xdotool key Down Down Down Down Right Down Return
+dialog=$(find_window パソコンが静かになったら)
+sleep 2.5
+shot work-quiet "$dialog"
+xdotool key Escape
+wait_for 10 eval '[ -z "$(windows_named パソコンが静かになったら)" ]' || fail "QuietInput stayed"
+
 open_menu
 xdotool key Up Up Up Return
 about=""

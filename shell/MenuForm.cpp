@@ -10,9 +10,12 @@
 #include "core/countdown.h"
 #include "core/state.h"
 #include "countdown/CheckForm.h"
+#include "countdown/ProcessInput.h"
+#include "countdown/QuietInput.h"
 #include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
 #include "platform/system.h"
+#include "platform/work.h"
 #include "settings_about/PropatyForm.h"
 #include "settings_about/frmAbout.h"
 #include "shell/EForm.h"
@@ -93,6 +96,13 @@ const Entry kMenu{
              {"hifn3", "-"},
              {"MnuTimeExit_Get", "指定時間後", &M::MnuTimeExit_Get_Click},
          }},
+        {"MnuWorkExit",
+         "作業の後で終了",
+         nullptr,
+         {
+             {"MnuWorkExit_Process", "プログラムの終了後...", &M::MnuWorkExit_Process_Click},
+             {"MnuWorkExit_Quiet", "パソコンが静かになったら...", &M::MnuWorkExit_Quiet_Click},
+         }},
         {"hifn", "-"},
         {"about", "About.", &M::about_Click},
         {"MnuPropaty", "設定", &M::MnuPropaty_Click},
@@ -138,6 +148,10 @@ MenuForm::MenuForm(Program& program) : Form(program.toolkit, kDesign), m_program
 forms::MenuItem MenuForm::MainMenu() {
   forms::MenuItem menu = kMainMenu;
   menu.items.front().caption = platform::Sys().SystemName() + "の終了";
+  // Without the system's work services there is nothing to watch with: no such submenu.
+  if (platform::InstalledWork() == nullptr) {
+    std::erase_if(menu.items, [](const forms::MenuItem& i) { return i.name == "MnuWorkExit"; });
+  }
   return menu;
 }
 
@@ -239,6 +253,20 @@ void MenuForm::MnuTimeExit_Get_Click() {
   if (m_program.timerInput.ShowModal() && InputAccepted && !m_exited) StartCountdown();
 }
 
+void MenuForm::MnuWorkExit_Process_Click() {
+  if (platform::InstalledWork() == nullptr) return;
+  if (m_program.processInput.ShowModal() && m_program.processInput.Accepted() && !m_exited) {
+    StartCountdown();
+  }
+}
+
+void MenuForm::MnuWorkExit_Quiet_Click() {
+  if (platform::InstalledWork() == nullptr) return;
+  if (m_program.quietInput.ShowModal() && m_program.quietInput.Accepted() && !m_exited) {
+    StartCountdown();
+  }
+}
+
 void MenuForm::about_Click() { m_program.about.Show(); }
 void MenuForm::MnuPropaty_Click() { m_program.propatyForm.ShowModal(); }
 
@@ -252,6 +280,8 @@ void MenuForm::MnuExit_Click() {
   m_program.checkForm.Close();
   m_program.timeInput.Close();
   m_program.timerInput.Close();
+  m_program.processInput.Close();
+  m_program.quietInput.Close();
   m_program.about.Close();
   Close();
   ApiResult = Kit().ShellNotifyIcon(kNimDelete, TrayIconData);

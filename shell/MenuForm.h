@@ -63,6 +63,8 @@ class MenuForm : public forms::Form {
   void MnuTimeExit_10_Click();
   void MnuTimeExit_3_Click();
   void MnuTimeExit_Get_Click();
+  void MnuWorkExit_Process_Click();
+  void MnuWorkExit_Quiet_Click();
   void about_Click();
   void MnuPropaty_Click();
   void MnuExit_Click();

@@ -5,7 +5,10 @@
 
 #include "core/settings.h"
 #include "core/state.h"
+#include "core/work_log.h"
 #include "countdown/CheckForm.h"
+#include "countdown/ProcessInput.h"
+#include "countdown/QuietInput.h"
 #include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
 #include "platform/system.h"
@@ -26,8 +29,11 @@ struct Program::Owned {
         timeInput(p),
         timerInput(p),
         propatyForm(p),
-        about(p) {}
+        about(p),
+        processInput(p),
+        quietInput(p) {}
   Countdown countdown;  // before the windows, which show it
+  WorkWatch work;       // beside it: what a watch waits for
   MenuForm menuForm;
   EForm eForm;
   TimerFrm timerFrm;
@@ -36,6 +42,8 @@ struct Program::Owned {
   TimerInput timerInput;
   PropatyForm propatyForm;
   frmAbout about;
+  ProcessInput processInput;
+  QuietInput quietInput;
 };
 
 Program::Program(forms::Toolkit& kit)
@@ -49,11 +57,16 @@ Program::Program(forms::Toolkit& kit)
       timeInput(m_owned->timeInput),
       timerInput(m_owned->timerInput),
       propatyForm(m_owned->propatyForm),
-      about(m_owned->about) {}
+      about(m_owned->about),
+      work(m_owned->work),
+      processInput(m_owned->processInput),
+      quietInput(m_owned->quietInput) {}
 
 Program::~Program() = default;
 
 void Main(Program& program) {
+  program.countdown.LogTo(WriteLog);
+  program.work.LogTo(WriteLog);
   const bool cornerButton = ReadSetting("ExitButton", "Visible") != "0";
   if (cornerButton) program.eForm.Show();
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/command_line.h"
+#include "platform/linux/work_linux.h"
 #include "platform/linux/system_linux.h"
 #include "platform/qt/forms_qt.h"
 #include "platform/system.h"
@@ -133,11 +134,14 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vaskor");
   vaskor::qt::LinuxSystem system;
   vaskor::platform::InstallSystem(&system);
+  vaskor::linux_work::LinuxWork work;
+  vaskor::platform::InstallWork(&work);
   int result = 0;
   {
     vaskor::qt::QtToolkit toolkit;
     result = vaskor::RunProgram(toolkit);
   }
+  vaskor::platform::InstallWork(nullptr);
   vaskor::platform::InstallSystem(nullptr);
   return result;
 }

@@ -147,6 +147,13 @@ void HeadlessWindow::ClickOn(const std::string& control) {
     c.value = true;
   } else if (c.design->kind == forms::Kind::CheckBox) {
     c.value = !c.value;
+  } else if (c.design->kind == forms::Kind::ListBox) {
+    // The line in the middle of the box, its lines as high as a surface's text.
+    if (c.items.empty()) return;
+    const int line = std::min(static_cast<int>(c.items.size()) - 1,
+                              static_cast<int>(static_cast<float>(c.design->rect.height) / 2 /
+                                               HeadlessSurface::kTextHeight));
+    c.selected = {line};
   }
   m_events.Click(control);
 }

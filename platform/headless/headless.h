@@ -83,6 +83,9 @@ class HeadlessWindow : public forms::NativeWindow {
   // check box toggled, then the control's click is reported. Disabled controls ignore it.
   void ClickOn(const std::string& control);
   void Type(const std::string& control, const std::string& text);
+  // A list box's lines chosen with the mouse (Ctrl held for more than one): the selection
+  // becomes those lines, then the click is reported.
+  void SelectLines(const std::string& control, const std::vector<int>& lines);
   void PressEnter();  // the default button
   void PressEsc();    // the cancel button
   // A close request of the given origin; true when the window closed.
@@ -137,6 +140,10 @@ class HeadlessWindow : public forms::NativeWindow {
   bool Value(const std::string& control) const override;
   void SetEnabled(const std::string& control, bool enabled) override;
   bool Enabled(const std::string& control) const override;
+  void SetItems(const std::string& control, const std::vector<std::string>& items) override;
+  std::vector<std::string> Items(const std::string& control) const override;
+  void SetSelection(const std::string& control, const std::vector<int>& selected) override;
+  std::vector<int> Selection(const std::string& control) const override;
   forms::Rect ControlRect(const std::string& control) const override;
   forms::Surface& Drawing(const std::string& control) override;
   void SetTimerEnabled(const std::string& timer, bool enabled) override;
@@ -152,6 +159,8 @@ class HeadlessWindow : public forms::NativeWindow {
     std::unique_ptr<HeadlessSurface> surface;
     std::optional<forms::PixelRect> fit;  // a text that its designed size did not hold
     int points = 0;                       // the design font's shown size
+    std::vector<std::string> items;       // a list box's lines
+    std::vector<int> selected;            // and which of them are selected
     std::string shown;                    // a label's text broken into its lines
   };
   void FitText(std::size_t index);

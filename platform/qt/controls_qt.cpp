@@ -280,6 +280,7 @@ constexpr Maker kMakers[] = {
     {forms::Kind::Frame, MakeFrame, QPalette::WindowText},
     {forms::Kind::Line, MakeLine, QPalette::NoRole},
     {forms::Kind::PictureBox, MakePictureBox, QPalette::WindowText},
+    {forms::Kind::ListBox, MakeListBox, QPalette::Text},
 };
 
 const Maker& MakerFor(forms::Kind kind) {

@@ -130,6 +130,10 @@ class QtWindow : public forms::NativeWindow {
   bool Value(const std::string& control) const override;
   void SetEnabled(const std::string& control, bool enabled) override;
   bool Enabled(const std::string& control) const override;
+  void SetItems(const std::string& control, const std::vector<std::string>& items) override;
+  std::vector<std::string> Items(const std::string& control) const override;
+  void SetSelection(const std::string& control, const std::vector<int>& selected) override;
+  std::vector<int> Selection(const std::string& control) const override;
   forms::Rect ControlRect(const std::string& control) const override;
   forms::Surface& Drawing(const std::string& control) override;
   void SetTimerEnabled(const std::string& timer, bool enabled) override;

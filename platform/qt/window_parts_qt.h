@@ -78,5 +78,7 @@ struct MakeContext {
 // Makes the widget of the design's kind, placed and parented; its common properties (name,
 // font, colours, enabled) are set by the caller.
 QWidget* MakeControlWidget(const MakeContext& context);
+// The list box's widget (list_qt.cpp).
+QWidget* MakeListBox(const MakeContext& context);
 
 }  // namespace vaskor::qt

@@ -62,6 +62,12 @@ NativeClass PictureBox(const forms::ControlDesign& d) {
   return {kPictureClass, TabStop(d), d.sunkenBorder ? DWORD{WS_EX_CLIENTEDGE} : DWORD{0}};
 }
 
+// Ctrl and Shift extend the selection; the whole lines of its height are shown, scrolled.
+NativeClass ListBox(const forms::ControlDesign& d) {
+  return {L"LISTBOX", LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | TabStop(d),
+          WS_EX_CLIENTEDGE};
+}
+
 // A line has no native window: the window paints it.
 NativeClass ClassFor(const forms::ControlDesign& d) {
   switch (d.kind) {
@@ -79,6 +85,8 @@ NativeClass ClassFor(const forms::ControlDesign& d) {
       return Frame(d);
     case forms::Kind::PictureBox:
       return PictureBox(d);
+    case forms::Kind::ListBox:
+      return ListBox(d);
     case forms::Kind::Line:
       break;
   }

@@ -32,7 +32,7 @@ void Win32Window::PaintLines(HDC dc) {
     const int x2 = c->offsetX + forms::TwipsToPixelPosition(r.width, Tpp());
     const int y2 = c->offsetY + forms::TwipsToPixelPosition(r.height, TppY());
     SetDCPenColor(dc, c->design.foreColor ? ToColorRef(*c->design.foreColor) : RGB(0, 0, 0));
-    const Selection pen(dc, GetStockObject(DC_PEN));
+    const win32::Selection pen(dc, GetStockObject(DC_PEN));
     // A wide line is drawn as parallel one-pixel lines, below or right of the designed one,
     // so that two lines of an etched separator lie side by side without overlapping.
     const bool horizontal = std::abs(x2 - x1) >= std::abs(y2 - y1);
@@ -250,6 +250,11 @@ void Win32Window::OnCommand(int id, int code) {
   // A label's second click within the double-click time comes as STN_DBLCLK; it is a click
   // all the same (two quick clicks on ▲ move the target twice).
   if (c->design.kind == forms::Kind::Label && code == STN_DBLCLK) code = STN_CLICKED;
+  // A list box tells of the user's changes of its selection only (LB_SETSEL sends nothing).
+  if (c->design.kind == forms::Kind::ListBox) {
+    if (code == LBN_SELCHANGE) m_events.Click(c->design.name);
+    return;
+  }
   if (code != BN_CLICKED) return;  // BN_CLICKED and STN_CLICKED are both 0
   switch (c->design.kind) {
     case forms::Kind::Label:

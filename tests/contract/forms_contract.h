@@ -87,6 +87,10 @@ inline forms::WindowDesign CaseDesign(int tpp) {
        .text = "Second",
        .rect = {10 * tpp, 80 * tpp, 80 * tpp, 20 * tpp},
        .tabIndex = 1},
+      {.name = "Lines",
+       .kind = forms::Kind::ListBox,
+       .rect = {100 * tpp, 10 * tpp, 90 * tpp, 100 * tpp},
+       .tabIndex = 2},
   };
   return d;
 }
@@ -172,6 +176,34 @@ inline const std::vector<Case>& Cases() {
          EXPECT_EQ(events.clicks, std::vector<std::string>{"Second"});
          EXPECT_TRUE(w.Value("Second"));
          EXPECT_FALSE(w.Value("First"));
+       }},
+      {"AListKeepsItsLinesAndItsSelectionUntilOtherLinesCome",
+       [](Driver& d, forms::NativeWindow& w, Recorder& events, int) {
+         const std::vector<std::string> lines{"render (100)", "コピー (200)", "three"};
+         w.SetItems("Lines", lines);
+         EXPECT_EQ(w.Items("Lines"), lines);
+         EXPECT_TRUE(w.Selection("Lines").empty());
+         w.SetSelection("Lines", {2, 0, 7, -1});
+         d.Settle();
+         EXPECT_EQ(w.Selection("Lines"), (std::vector<int>{0, 2}));
+         EXPECT_TRUE(events.clicks.empty()) << "a selection the program made was reported";
+         w.SetItems("Lines", lines);
+         EXPECT_EQ(w.Selection("Lines"), (std::vector<int>{0, 2})) << "the same lines again";
+         w.SetItems("Lines", {"one", "two"});
+         EXPECT_EQ(w.Items("Lines"), (std::vector<std::string>{"one", "two"}));
+         EXPECT_TRUE(w.Selection("Lines").empty());
+       }},
+      {"AClickOnAListLineSelectsItAloneAndIsReported",
+       [](Driver& d, forms::NativeWindow& w, Recorder& events, int) {
+         std::vector<std::string> lines;
+         for (int i = 0; i < 40; ++i) lines.push_back("line " + std::to_string(i));
+         w.SetItems("Lines", lines);
+         w.SetSelection("Lines", {0, 1});
+         d.Click(w, "Lines");
+         d.Settle();
+         EXPECT_EQ(events.clicks, std::vector<std::string>{"Lines"});
+         ASSERT_EQ(w.Selection("Lines").size(), 1u);
+         EXPECT_GT(w.Selection("Lines")[0], 1);  // the middle of the box, not its top lines
        }},
   };
   return cases;

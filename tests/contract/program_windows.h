@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "countdown/CheckForm.h"
+#include "countdown/ProcessInput.h"
+#include "countdown/QuietInput.h"
 #include "countdown/TimeInput.h"
 #include "countdown/TimerFrm.h"
 #include "platform/forms.h"
@@ -18,7 +20,8 @@ namespace vaskor::contract {
 inline std::vector<const forms::WindowDesign*> ProgramWindowDesigns(const Program& p) {
   return {&p.menuForm.Design(),    &p.eForm.Design(),     &p.timerFrm.Design(),
           &p.checkForm.Design(),   &p.timeInput.Design(), &p.timerInput.Design(),
-          &p.propatyForm.Design(), &p.about.Design()};
+          &p.propatyForm.Design(), &p.about.Design(),    &p.processInput.Design(),
+          &p.quietInput.Design()};
 }
 
 }  // namespace vaskor::contract

@@ -138,6 +138,18 @@ struct Harness {
     answeredNow = false;
     if (confirmation) inSightSinceMs = now.awakeMs;
   }
+  // A watch armed: no target until its work is done.
+  void BeginWatch() {
+    countdown.WaitForWork(now);
+    countdown.Start(now);
+    Tick();
+  }
+  // "１０分延長" in the confirmation, which then closes.
+  void Extend() {
+    Command();
+    countdown.Extend(now);
+    if (confirmation) Gone();
+  }
   std::string Shown() { return countdown.Tick(now).remaining; }
   // Seconds from now until the first request, within limit; -1: none.
   int UntilRequest(int limit = 4000) {
@@ -247,6 +259,45 @@ TEST(CountdownRule, EveryRoadToTheRequestPassesTheWholeConfirmation) {
          h.SetClock(-3600);
          h.Tick();
        }, 3891},
+      {"a watch done", [](Harness& h) {
+         h.BeginWatch();
+         h.Seconds(500);
+         h.Command();
+         h.countdown.WorkDone(h.now);
+         h.Tick();
+       }, 31},
+      {"a watch done during a sleep", [](Harness& h) {
+         h.BeginWatch();
+         h.Sleep(900);
+         h.Command();
+         h.countdown.WorkDone(h.now);
+         h.Tick();
+       }, 31},
+      {"extended 10 min inside the confirmation", [](Harness& h) {
+         h.Begin(60);
+         h.Seconds(45);
+         h.Extend();
+         h.Tick();
+       }, 616},
+      {"extended 1 s before the target", [](Harness& h) {
+         h.Begin(60);
+         h.Seconds(59);
+         h.Extend();
+         h.Tick();
+       }, 602},
+      {"a watch done, extended back to the watch, done again", [](Harness& h) {
+         h.BeginWatch();
+         h.Seconds(5);
+         h.countdown.WorkDone(h.now);
+         h.Tick();
+         h.Seconds(20);
+         h.Extend();
+         h.Tick();
+         h.Seconds(700);
+         h.Command();
+         h.countdown.WorkDone(h.now);
+         h.Tick();
+       }, 31},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -274,7 +325,7 @@ TEST(CountdownRule, NoSequenceOfCommandsGetsARequestPastTheConfirmation) {
     const auto pick = [&](int n) { return static_cast<int>(random() % n); };
     h.Begin(pick(200) - 20, pick(2) ? TargetKind::Clock : TargetKind::Duration);
     for (int step = 0; step < 60 && !h.countdown.Stopped(); ++step) {
-      switch (pick(9)) {
+      switch (pick(11)) {
         case 0:
           h.Command();
           h.countdown.Adjust(h.now, pick(2) ? +1 : -1);
@@ -300,6 +351,20 @@ TEST(CountdownRule, NoSequenceOfCommandsGetsARequestPastTheConfirmation) {
           break;
         case 6:
           if (h.confirmation) h.Gone();
+          break;
+        case 7:
+          if (h.confirmation) h.Extend();
+          break;
+        case 8:
+          if (h.countdown.Waiting()) {
+            h.Command();
+            h.countdown.WorkDone(h.now);
+            h.Tick();
+          } else if (pick(4) == 0) {
+            h.Command();
+            h.countdown.WaitForWork(h.now);
+            h.Tick();
+          }
           break;
         default:
           h.Seconds(1 + pick(40));
@@ -464,6 +529,62 @@ TEST(CountdownPlan, PuttingOffClosesTheConfirmationUntilItIsDueAgain) {
   late.countdown.Postpone(late.now, 5);
   late.Command();
   EXPECT_EQ(late.countdown.Target(), late.now.wall + 300);
+}
+
+}  // namespace
+}  // namespace vaskor
+
+namespace vaskor {
+namespace {
+
+// While it waits for its work, a countdown asks nothing and opens nothing, whatever the clocks
+// do; a countdown set meanwhile replaces the watch.
+TEST(CountdownRule, AWatchAsksNothingUntilItsWorkIsDone) {
+  Harness h;
+  h.BeginWatch();
+  EXPECT_TRUE(h.countdown.Waiting());
+  EXPECT_TRUE(h.countdown.ForWork());
+  h.Seconds(40);
+  h.SetClock(-3600);
+  h.Tick();
+  h.Sleep(7200);
+  h.Tick();
+  h.SetClock(86400);
+  h.Seconds(40);
+  h.Ask();
+  h.Seconds(5);
+  h.Answer(true);
+  h.Seconds(40);
+  EXPECT_TRUE(h.power.requests.empty());
+  EXPECT_FALSE(h.confirmation);
+  h.countdown.SetTarget(h.now, h.now.wall + 120, TargetKind::Duration);
+  EXPECT_FALSE(h.countdown.Waiting());
+  EXPECT_FALSE(h.countdown.ForWork());
+  EXPECT_EQ(h.UntilRequest(), 121);
+}
+
+// "１０分延長" of a countdown moves its target ten minutes; of a watch's, it waits for the work
+// again.
+TEST(CountdownRule, ExtendMovesACountdownTenMinutesAndAWatchBackToWaiting) {
+  Harness counting;
+  counting.Begin(40);
+  counting.Seconds(15);
+  const ClockValue before = counting.countdown.Target();
+  counting.Extend();
+  EXPECT_EQ(counting.countdown.Target(), before + 600);
+  EXPECT_FALSE(counting.countdown.Waiting());
+
+  Harness watching;
+  watching.BeginWatch();
+  watching.countdown.WorkDone(watching.now);
+  watching.Tick();
+  EXPECT_TRUE(watching.confirmation);
+  EXPECT_FALSE(watching.countdown.Waiting());
+  watching.Seconds(10);
+  watching.Extend();
+  EXPECT_TRUE(watching.countdown.Waiting());
+  watching.Seconds(3600);
+  EXPECT_TRUE(watching.power.requests.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The forms contract on the Qt toolkit (offscreen): clicks are real mouse clicks at the
 // control's middle, pixels are read from what the surface shows.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
@@ -26,6 +27,13 @@ class QtDriver : public Driver {
   forms::Toolkit& Kit() override { return m_kit; }
   void Click(forms::NativeWindow& window, const std::string& control) override {
     QWidget* w = Widget(window, control);
+    // A list takes the mouse in its viewport, inside its frame.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+      QWidget* inner = area->viewport();
+      QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier,
+                        inner->mapFrom(w, w->rect().center()));
+      return;
+    }
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
   }
   void Settle() override {

@@ -126,7 +126,7 @@ find_submenu() {
 }
 open_windows_exit() {
   open_menu 3
-  expect_rows "$menu" "text text text line text text text" "the main menu"
+  expect_rows "$menu" "text text text text line text text text" "the main menu"
   click_row "$menu" 1
   wait_for 10 find_submenu || fail "コンピューターの終了 did not open"
 }
@@ -273,7 +273,7 @@ find_settings() {
 }
 settings_gone() { [ -z "$(windows_named 'Vaskor  -Propaty-')" ]; }
 open_menu 3
-xdotool key Down Down Down Down Down Return
+xdotool key Up Up Return
 wait_for 10 find_settings || fail "no settings window after 設定"
 wait_for 10 viewable "$settings" || fail "the settings window is not shown"
 # Their designed places in the client area, twips / 15 at 96 dpi: the middle of スリープ's text in
@@ -289,7 +289,7 @@ keys=$(tr -d '\r' <"$dir/app/VSK.INI" | sed -n '/^\[Timer\]/,/^\[/p' | grep -v '
 # when they go round); Enter presses OK. No note on Windows NT's limit, in red, shows here.
 open_settings() {
   open_menu 3
-  xdotool key Down Down Down Down Down Return
+  xdotool key Up Up Return
   wait_for 10 find_settings || fail "no settings window after 設定"
   wait_for 10 viewable "$settings" || fail "the settings window is not shown"
   xdotool windowactivate --sync "$settings"

@@ -111,7 +111,7 @@ items=$(watcher_get RegisteredStatusNotifierItems | grep -c 'string "')
 [ "$(name_owner_pid)" = "$program" ] || fail "the first copy lost io.github.vaskor.Vaskor"
 labels=$(layout) || fail "the icon's menu could not be read"
 top=$(grep -v / <<<"$labels" | paste -sd'|')
-[ "$top" = "コンピューターの終了|時間で終了|時間後の終了|-|About.|設定|常駐終了" ] ||
+[ "$top" = "コンピューターの終了|時間で終了|時間後の終了|作業の後で終了|-|About.|設定|常駐終了" ] ||
   fail "the exported menu's items: $top"
 grep -qx '時間後の終了/３分後' <<<"$labels" || fail "no ３分後 under 時間後の終了: $labels"
 grep -qx 'コンピューターの終了/強制終了' <<<"$labels" || fail "no 強制終了 under コンピューターの終了"

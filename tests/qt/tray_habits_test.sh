@@ -246,7 +246,7 @@ check_reached() { # caption keys…
   cover_down
   [ "$(requests)" -eq "$asked" ] || fail "\"$1\" asked logind"
 }
-check_reached "Vaskor  -Propaty-" Down Down Down Down Down Return
+check_reached "Vaskor  -Propaty-" Up Up Return
 check_reached "タイマーの時間設定" Down Down Down Right Down Down Down Down Down Down Down Return
 check_reached "タイマーの時間設定" Down Down Right Down Down Down Down Down Down Down Return
 
@@ -325,7 +325,7 @@ grep -q 'could not be mapped' "$dir/vaskor.log" || fail "the program did not say
 
 # 設定 left on a desktop the user switched away from is no lost window: it stays there,
 # open and unmapped, and is on the screen again on the way back.
-open_from_tray "Vaskor  -Propaty-" Down Down Down Down Down Return
+open_from_tray "Vaskor  -Propaty-" Up Up Return
 settings=$dialog
 shown_again=$(grep -c 'was not mapped' "$dir/vaskor.log" || true)
 xdotool set_desktop 1

@@ -55,6 +55,13 @@ class ProgramTest : public ::testing::Test {
   void WriteIni(const std::string& content) {
     std::ofstream(m_dir / "VSK.INI", std::ios::binary) << content;
   }
+  // A file of the settings folder.
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream in(m_dir / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
   // The settings file's place, where a test may put a folder instead.
   std::filesystem::path IniPath() const { return m_dir / "VSK.INI"; }
   std::string ReadIni() const {
