@@ -7,15 +7,15 @@
 namespace vaskor {
 
 std::int32_t ShutdownNormal(const ExitRefusalHandler& refused) {
-  return platform::Sys().ExitWindows(kEwxShutdown, 0, refused);
+  return platform::Sys().RequestPower(PowerRequest::Shutdown, refused);
 }
 
 std::int32_t ShutdownForced(const ExitRefusalHandler& refused) {
-  return platform::Sys().ExitWindows(kEwxShutdown | kEwxForce, 0, refused);
+  return platform::Sys().RequestPower(PowerRequest::ForcedShutdown, refused);
 }
 
 std::int32_t RebootSystem(const ExitRefusalHandler& refused) {
-  return platform::Sys().ExitWindows(kEwxReboot, 0, refused);
+  return platform::Sys().RequestPower(PowerRequest::Restart, refused);
 }
 
 std::int32_t ShutdownByMode(const std::string& section, const ExitRefusalHandler& refused) {
@@ -31,8 +31,8 @@ std::int32_t ShutdownByMode(const std::string& section, const ExitRefusalHandler
 }
 
 std::int32_t SleepSystem(TimerAction action, const ExitRefusalHandler& refused) {
-  const SleepKind kind = action == TimerAction::Hibernate ? SleepKind::Hibernate : SleepKind::Sleep;
-  return platform::Sys().RequestSleep(kind, refused);
+  return platform::Sys().RequestPower(
+      action == TimerAction::Hibernate ? PowerRequest::Hibernate : PowerRequest::Sleep, refused);
 }
 
 TimerAction TimerActionSetting() {

@@ -10,31 +10,26 @@
 
 namespace vaskor {
 
-inline constexpr std::uint32_t kEwxShutdown = 1;
-inline constexpr std::uint32_t kEwxReboot = 2;
-inline constexpr std::uint32_t kEwxForce = 4;
-inline constexpr std::uint32_t kEwxPowerOff = 8;
-inline constexpr std::uint32_t kEwxForceIfHung = 0x10;
-
 using platform::ExitRefusal;
 using platform::ExitRefusalHandler;
 using platform::ExitRefusalKind;
+using platform::PowerRequest;
 using platform::SleepKind;
 
 // What a countdown does when it ends: a shutdown in the mode of Timer/Doing, or a sleep.
 enum class TimerAction { Shutdown, Sleep, Hibernate };
 
-// Each returns what ExitWindows returned: nonzero when the system took the request or it is on
+// Each returns what RequestPower returned: nonzero when the system took the request or it is on
 // its way.
-std::int32_t ShutdownNormal(const ExitRefusalHandler& refused);  // flag word 1
-std::int32_t ShutdownForced(const ExitRefusalHandler& refused);  // flag word 5
-std::int32_t RebootSystem(const ExitRefusalHandler& refused);    // flag word 2
+std::int32_t ShutdownNormal(const ExitRefusalHandler& refused);
+std::int32_t ShutdownForced(const ExitRefusalHandler& refused);
+std::int32_t RebootSystem(const ExitRefusalHandler& refused);
 // Reads section/"Doing" now: exactly "False" asks for the forced shutdown, anything else for
 // the ordinary one.
 std::int32_t ShutdownByMode(const std::string& section, const ExitRefusalHandler& refused);
 
 // Asks the system to sleep (or, for TimerAction::Hibernate, to hibernate) now; returns what
-// RequestSleep returned.
+// RequestPower returned.
 std::int32_t SleepSystem(TimerAction action, const ExitRefusalHandler& refused);
 // Reads Timer/Action now: exactly "Sleep" or "Hibernate" (case-sensitive); anything else,
 // or no key, is the shutdown of Timer/Doing, so that a file written by a program that knows

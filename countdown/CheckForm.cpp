@@ -24,8 +24,9 @@ const forms::WindowDesign kDesign{
     .maxButton = false,
     .showInTaskbar = true,
     // It opens by itself during the last 30 seconds: over everything, but an open menu and
-    // the window being typed in keep the activation.
+    // the window being typed in keep the activation and the keys.
     .activateOnShow = false,
+    .staysOnTop = true,
     .clientWidth = 4680,
     .clientHeight = 1770,
     .controls =

@@ -23,15 +23,6 @@ struct FileInfo {
   bool system = false;
 };
 
-// Registry roots and access, with their Win32 values.
-inline constexpr std::uint32_t kHkeyLocalMachine = 0x80000002u;
-inline constexpr std::uint32_t kKeyRead = 0x20019u;
-inline constexpr std::uint32_t kRegSz = 1;
-inline constexpr std::uint32_t kRegDword = 4;
-inline constexpr std::int32_t kErrorSuccess = 0;
-inline constexpr std::int32_t kErrorFileNotFound = 2;
-inline constexpr std::int32_t kErrorMoreData = 234;
-
 inline constexpr int kSwShowNormal = 1;
 
 // Why the system did not take a shutdown or restart request.
@@ -57,7 +48,11 @@ struct ExitRefusal {
 // Sleep (suspend to memory) and hibernation (suspend to disk).
 enum class SleepKind { Sleep, Hibernate };
 
-// Told once of a refusal: before ExitWindows returns, or later from the event loop.
+// What the program asks of the system's power: the ordinary shutdown (other programs may hold it
+// off), the forced one (they may not), a restart, a sleep or a hibernation.
+enum class PowerRequest { Shutdown, ForcedShutdown, Restart, Sleep, Hibernate };
+
+// Told once of a refusal: before RequestPower returns, or later from the event loop.
 using ExitRefusalHandler = std::function<void(const ExitRefusal&)>;
 
 // What opening a file for reading found.
@@ -113,6 +108,11 @@ class System {
   // The name the windows give the system they shut down ("Windowsの終了"): Windows by default;
   // a system that its users know by no one name calls itself the computer.
   virtual std::string SystemName() const { return "Windows"; }
+  // Whether the shutdown modes have the NT limit to tell of ("NTでは使用不可" beside them in the
+  // settings): the program asks for a shutdown without first taking the privilege that the NT
+  // family of Windows wants for it. A system whose shutdown knows no such privilege has
+  // nothing to tell.
+  virtual bool HasNtShutdownLimit() const { return true; }
 
   // The profile-string pair (GetPrivateProfileStringA / WritePrivateProfileStringA): the
   // value, as the platform copies it into a buffer of bufferSize bytes (so at most
@@ -131,25 +131,16 @@ class System {
   // that cannot be read as a missing one, and so give the defaults for it without a word.
   virtual FileReadCheck CheckReadable(const std::string& path) = 0;
 
-  // ExitWindowsEx: the flag word and the reserved word, passed through unchanged. Returns
-  // nonzero when the system took the request or it is on its way, 0 when it was refused at
-  // once. Every refusal is reported once to refused (when set): before this returns, or, where
-  // the system answers later (logind), from the event loop. Where answers come later, a request
-  // made while an earlier one has no answer is not sent: refused hears Pending at once.
-  virtual std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
-                                   const ExitRefusalHandler& refused) = 0;
+  // Asks the system for a shutdown, a restart, a sleep or a hibernation now. Returns nonzero
+  // when the system took the request or it is on its way, 0 when it was refused at once. Every
+  // refusal is reported once to refused (when set): before this returns, or, where the system
+  // answers later (logind), from the event loop. Where answers come later, a request made while
+  // an earlier one has no answer is not sent: refused hears Pending at once.
+  virtual std::int32_t RequestPower(PowerRequest request, const ExitRefusalHandler& refused) = 0;
 
   // Whether the system can sleep or hibernate here (its power capabilities; for logind CanSuspend /
   // CanHibernate answering "yes" or "challenge"). A system that cannot tell says no.
   virtual bool CanSleep(SleepKind) { return false; }
-  // Asks the system to sleep or hibernate now. Returns nonzero when the system took the
-  // request or it is on its way, 0 when it was refused at once; every refusal is reported once
-  // to refused, as for ExitWindows (Pending included, where answers come later).
-  virtual std::int32_t RequestSleep(SleepKind, const ExitRefusalHandler& refused) {
-    if (refused) refused(ExitRefusal{ExitRefusalKind::NoService, {}, true});
-    return 0;
-  }
-
   // While held, the system does not go to sleep when idle (the display may still turn off):
   // a countdown left running overnight must be awake at its target. Holding it again, or
   // letting go of what is not held, changes nothing. Where the system will not hold it, the
@@ -157,16 +148,9 @@ class System {
   // is what the system's list of holds shows, where it has one.
   virtual void KeepAwake(bool held, const std::string& reason) = 0;
 
-  // The registry, read only (RegOpenKeyExA / RegQueryValueExA / RegCloseKey). Results are
-  // Win32 error codes, 0 on success. QueryValue copies at most *size bytes into data and sets
-  // *size to the value's length and *type to its type.
-  virtual std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey,
-                                  std::uint32_t options, std::uint32_t access,
-                                  std::uintptr_t* key) = 0;
-  virtual std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName,
-                                     std::uint32_t* type, std::uint8_t* data,
-                                     std::uint32_t* size) = 0;
-  virtual std::int32_t RegCloseKey(std::uintptr_t key) = 0;
+  // Starts the system's own information program, where it has one that can be found
+  // (Windows: msinfo32, through the registry). False where there is none, or it did not start.
+  virtual bool OpenSystemInformation() { return false; }
 
   // ShellExecuteA(no owner, operation, file, parameters, directory, show).
   virtual void ShellExecute(const std::string& operation, const std::string& file,

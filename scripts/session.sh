@@ -6,7 +6,9 @@
 # PID, the latest first, when the sourcing script exits (or when it calls session_cleanup).
 #   session_xvfb DIR [WxHxD]   only the display (1024x768x24 unless given); exports DISPLAY;
 #                              DIR (a scratch folder of the caller's) is kept in session_dir
-#   session_wm                 openbox on the display
+#   session_wm [xfwm4]         openbox on the display; or xfwm4 with its focus-stealing
+#                              prevention on (as a desktop with it sets it), its settings in
+#                              DIR and its settings daemon on a private bus of its own
 #   session_display DIR        the display and openbox
 #   session_trayer [EDGE [ALIGN [OPTION...]]]  trayer, 48x24 pixels at EDGE ALIGN of the screen
 #                              (default: bottom left) with the dock type set, and OPTIONs
@@ -50,8 +52,29 @@ session_xvfb() {
 # Without a window manager Wine stalls about two seconds whenever a window closes, and Qt's
 # windows get no frames, no stacking and no activation.
 session_wm() {
-  openbox >/dev/null 2>&1 &
+  if [ "${1:-openbox}" = xfwm4 ]; then
+    local config=$session_dir/xfwm4-config
+    mkdir -p "$config/xfce4/xfconf/xfce-perchannel-xml"
+    cat >"$config/xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfwm4" version="1.0">
+  <property name="general" type="empty">
+    <property name="prevent_focus_stealing" type="bool" value="true"/>
+  </property>
+</channel>
+XML
+    # The bus starts the settings daemon (xfconfd) with its own environment.
+    XDG_CONFIG_HOME=$config session_bus "$session_dir" xfwm4-settings
+    DBUS_SESSION_BUS_ADDRESS=$session_bus_address XDG_CONFIG_HOME=$config \
+      xfwm4 --compositor=off >/dev/null 2>&1 &
+  else
+    openbox >/dev/null 2>&1 &
+  fi
   session_pids+=($!)
+  wait_for 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' || {
+    echo "the window manager did not start" >&2
+    return 1
+  }
 }
 
 session_display() {

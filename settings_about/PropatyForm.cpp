@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/shutdown.h"
 #include "core/state.h"
+#include "platform/system.h"
 
 namespace vaskor {
 namespace {
@@ -97,6 +98,13 @@ void PropatyForm::ShowChoices() {
   const bool visible = ReadSetting("ExitButton", "Visible") != "0";
   w.SetValue("ExitButton_Vi", visible);
   EnableExitButtonModes(visible);
+
+  // The notes tell of the NT family's limit on the modes; where it does not hold they would
+  // only puzzle.
+  if (!platform::Sys().HasNtShutdownLimit()) {
+    w.SetText("Label1", "");
+    w.SetText("Label2", "");
+  }
 }
 
 void PropatyForm::ExitButton_Vi_Click() { EnableExitButtonModes(Window().Value("ExitButton_Vi")); }

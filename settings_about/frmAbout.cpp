@@ -2,9 +2,6 @@
 // system-information tool cannot be found or started.
 #include "settings_about/frmAbout.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/system.h"
 #include "vaskor_version.h"
 
@@ -58,8 +55,6 @@ const forms::WindowDesign kDesign{
 };
 // clang-format on
 
-constexpr std::uint32_t kBufferSize = 1024;
-
 }  // namespace
 
 void frmAbout::Form_Load() {
@@ -72,66 +67,17 @@ void frmAbout::Form_Load() {
 }
 
 void frmAbout::cmdOK_Click() { Close(); }
-void frmAbout::cmdSysInfo_Click() { StartSysInfo(); }
+void frmAbout::cmdSysInfo_Click() {
+  if (!platform::Sys().OpenSystemInformation()) {
+    MsgBox(kSysInfoUnavailable, kAppTitle, forms::kMbOk);
+  }
+}
 void frmAbout::HP_Click() { OpenLink("HP"); }
 void frmAbout::Mail_Click() { OpenLink("Mail"); }
 
 void frmAbout::OpenLink(const std::string& control) {
   platform::System& sys = platform::Sys();
   sys.ShellExecute("open", Text(control), "", sys.CurrentDirectory(), platform::kSwShowNormal);
-}
-
-void frmAbout::StartSysInfo() {
-  platform::System& sys = platform::Sys();
-  std::string path;
-  bool broken = false;
-  bool found = GetKeyValue(platform::kHkeyLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO",
-                           "PATH", path, broken);
-  if (!found && !broken) {
-    found = GetKeyValue(platform::kHkeyLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location",
-                        "MSINFO", path, broken);
-    if (found) {
-      const std::string file = path + "\\MSINFO32.EXE";
-      const platform::FileInfo info = sys.QueryFile(file);
-      found = info.exists && !info.directory && !info.hidden && !info.system;
-      path = file;
-    }
-  }
-  if (found && !broken && sys.StartProgram(path, platform::kSwShowNormal)) return;
-  MsgBox(kSysInfoUnavailable, kAppTitle, forms::kMbOk);
-}
-
-bool frmAbout::GetKeyValue(std::uint32_t keyRoot, const std::string& keyName,
-                           const std::string& subKeyRef, std::string& keyVal, bool& broken) {
-  platform::System& sys = platform::Sys();
-  std::uintptr_t key = 0;
-  if (sys.RegOpenKey(keyRoot, keyName, 0, platform::kKeyRead, &key) != platform::kErrorSuccess) {
-    keyVal.clear();
-    return false;
-  }
-  std::vector<std::uint8_t> buffer(kBufferSize, 0);
-  std::uint32_t size = kBufferSize;
-  std::uint32_t type = 0;
-  const bool read =
-      sys.RegQueryValue(key, subKeyRef, &type, buffer.data(), &size) == platform::kErrorSuccess;
-  auto zero = std::find(buffer.begin(), buffer.end(), std::uint8_t{0});
-  if (read && zero == buffer.end()) broken = true;
-  if (!read || broken) {
-    keyVal.clear();
-    sys.RegCloseKey(key);
-    return false;
-  }
-  const std::string text(buffer.begin(), zero);
-  if (type == platform::kRegSz) {
-    keyVal = text;
-  } else if (type == platform::kRegDword) {
-    std::uint32_t value = 0;
-    for (std::uint32_t i = std::min<std::uint32_t>(size, 4); i-- > 0;)
-      value = value << 8 | buffer[i];
-    keyVal = std::to_string(value);
-  }
-  sys.RegCloseKey(key);
-  return true;
 }
 
 namespace {

@@ -22,12 +22,6 @@ class frmAbout : public forms::Form {
   void HP_Click();
   void Mail_Click();
 
-  void StartSysInfo();
-  // Reads a value of a registry key into keyVal; true when it was read. broken is set when the
-  // value filled the whole buffer without a terminating zero, which ends the calling action.
-  bool GetKeyValue(std::uint32_t keyRoot, const std::string& keyName, const std::string& subKeyRef,
-                   std::string& keyVal, bool& broken);
-
  private:
   void OpenLink(const std::string& control);
 };

@@ -2,7 +2,6 @@
 // exit sequence.
 #include "shell/MenuForm.h"
 
-#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -170,20 +169,11 @@ bool MenuForm::RunCommand(const std::string& item) {
   return true;
 }
 
-void MenuForm::OnMouseDown(const std::string& control, int button, float x, float y) {
-  if (control.empty()) Form_MouseDown(button, 0, x, y);
-}
-
-void MenuForm::Form_MouseDown(int button, int, float x, float) {
-  if ((button & forms::kMiddleButton) == 0) return;
-  // The shell's callback carries the mouse message where the toolkit reads a position.
-  const long twips = std::lrint(x);
-  const long factor = std::lrint(static_cast<float>(Kit().TwipsPerPixelX()));
-  if (factor == 0) return;
-  const long message = twips / factor;
-  if (message == kTrayLeftDown) {
+void MenuForm::TrayIcon_Event(const forms::TrayEvent& event) {
+  if (event.action != forms::TrayAction::Press) return;
+  if (event.button == forms::TrayButton::Left) {
     PopupMenu(Window(), MnuWinExit());
-  } else if (message == kTrayRightDown) {
+  } else if (event.button == forms::TrayButton::Right) {
     PopupMenu(Window(), MainMenu());
   }
 }

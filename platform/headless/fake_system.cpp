@@ -59,22 +59,6 @@ void FakeSystem::JumpWall(int seconds) {
   m_now = FromSeconds(ToSeconds(m_now) + std::chrono::seconds{seconds});
 }
 
-std::string FakeSystem::Fold(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-void FakeSystem::SetRegistryValue(std::uint32_t root, const std::string& key,
-                                  const std::string& name, std::uint32_t type,
-                                  const std::string& data) {
-  m_registry[std::to_string(root) + "\\" + Fold(key)][Fold(name)] = RegValue{type, data};
-}
-
-void FakeSystem::AddRegistryKey(std::uint32_t root, const std::string& key) {
-  m_registry[std::to_string(root) + "\\" + Fold(key)];
-}
-
 platform::FileReadCheck FakeSystem::CheckReadable(const std::string& path) {
   ++readChecks;
   const std::filesystem::path p(std::u8string(path.begin(), path.end()));
@@ -117,14 +101,19 @@ std::int32_t FakeSystem::DeleteProfileString(const std::string& section, const s
   return ini::DeleteProfileString(section, key, path);
 }
 
-std::int32_t FakeSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved,
-                                     const platform::ExitRefusalHandler& refused) {
+std::int32_t FakeSystem::RequestPower(platform::PowerRequest request,
+                                      const platform::ExitRefusalHandler& refused) {
+  if (request == platform::PowerRequest::Sleep || request == platform::PowerRequest::Hibernate) {
+    return Suspend(request == platform::PowerRequest::Hibernate ? platform::SleepKind::Hibernate
+                                                                : platform::SleepKind::Sleep,
+                   refused);
+  }
   if (!m_pending.empty()) {
-    exitCalls.push_back({flags, reserved, false});
+    exitCalls.push_back({request, false});
     if (refused) refused({platform::ExitRefusalKind::Pending, "", true});
     return 0;
   }
-  exitCalls.push_back({flags, reserved, true});
+  exitCalls.push_back({request, true});
   if (m_acceptsLeft > 0) {
     --m_acceptsLeft;
     return 1;
@@ -138,8 +127,8 @@ std::int32_t FakeSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved
   return 0;
 }
 
-std::int32_t FakeSystem::RequestSleep(platform::SleepKind kind,
-                                      const platform::ExitRefusalHandler& refused) {
+std::int32_t FakeSystem::Suspend(platform::SleepKind kind,
+                                 const platform::ExitRefusalHandler& refused) {
   sleepCalls.push_back({kind, keptAwake()});
   if (!m_sleepRefusal) return 1;
   if (refused) refused(*m_sleepRefusal);
@@ -155,41 +144,6 @@ int FakeSystem::AnswerExits() {
   return static_cast<int>(waiting.size());
 }
 
-std::int32_t FakeSystem::RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t,
-                                    std::uint32_t, std::uintptr_t* key) {
-  auto it = m_registry.find(std::to_string(root) + "\\" + Fold(subKey));
-  if (it == m_registry.end()) return platform::kErrorFileNotFound;
-  *key = m_nextHandle++;
-  m_handles[*key] = it->first;
-  ++openKeys;
-  return platform::kErrorSuccess;
-}
-
-std::int32_t FakeSystem::RegQueryValue(std::uintptr_t key, const std::string& valueName,
-                                       std::uint32_t* type, std::uint8_t* data,
-                                       std::uint32_t* size) {
-  registryReads.push_back(valueName);
-  auto h = m_handles.find(key);
-  if (h == m_handles.end()) return 6;  // ERROR_INVALID_HANDLE
-  const auto& values = m_registry[h->second];
-  auto v = values.find(Fold(valueName));
-  if (v == values.end()) return platform::kErrorFileNotFound;
-  const std::uint32_t length = static_cast<std::uint32_t>(v->second.data.size());
-  if (type != nullptr) *type = v->second.type;
-  if (length > *size) {
-    *size = length;
-    return platform::kErrorMoreData;
-  }
-  std::memcpy(data, v->second.data.data(), length);
-  *size = length;
-  return platform::kErrorSuccess;
-}
-
-std::int32_t FakeSystem::RegCloseKey(std::uintptr_t key) {
-  if (m_handles.erase(key) == 0) return 6;
-  --openKeys;
-  return platform::kErrorSuccess;
-}
 
 void FakeSystem::ShellExecute(const std::string& operation, const std::string& file,
                               const std::string& parameters, const std::string& directory,

@@ -1,6 +1,6 @@
 // The tests' system services: a clock the test sets and moves, a program directory of the
 // test's choosing (the settings file goes through the core's INI engine), a recorder of
-// exit-windows calls and of profile writes, a registry held in memory, and recorders of
+// power requests and of profile writes, the system-information program's answer, and recorders of
 // programs started and of shell "open" calls.
 #pragma once
 
@@ -18,16 +18,12 @@ namespace vaskor::headless {
 class FakeSystem : public platform::System {
  public:
   struct ExitCall {
-    std::uint32_t flags, reserved;
+    platform::PowerRequest request;  // a shutdown or a restart
     bool sent;  // false: held back, an earlier request still waiting for its answer
   };
   struct ProfileWrite {
     std::string section, key, value;
     std::int32_t result;
-  };
-  struct RegValue {
-    std::uint32_t type;
-    std::string data;  // raw bytes
   };
   struct ShellCall {
     std::string operation, file, parameters, directory;
@@ -63,11 +59,11 @@ class FakeSystem : public platform::System {
   void SetExecutableDirectory(std::string dir) { m_exeDir = std::move(dir); }
   void SetPathSeparator(char c) { m_sep = c; }
   void SetSystemName(std::string name) { m_systemName = std::move(name); }
+  void SetNtShutdownLimit(bool limited) { m_ntShutdownLimit = limited; }
 
-  // Registry contents: a key path below a root (case-insensitive) and its values.
-  void SetRegistryValue(std::uint32_t root, const std::string& key, const std::string& name,
-                        std::uint32_t type, const std::string& data);
-  void AddRegistryKey(std::uint32_t root, const std::string& key);
+  // Whether the system-information program opens; every opening asked for.
+  void SetSystemInformation(bool opens) { m_systemInformation = opens; }
+  int systemInformationOpened = 0;
   // Files that QueryFile knows of.
   void SetFile(const std::string& path, platform::FileInfo info) { m_files[path] = info; }
   void SetStartResult(bool ok) { m_startResult = ok; }
@@ -119,8 +115,6 @@ class FakeSystem : public platform::System {
   std::vector<std::string> keepAwakeReasons;  // beside each call
   std::vector<ShellCall> shellCalls;
   std::vector<StartCall> startCalls;
-  int openKeys = 0;                        // keys opened and not yet closed
-  std::vector<std::string> registryReads;  // value names queried
 
   // platform::System
   platform::SessionCopy ClaimSessionCopy() override {
@@ -134,6 +128,7 @@ class FakeSystem : public platform::System {
   std::string ExecutableDirectory() override { return m_exeDir; }
   char PathSeparator() const override { return m_sep; }
   std::string SystemName() const override { return m_systemName; }
+  bool HasNtShutdownLimit() const override { return m_ntShutdownLimit; }
   std::string GetProfileString(const std::string& section, const std::string& key,
                                const std::string& defaultValue, std::size_t bufferSize,
                                const std::string& path) override;
@@ -145,23 +140,21 @@ class FakeSystem : public platform::System {
   // to read it. Each check is counted.
   platform::FileReadCheck CheckReadable(const std::string& path) override;
   int readChecks = 0;
-  std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
-                           const platform::ExitRefusalHandler& refused) override;
+  // Shutdowns and restarts are recorded in exitCalls, sleeps and hibernations in sleepCalls.
+  std::int32_t RequestPower(platform::PowerRequest request,
+                            const platform::ExitRefusalHandler& refused) override;
   bool CanSleep(platform::SleepKind kind) override {
     canSleepQueries.push_back(kind);
     return m_canSleep[Index(kind)];
   }
-  std::int32_t RequestSleep(platform::SleepKind kind,
-                            const platform::ExitRefusalHandler& refused) override;
   void KeepAwake(bool held, const std::string& reason) override {
     keepAwakeCalls.push_back(held);
     keepAwakeReasons.push_back(reason);
   }
-  std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
-                          std::uint32_t access, std::uintptr_t* key) override;
-  std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,
-                             std::uint8_t* data, std::uint32_t* size) override;
-  std::int32_t RegCloseKey(std::uintptr_t key) override;
+  bool OpenSystemInformation() override {
+    ++systemInformationOpened;
+    return m_systemInformation;
+  }
   void ShellExecute(const std::string& operation, const std::string& file,
                     const std::string& parameters, const std::string& directory, int show) override;
   bool StartProgram(const std::string& path, int show) override;
@@ -169,7 +162,7 @@ class FakeSystem : public platform::System {
   std::string CurrentDirectory() override { return m_exeDir; }
 
  private:
-  static std::string Fold(std::string s);
+  std::int32_t Suspend(platform::SleepKind kind, const platform::ExitRefusalHandler& refused);
   static int Index(platform::SleepKind kind) { return kind == platform::SleepKind::Sleep ? 0 : 1; }
   bool m_canSleep[2] = {false, false};
   std::optional<platform::ExitRefusal> m_sleepRefusal;
@@ -180,15 +173,14 @@ class FakeSystem : public platform::System {
   std::string m_exeDir = ".";
   char m_sep = '/';
   std::string m_systemName = "Windows";
+  bool m_ntShutdownLimit = true;
   bool m_startResult = true;
   bool m_anotherCopy = false;
   int m_failingWrite = 0;
   int m_failingFrom = 0;
   bool m_failingAll = false;
   bool NextWriteFails();
-  std::map<std::string, std::map<std::string, RegValue>> m_registry;  // folded key path
-  std::map<std::uintptr_t, std::string> m_handles;
-  std::uintptr_t m_nextHandle = 0x100;
+  bool m_systemInformation = false;
   std::map<std::string, platform::FileInfo> m_files;
   platform::System* m_previous = nullptr;
   std::optional<platform::ExitRefusal> m_refusal;

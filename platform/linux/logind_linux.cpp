@@ -56,11 +56,12 @@ QDBusMessage LogindMessage(const LogindCall& call) {
   return message;
 }
 
-std::vector<LogindCall> LogindPlan(std::uint32_t flags) {
-  const bool reboot = (flags & kEwxReboot) != 0;
-  const bool powerOff = (flags & (kEwxShutdown | kEwxPowerOff)) != 0;
-  if (!reboot && !powerOff) return {};
-  const bool forced = (flags & (kEwxForce | kEwxForceIfHung)) != 0;
+std::vector<LogindCall> LogindPlan(platform::PowerRequest request) {
+  using platform::PowerRequest;
+  if (request == PowerRequest::Sleep) return {LogindSleepCall(platform::SleepKind::Sleep)};
+  if (request == PowerRequest::Hibernate) return {LogindSleepCall(platform::SleepKind::Hibernate)};
+  const bool reboot = request == PowerRequest::Restart;
+  const bool forced = request == PowerRequest::ForcedShutdown;
   const std::string base = reboot ? "Reboot" : "PowerOff";
   const std::string withFlags = base + "WithFlags";
   if (forced) {
@@ -459,18 +460,13 @@ LinuxSystem::~LinuxSystem() {
 
 unsigned LinuxSystem::Resumes() { return m_logind->Resumes(); }
 
-std::int32_t LinuxSystem::ExitWindows(std::uint32_t flags, std::uint32_t reserved,
-                                      const platform::ExitRefusalHandler& refused) {
-  (void)reserved;
-  return m_logind->Request(LogindPlan(flags), refused);
+std::int32_t LinuxSystem::RequestPower(platform::PowerRequest request,
+                                       const platform::ExitRefusalHandler& refused) {
+  return m_logind->Request(LogindPlan(request), refused);
 }
 
 bool LinuxSystem::CanSleep(platform::SleepKind kind) { return m_logind->Can(kind); }
 
-std::int32_t LinuxSystem::RequestSleep(platform::SleepKind kind,
-                                       const platform::ExitRefusalHandler& refused) {
-  return m_logind->Request({LogindSleepCall(kind)}, refused);
-}
 
 void LinuxSystem::KeepAwake(bool held, const std::string& reason) {
   m_logind->KeepAwake(held, reason);

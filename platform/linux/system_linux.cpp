@@ -18,11 +18,6 @@
 #include "platform/linux/settings_folder_linux.h"
 
 namespace vaskor::qt {
-namespace {
-
-constexpr std::int32_t kErrorInvalidHandle = 6;
-
-}  // namespace
 
 std::string DirectoryOfPath(const std::string& path) {
   return std::filesystem::path(path).parent_path().string();
@@ -79,18 +74,6 @@ std::int32_t LinuxSystem::DeleteProfileString(const std::string& section, const 
   return ini::DeleteProfileString(section, key, path);
 }
 
-std::int32_t LinuxSystem::RegOpenKey(std::uint32_t, const std::string&, std::uint32_t,
-                                     std::uint32_t, std::uintptr_t* key) {
-  if (key) *key = 0;
-  return platform::kErrorFileNotFound;
-}
-
-std::int32_t LinuxSystem::RegQueryValue(std::uintptr_t, const std::string&, std::uint32_t*,
-                                        std::uint8_t*, std::uint32_t*) {
-  return kErrorInvalidHandle;
-}
-
-std::int32_t LinuxSystem::RegCloseKey(std::uintptr_t) { return kErrorInvalidHandle; }
 
 void LinuxSystem::ShellExecute(const std::string& operation, const std::string& file,
                                const std::string& parameters, const std::string& directory,

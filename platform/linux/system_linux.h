@@ -62,7 +62,7 @@ struct LogindCall {
 
 // The calls that an exit-windows flag word stands for, first choice first; empty for a word
 // that asks for neither a shutdown nor a restart (a log-off).
-std::vector<LogindCall> LogindPlan(std::uint32_t exitWindowsFlags);
+std::vector<LogindCall> LogindPlan(platform::PowerRequest request);
 // The one call that asks for sleep or hibernation: Suspend(true) / Hibernate(true).
 LogindCall LogindSleepCall(platform::SleepKind kind);
 // The question whether it may be asked for ("CanSuspend" / "CanHibernate"), and whether its
@@ -117,6 +117,8 @@ class LinuxSystem : public platform::System {
   std::string SettingsDirectory() override;
   char PathSeparator() const override { return '/'; }
   std::string SystemName() const override { return "コンピューター"; }
+  // logind decides by polkit, asking the user where it must; there is no privilege to take.
+  bool HasNtShutdownLimit() const override { return false; }
   std::string GetProfileString(const std::string& section, const std::string& key,
                                const std::string& defaultValue, std::size_t bufferSize,
                                const std::string& path) override;
@@ -128,26 +130,17 @@ class LinuxSystem : public platform::System {
   // Puts the request on its way and returns 1: the first call of the plan goes out as soon as
   // the bus is connected, the rest follows from logind's answers in the event loop, and a
   // refusal reaches refused from there. 0, with refused told at once: another request has no
-  // answer yet (Pending), or the flag word asks for neither a shutdown nor a restart (Other).
-  // A QCoreApplication must exist.
-  std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
-                           const platform::ExitRefusalHandler& refused) override;
+  // answer yet (Pending). Suspend(true) / Hibernate(true) for a sleep, the plan of LogindPlan
+  // for a shutdown or restart. A QCoreApplication must exist.
+  std::int32_t RequestPower(platform::PowerRequest request,
+                            const platform::ExitRefusalHandler& refused) override;
   // logind's CanSuspend / CanHibernate, asked each time and waited for briefly on the
   // interface thread; a logind slower than that is asked in the background and its last answer
   // stands meanwhile (system_qt.cpp). A QCoreApplication must exist.
   bool CanSleep(platform::SleepKind kind) override;
-  // Suspend(true) / Hibernate(true) on its way, as ExitWindows puts a request on its way: 1,
-  // or 0 with refused told Pending at once while another request has no answer.
-  std::int32_t RequestSleep(platform::SleepKind kind,
-                            const platform::ExitRefusalHandler& refused) override;
   // Inhibit("sleep:idle", kInhibitWho, kInhibitWhy, "block") on the bus, its descriptor kept
   // until let go. A QCoreApplication must exist.
   void KeepAwake(bool held, const std::string& reason) override;
-  std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
-                          std::uint32_t access, std::uintptr_t* key) override;
-  std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,
-                             std::uint8_t* data, std::uint32_t* size) override;
-  std::int32_t RegCloseKey(std::uintptr_t key) override;
   void ShellExecute(const std::string& operation, const std::string& file,
                     const std::string& parameters, const std::string& directory, int show) override;
   // The whole path is the program (blanks and all), started detached with no arguments.

@@ -11,8 +11,8 @@
 
 namespace vaskor::win32 {
 
-// The shutdown words go to ExitWindowsEx unchanged: they are its own.
-static_assert(kEwxShutdown == EWX_SHUTDOWN && kEwxReboot == EWX_REBOOT && kEwxForce == EWX_FORCE);
+// The words of each request, as ExitWindowsEx knows them.
+static_assert(EWX_SHUTDOWN == 1 && EWX_REBOOT == 2 && EWX_FORCE == 4);
 
 namespace {
 
@@ -233,6 +233,33 @@ std::int32_t Win32System::DeleteProfileString(const std::string& section, const 
   return WritePrivateProfileStringA(name.c_str(), nullptr, nullptr, file.c_str()) ? 1 : 0;
 }
 
+std::uint32_t ExitWordsFor(platform::PowerRequest request) {
+  switch (request) {
+    case platform::PowerRequest::Shutdown:
+      return EWX_SHUTDOWN;
+    case platform::PowerRequest::ForcedShutdown:
+      return EWX_SHUTDOWN | EWX_FORCE;
+    case platform::PowerRequest::Restart:
+      return EWX_REBOOT;
+    case platform::PowerRequest::Sleep:
+    case platform::PowerRequest::Hibernate:
+      break;
+  }
+  return 0;
+}
+
+std::int32_t Win32System::RequestPower(platform::PowerRequest request,
+                                       const platform::ExitRefusalHandler& refused) {
+  switch (request) {
+    case platform::PowerRequest::Sleep:
+      return RequestSleep(platform::SleepKind::Sleep, refused);
+    case platform::PowerRequest::Hibernate:
+      return RequestSleep(platform::SleepKind::Hibernate, refused);
+    default:
+      return ExitWindows(ExitWordsFor(request), 0, refused);
+  }
+}
+
 std::int32_t Win32System::ExitWindows(std::uint32_t flags, std::uint32_t reserved,
                                       const platform::ExitRefusalHandler& refused) {
   EnableShutdownPrivilege();
@@ -314,6 +341,12 @@ void Win32System::KeepAwake(bool held, const std::string&) {
   if (held == m_keptAwake) return;
   m_keptAwake = held;
   SetThreadExecutionState(held ? ES_CONTINUOUS | ES_SYSTEM_REQUIRED : ES_CONTINUOUS);
+}
+
+bool Win32System::OpenSystemInformation() {
+  const std::optional<std::string> program = platform::SystemInformationProgram(
+      *this, [this](const std::string& path) { return QueryFile(path); });
+  return program && StartProgram(*program, platform::kSwShowNormal);
 }
 
 std::int32_t Win32System::RegOpenKey(std::uint32_t root, const std::string& subKey,

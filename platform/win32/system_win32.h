@@ -13,8 +13,13 @@
 #include <string_view>
 
 #include "platform/system.h"
+#include "platform/system_information.h"
 
 namespace vaskor::win32 {
+
+// ExitWindowsEx's words for a shutdown or restart: EWX_SHUTDOWN, with EWX_FORCE for the forced
+// one; EWX_REBOOT; 0 for what is no shutdown.
+std::uint32_t ExitWordsFor(platform::PowerRequest request);
 
 // What a refused ExitWindowsEx means, from its last error: no right to it (1314, 5), a
 // shutdown already under way or scheduled (1115, 1190), or another error; the code as detail.
@@ -43,7 +48,7 @@ void NoteResume();
 // own namespace ("Local\"), so that another session of the same user runs its own copy.
 std::wstring SessionCopyMutexName(std::wstring_view user);
 
-class Win32System : public platform::System {
+class Win32System : public platform::System, public platform::Registry {
  public:
   Win32System() = default;
   ~Win32System() override;
@@ -73,17 +78,21 @@ class Win32System : public platform::System {
   // CreateFileW for reading, shared as the profile functions share it; a folder by its
   // attributes (CreateFileW only says "access denied" for one).
   platform::FileReadCheck CheckReadable(const std::string& path) override;
+  // A shutdown or restart as ExitWindowsEx's words (kExitWordsFor), a sleep through
+  // RequestSleep.
+  std::int32_t RequestPower(platform::PowerRequest request,
+                            const platform::ExitRefusalHandler& refused) override;
   // Enables the shutdown privilege, then calls ExitWindowsEx once with the words unchanged:
   // without the privilege every NT system refuses the request (error 1314).
   std::int32_t ExitWindows(std::uint32_t flags, std::uint32_t reserved,
-                           const platform::ExitRefusalHandler& refused) override;
+                           const platform::ExitRefusalHandler& refused);
   // GetPwrCapabilities; no where powrprof or either of its two functions is missing.
   bool CanSleep(platform::SleepKind kind) override;
   // SetSuspendState(hibernate, FALSE, FALSE) with the shutdown privilege enabled first; its
   // failure is refused with the last error as for ExitWindowsEx, a missing powrprof is
   // NoService.
   std::int32_t RequestSleep(platform::SleepKind kind,
-                            const platform::ExitRefusalHandler& refused) override;
+                            const platform::ExitRefusalHandler& refused);
   // The interface thread's execution state: ES_CONTINUOUS | ES_SYSTEM_REQUIRED while held
   // (the display may still turn off), ES_CONTINUOUS alone once let go. The state belongs to the
   // thread that set it, so both calls come from the interface thread.
@@ -92,6 +101,9 @@ class Win32System : public platform::System {
   // page to UTF-8, and *size counts the converted bytes; other types are raw. A value too
   // long for *size is one whose stored (code page) bytes are: a text that fits there but not
   // once converted comes back cut at a character and ended with its NUL.
+  // The program SystemInformationProgram finds in this system's registry, started.
+  bool OpenSystemInformation() override;
+  // The registry, read only; texts converted from the system code page.
   std::int32_t RegOpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
                           std::uint32_t access, std::uintptr_t* key) override;
   std::int32_t RegQueryValue(std::uintptr_t key, const std::string& valueName, std::uint32_t* type,

@@ -27,6 +27,7 @@ WindowStyles StylesFor(const forms::WindowDesign& design) {
       s.exStyle = WS_EX_DLGMODALFRAME;
       break;
   }
+  if (design.staysOnTop) s.exStyle |= WS_EX_TOPMOST;
   if (design.border != forms::Border::None) {
     if (design.minButton) s.style |= WS_MINIMIZEBOX;
     if (design.maxButton) s.style |= WS_MAXIMIZEBOX;
@@ -104,6 +105,7 @@ HBRUSH Win32Window::BackBrush() const {
 
 void Win32Window::Show() {
   if (!m_hwnd || m_design.neverShown) return;
+  BeginGuard();
   if (!IsWindowVisible(m_hwnd)) {
     if (m_design.startMinimized) {
       ShowWindow(m_hwnd, SW_SHOWMINNOACTIVE);
@@ -118,9 +120,7 @@ void Win32Window::Show() {
       ShowWindow(m_hwnd, SW_SHOWNA);
       SetWindowPos(m_hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     } else if (!m_design.activateOnShow) {
-      // Taking activation would close an open menu and the user's typing would land here.
-      ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
-      SetWindowPos(m_hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      ShowWithoutActivation();
     } else {
       ShowWindow(m_hwnd, SW_SHOW);
       SetForegroundWindow(m_hwnd);
@@ -128,12 +128,17 @@ void Win32Window::Show() {
         SendMessageW(m_hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
       }
     }
+    if (m_design.guardsPresses) {
+      m_shownByDesign = true;
+      WatchCover();
+      FollowCover();
+    }
     UpdateWindow(m_hwnd);
   } else if (!IsIconic(m_hwnd)) {
     if (m_design.activateOnShow) {
       SetForegroundWindow(m_hwnd);
     } else {
-      SetWindowPos(m_hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      ShowWithoutActivation();
     }
   }
 }
@@ -144,6 +149,8 @@ void Win32Window::Destroy() {
 
 void Win32Window::Detach() {
   EndCoverWatch();
+  LetOthersGo();
+  EndGuard();
   for (auto& c : m_controls) c->hwnd = nullptr;
   m_kit.Unregister(this);
   m_hwnd = nullptr;

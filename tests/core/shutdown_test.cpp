@@ -1,5 +1,5 @@
-// The shutdown requests: one exit-windows call each with its flag word and the reserved word
-// 0, and the mode rule read from the settings at the moment of the call.
+// The shutdown requests: one request of its kind each, and the mode rule that picks the
+// read from the settings at the moment of the call.
 #include "core/shutdown.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,11 @@
 namespace vaskor {
 namespace {
 
+using platform::PowerRequest;
+constexpr PowerRequest kOrdinary = PowerRequest::Shutdown;
+constexpr PowerRequest kForced = PowerRequest::ForcedShutdown;
+constexpr PowerRequest kRestart = PowerRequest::Restart;
+
 class ShutdownTest : public ::testing::Test {
  protected:
   ShutdownTest() {
@@ -23,17 +28,17 @@ class ShutdownTest : public ::testing::Test {
   void SetFile(const std::string& bytes) {
     rules::WriteBytes(folder.path() / kSettingsFileName, bytes);
   }
-  std::vector<std::uint32_t> Flags() const {
-    std::vector<std::uint32_t> flags;
-    for (const auto& call : sys.exitCalls) flags.push_back(call.flags);
-    return flags;
+  std::vector<PowerRequest> Requests() const {
+    std::vector<PowerRequest> requests;
+    for (const auto& call : sys.exitCalls) requests.push_back(call.request);
+    return requests;
   }
 
   rules::TempFolder folder;
   headless::FakeSystem sys;
 };
 
-TEST_F(ShutdownTest, EachRequestIsOneCallWithItsFlagWordAndReservedZero) {
+TEST_F(ShutdownTest, EachRequestIsOneCallOfItsKind) {
   // A file that asks for the forced mode everywhere must not sway the direct requests.
   SetFile("[ExitButton]\r\nDoing=False\r\n[Timer]\r\nDoing=False\r\n");
   ShutdownNormal({});
@@ -42,8 +47,7 @@ TEST_F(ShutdownTest, EachRequestIsOneCallWithItsFlagWordAndReservedZero) {
   ASSERT_EQ(sys.exitCalls.size(), 2u);
   RebootSystem({});
   ASSERT_EQ(sys.exitCalls.size(), 3u);
-  EXPECT_EQ(Flags(), (std::vector<std::uint32_t>{1, 5, 2}));
-  for (const auto& call : sys.exitCalls) EXPECT_EQ(call.reserved, 0u);
+  EXPECT_EQ(Requests(), (std::vector<PowerRequest>{kOrdinary, kForced, kRestart}));
   EXPECT_TRUE(sys.profileWrites.empty());
 }
 
@@ -51,17 +55,16 @@ struct ModeCase {
   const char* name;
   std::optional<std::string> file;  // nullopt: no settings file at all
   const char* section;
-  std::uint32_t flags;
+  PowerRequest request;
 };
 
 class ShutdownByModeTest : public ShutdownTest, public ::testing::WithParamInterface<ModeCase> {};
 
-TEST_P(ShutdownByModeTest, GivesOneRequestWithTheFlagWordOfTheMode) {
+TEST_P(ShutdownByModeTest, GivesOneRequestOfTheMode) {
   if (GetParam().file) SetFile(*GetParam().file);
   ShutdownByMode(GetParam().section, {});
   ASSERT_EQ(sys.exitCalls.size(), 1u);
-  EXPECT_EQ(sys.exitCalls[0].flags, GetParam().flags);
-  EXPECT_EQ(sys.exitCalls[0].reserved, 0u);
+  EXPECT_EQ(sys.exitCalls[0].request, GetParam().request);
   EXPECT_TRUE(sys.profileWrites.empty());
 }
 
@@ -71,18 +74,18 @@ const std::string kTimerFalseButtonTrue =
 INSTANTIATE_TEST_SUITE_P(
     Modes, ShutdownByModeTest,
     ::testing::Values(
-        ModeCase{"NoFileTimer", std::nullopt, "Timer", 1},
-        ModeCase{"NoFileExitButton", std::nullopt, "ExitButton", 1},
-        ModeCase{"TimerFalse", kTimerFalseButtonTrue, "Timer", 5},
-        ModeCase{"ExitButtonTrue", kTimerFalseButtonTrue, "ExitButton", 1},
-        ModeCase{"LowerCaseFalse", "[Timer]\r\nDoing=false\r\n", "Timer", 1},
-        ModeCase{"UpperCaseFalse", "[Timer]\r\nDoing=FALSE\r\n", "Timer", 1},
-        ModeCase{"Zero", "[Timer]\r\nDoing=0\r\n", "Timer", 1},
-        ModeCase{"FalseWithMore", "[Timer]\r\nDoing=Falsehood\r\n", "Timer", 1},
-        ModeCase{"Empty", "[Timer]\r\nDoing=\r\n", "Timer", 1},
-        ModeCase{"FalseAmongBlanks", "[Timer]\r\nDoing =  False \r\n", "Timer", 5},
-        ModeCase{"FalseInLowerCaseNames", "[exitbutton]\r\ndoing=False\r\n", "ExitButton", 5},
-        ModeCase{"FalseOnlyInTheOtherSection", "[ExitButton]\r\nDoing=False\r\n", "Timer", 1}),
+        ModeCase{"NoFileTimer", std::nullopt, "Timer", kOrdinary},
+        ModeCase{"NoFileExitButton", std::nullopt, "ExitButton", kOrdinary},
+        ModeCase{"TimerFalse", kTimerFalseButtonTrue, "Timer", kForced},
+        ModeCase{"ExitButtonTrue", kTimerFalseButtonTrue, "ExitButton", kOrdinary},
+        ModeCase{"LowerCaseFalse", "[Timer]\r\nDoing=false\r\n", "Timer", kOrdinary},
+        ModeCase{"UpperCaseFalse", "[Timer]\r\nDoing=FALSE\r\n", "Timer", kOrdinary},
+        ModeCase{"Zero", "[Timer]\r\nDoing=0\r\n", "Timer", kOrdinary},
+        ModeCase{"FalseWithMore", "[Timer]\r\nDoing=Falsehood\r\n", "Timer", kOrdinary},
+        ModeCase{"Empty", "[Timer]\r\nDoing=\r\n", "Timer", kOrdinary},
+        ModeCase{"FalseAmongBlanks", "[Timer]\r\nDoing =  False \r\n", "Timer", kForced},
+        ModeCase{"FalseInLowerCaseNames", "[exitbutton]\r\ndoing=False\r\n", "ExitButton", kForced},
+        ModeCase{"FalseOnlyInTheOtherSection", "[ExitButton]\r\nDoing=False\r\n", "Timer", kOrdinary}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShutdownTest, ModeIsReadAtEachCall) {
@@ -94,7 +97,7 @@ TEST_F(ShutdownTest, ModeIsReadAtEachCall) {
   ShutdownByMode("Timer", {});
   std::filesystem::remove(folder.path() / kSettingsFileName);
   ShutdownByMode("Timer", {});
-  EXPECT_EQ(Flags(), (std::vector<std::uint32_t>{5, 1, 5, 1}));
+  EXPECT_EQ(Requests(), (std::vector<PowerRequest>{kForced, kOrdinary, kForced, kOrdinary}));
 }
 
 }  // namespace

@@ -283,16 +283,9 @@ TEST(LinuxSystem, ShellOpenHandsTheLinkToTheDesktop) {
   EXPECT_EQ(catcher.urls[1], QUrl("mailto:vaskor@example.jp"));
 }
 
-TEST(LinuxSystem, RegistryHasNoKeysAndTheCurrentDirectoryIsTheProcesses) {
+TEST(LinuxSystem, HasNoSystemInformationProgramAndTheCurrentDirectoryIsTheProcesses) {
   LinuxSystem sys;
-  std::uintptr_t key = 0x55;
-  EXPECT_EQ(sys.RegOpenKey(platform::kHkeyLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO",
-                           0, platform::kKeyRead, &key),
-            platform::kErrorFileNotFound);
-  EXPECT_EQ(key, 0u);
-  std::uint32_t type = 0, size = 16;
-  std::uint8_t data[16] = {};
-  EXPECT_NE(sys.RegQueryValue(0, "PATH", &type, data, &size), platform::kErrorSuccess);
+  EXPECT_FALSE(sys.OpenSystemInformation());
   EXPECT_EQ(sys.CurrentDirectory(), fs::current_path().string());
 }
 
@@ -381,7 +374,7 @@ TEST(LinuxSystem, NoBusRefusesFromTheEventLoop) {
   rules::TempFolder folder;
   LinuxSystem sys("unix:path=" + (folder.path() / "no-bus.sock").string());
   std::vector<platform::ExitRefusal> refusals;
-  EXPECT_EQ(sys.ExitWindows(1, 0, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
+  EXPECT_EQ(sys.RequestPower(platform::PowerRequest::Shutdown, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
             1);
   EXPECT_TRUE(refusals.empty());
   ASSERT_TRUE(testing::Until([&] { return !refusals.empty(); }));
@@ -392,7 +385,7 @@ TEST(LinuxSystem, NoBusRefusesFromTheEventLoop) {
   EXPECT_FALSE(refusals[0].mayRepeat);
 
   // The next request tries again, and is told again.
-  EXPECT_EQ(sys.ExitWindows(5, 0, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
+  EXPECT_EQ(sys.RequestPower(platform::PowerRequest::ForcedShutdown, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
             1);
   ASSERT_TRUE(testing::Until([&] { return refusals.size() == 2; }));
   EXPECT_EQ(refusals[1].kind, platform::ExitRefusalKind::NoService);
@@ -407,7 +400,7 @@ TEST(LinuxSystem, NoBusCannotSleepAndRefusesTheRequestFromTheEventLoop) {
   for (const SleepKind kind : {SleepKind::Sleep, SleepKind::Hibernate}) {
     std::vector<platform::ExitRefusal> refusals;
     EXPECT_EQ(
-        sys.RequestSleep(kind, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }), 1);
+        sys.RequestPower(kind == SleepKind::Hibernate ? platform::PowerRequest::Hibernate : platform::PowerRequest::Sleep, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }), 1);
     EXPECT_TRUE(refusals.empty());
     ASSERT_TRUE(testing::Until([&] { return !refusals.empty(); }));
     QCoreApplication::processEvents();
@@ -434,7 +427,7 @@ TEST(LinuxSystem, SilentBusDoesNotHoldTheMenuUp) {
   EXPECT_FALSE(sys.CanSleep(SleepKind::Sleep));
   // A request meanwhile waits for the connection as a shutdown does.
   std::vector<platform::ExitRefusal> refusals;
-  EXPECT_EQ(sys.RequestSleep(SleepKind::Sleep,
+  EXPECT_EQ(sys.RequestPower(platform::PowerRequest::Sleep,
                              [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
             1);
   EXPECT_TRUE(refusals.empty());
@@ -453,12 +446,12 @@ TEST(LinuxSystem, SilentBusDoesNotHoldTheRequestUp) {
   ASSERT_TRUE(bus.ok());
   LinuxSystem sys("unix:path=" + socketPath.string());
   std::vector<platform::ExitRefusal> first, second;
-  EXPECT_EQ(sys.ExitWindows(1, 0, [&](const platform::ExitRefusal& r) { first.push_back(r); }), 1);
+  EXPECT_EQ(sys.RequestPower(platform::PowerRequest::Shutdown, [&](const platform::ExitRefusal& r) { first.push_back(r); }), 1);
   EXPECT_TRUE(first.empty());
   // Still connecting: a second request is held back.
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_TRUE(first.empty());
-  EXPECT_EQ(sys.ExitWindows(1, 0, [&](const platform::ExitRefusal& r) { second.push_back(r); }), 0);
+  EXPECT_EQ(sys.RequestPower(platform::PowerRequest::Shutdown, [&](const platform::ExitRefusal& r) { second.push_back(r); }), 0);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0].kind, platform::ExitRefusalKind::Pending);
 
@@ -466,15 +459,6 @@ TEST(LinuxSystem, SilentBusDoesNotHoldTheRequestUp) {
   ASSERT_TRUE(testing::Until([&] { return !first.empty(); }));
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].kind, platform::ExitRefusalKind::NoService);
-}
-
-TEST(LinuxSystem, LogOffIsNotAskedFor) {
-  LinuxSystem sys("unix:path=/nonexistent/vaskor-test.sock");
-  std::vector<platform::ExitRefusal> refusals;
-  EXPECT_EQ(sys.ExitWindows(0, 0, [&](const platform::ExitRefusal& r) { refusals.push_back(r); }),
-            0);
-  ASSERT_EQ(refusals.size(), 1u);
-  EXPECT_EQ(refusals[0].kind, platform::ExitRefusalKind::Other);
 }
 
 }  // namespace

@@ -97,15 +97,16 @@ using platform::ExitRefusal;
 using platform::ExitRefusalKind;
 
 using platform::SleepKind;
+using platform::PowerRequest;
 
 struct Case {
   const char* name;
   const char* requestMethods;  // how the stand-in's flag methods, Suspend and Hibernate behave
-  std::uint32_t exitFlags;
+  PowerRequest request;  // a sleep's is given by sleep
   std::vector<std::string> calls;
   std::optional<ExitRefusalKind> refusal = std::nullopt;  // none: logind took it
   const char* errorName = "";
-  std::optional<SleepKind> sleep = std::nullopt;  // asked for in place of the exit flags
+  std::optional<SleepKind> sleep = std::nullopt;  // asked for in place of the request
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -161,7 +162,11 @@ TEST_P(LogindBusTest, RequestArrivesAsPlanned) {
   std::vector<ExitRefusal> refusals;
   const auto into = [&](const ExitRefusal& r) { refusals.push_back(r); };
   EXPECT_EQ(
-      c.sleep ? system.RequestSleep(*c.sleep, into) : system.ExitWindows(c.exitFlags, 0, into), 1);
+      system.RequestPower(!c.sleep                           ? c.request
+                          : *c.sleep == SleepKind::Hibernate ? PowerRequest::Hibernate
+                                                             : PowerRequest::Sleep,
+                          into),
+      1);
   // A refusal is told from the event loop, never before the request is on its way.
   EXPECT_TRUE(refusals.empty());
   std::vector<std::string> calls;
@@ -185,128 +190,128 @@ TEST_P(LogindBusTest, RequestArrivesAsPlanned) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, LogindBusTest,
     ::testing::Values(
-        Case{"Ordinary", kAccepts, 1, {"PowerOffWithFlags 1"}},
-        Case{"Forced", kAccepts, 5, {"PowerOffWithFlags 16"}},
-        Case{"Restart", kAccepts, 2, {"RebootWithFlags 1"}},
+        Case{"Ordinary", kAccepts, PowerRequest::Shutdown, {"PowerOffWithFlags 1"}},
+        Case{"Forced", kAccepts, PowerRequest::ForcedShutdown, {"PowerOffWithFlags 16"}},
+        Case{"Restart", kAccepts, PowerRequest::Restart, {"RebootWithFlags 1"}},
         Case{"ForcedBeforeSkipFlag",
              kSkipFlagUnknown,
-             5,
+             PowerRequest::ForcedShutdown,
              {"PowerOffWithFlags 16", "PowerOffWithFlags 0"}},
-        Case{"OrdinaryBeforeSkipFlag", kSkipFlagUnknown, 1, {"PowerOffWithFlags 1"}},
+        Case{"OrdinaryBeforeSkipFlag", kSkipFlagUnknown, PowerRequest::Shutdown, {"PowerOffWithFlags 1"}},
         Case{"OrdinaryWithoutFlagMethods",
              kNoFlagMethods,
-             1,
+             PowerRequest::Shutdown,
              {"PowerOffWithFlags 1", "PowerOff true"}},
         Case{"ForcedWithoutFlagMethods",
              kNoFlagMethods,
-             5,
+             PowerRequest::ForcedShutdown,
              {"PowerOffWithFlags 16", "PowerOff true"}},
-        Case{"RestartWithoutFlagMethods", kNoFlagMethods, 2, {"RebootWithFlags 1", "Reboot true"}},
+        Case{"RestartWithoutFlagMethods", kNoFlagMethods, PowerRequest::Restart, {"RebootWithFlags 1", "Reboot true"}},
         Case{"RefusedIsNotRetried",
              kRefuses,
-             5,
+             PowerRequest::ForcedShutdown,
              {"PowerOffWithFlags 16"},
              ExitRefusalKind::NotPermitted,
              "org.freedesktop.DBus.Error.AccessDenied"},
         Case{"OrdinaryRefused",
              kRefuses,
-             1,
+             PowerRequest::Shutdown,
              {"PowerOffWithFlags 1"},
              ExitRefusalKind::NotPermitted,
              "org.freedesktop.DBus.Error.AccessDenied"},
         Case{"RestartNotAuthorized",
              kNotAuthorized,
-             2,
+             PowerRequest::Restart,
              {"RebootWithFlags 1"},
              ExitRefusalKind::NotPermitted,
              "org.freedesktop.PolicyKit1.Error.NotAuthorized"},
         Case{"PromptRefused",
              kPromptRefused,
-             1,
+             PowerRequest::Shutdown,
              {"PowerOffWithFlags 1"},
              ExitRefusalKind::NotPermitted,
              "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"},
         Case{"BlockedByInhibitor",
              kInhibited,
-             1,
+             PowerRequest::Shutdown,
              {"PowerOffWithFlags 1"},
              ExitRefusalKind::Blocked,
              "org.freedesktop.login1.BlockedByInhibitorLock"},
         Case{"AlreadyInProgress",
              kInProgress,
-             5,
+             PowerRequest::ForcedShutdown,
              {"PowerOffWithFlags 16"},
              ExitRefusalKind::InProgress,
              "org.freedesktop.login1.OperationInProgress"},
         Case{"UnknownError",
              kStrangeError,
-             1,
+             PowerRequest::Shutdown,
              {"PowerOffWithFlags 1"},
              ExitRefusalKind::Other,
              "org.example.Strange"},
         // Sleep and hibernation: one call each, never a fallback (a logind that does not know
         // the method cannot sleep), refused as a shutdown is.
-        Case{"Sleep", kAccepts, 0, {"Suspend true"}, std::nullopt, "", SleepKind::Sleep},
-        Case{"Hibernate", kAccepts, 0, {"Hibernate true"}, std::nullopt, "", SleepKind::Hibernate},
+        Case{"Sleep", kAccepts, PowerRequest::Sleep, {"Suspend true"}, std::nullopt, "", SleepKind::Sleep},
+        Case{"Hibernate", kAccepts, PowerRequest::Sleep, {"Hibernate true"}, std::nullopt, "", SleepKind::Hibernate},
         Case{"SleepRefused",
              kRefuses,
-             0,
+             PowerRequest::Sleep,
              {"Suspend true"},
              ExitRefusalKind::NotPermitted,
              "org.freedesktop.DBus.Error.AccessDenied",
              SleepKind::Sleep},
         Case{"HibernateRefused",
              kRefuses,
-             0,
+             PowerRequest::Sleep,
              {"Hibernate true"},
              ExitRefusalKind::NotPermitted,
              "org.freedesktop.DBus.Error.AccessDenied",
              SleepKind::Hibernate},
         Case{"SleepNotAuthorized",
              kNotAuthorized,
-             0,
+             PowerRequest::Sleep,
              {"Suspend true"},
              ExitRefusalKind::NotPermitted,
              "org.freedesktop.PolicyKit1.Error.NotAuthorized",
              SleepKind::Sleep},
         Case{"HibernatePromptRefused",
              kPromptRefused,
-             0,
+             PowerRequest::Sleep,
              {"Hibernate true"},
              ExitRefusalKind::NotPermitted,
              "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired",
              SleepKind::Hibernate},
         Case{"SleepBlocked",
              kInhibited,
-             0,
+             PowerRequest::Sleep,
              {"Suspend true"},
              ExitRefusalKind::Blocked,
              "org.freedesktop.login1.BlockedByInhibitorLock",
              SleepKind::Sleep},
         Case{"HibernateInProgress",
              kInProgress,
-             0,
+             PowerRequest::Sleep,
              {"Hibernate true"},
              ExitRefusalKind::InProgress,
              "org.freedesktop.login1.OperationInProgress",
              SleepKind::Hibernate},
         Case{"SleepNoService",
              kNoLogind,
-             0,
+             PowerRequest::Sleep,
              {"Suspend true"},
              ExitRefusalKind::NoService,
              "org.freedesktop.DBus.Error.ServiceUnknown",
              SleepKind::Sleep},
         Case{"HibernateUnknownMethod",
              kNoFlagMethods,
-             0,
+             PowerRequest::Sleep,
              {"Hibernate true"},
              ExitRefusalKind::Other,
              "org.freedesktop.DBus.Error.UnknownMethod",
              SleepKind::Hibernate},
         Case{"SleepStrangeError",
              kStrangeError,
-             0,
+             PowerRequest::Sleep,
              {"Suspend true"},
              ExitRefusalKind::Other,
              "org.example.Strange",
@@ -326,8 +331,8 @@ TEST_F(OneAtATimeLogindBusTest, RequestWhileAnotherIsUnansweredIsNotSent) {
   auto into = [](std::vector<ExitRefusal>& v) {
     return [&v](const ExitRefusal& r) { v.push_back(r); };
   };
-  EXPECT_EQ(system.ExitWindows(1, 0, into(first)), 1);
-  EXPECT_EQ(system.ExitWindows(5, 0, into(second)), 0);
+  EXPECT_EQ(system.RequestPower(PowerRequest::Shutdown, into(first)), 1);
+  EXPECT_EQ(system.RequestPower(PowerRequest::ForcedShutdown, into(second)), 0);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0].kind, ExitRefusalKind::Pending);
   EXPECT_TRUE(first.empty());
@@ -340,7 +345,7 @@ TEST_F(OneAtATimeLogindBusTest, RequestWhileAnotherIsUnansweredIsNotSent) {
   EXPECT_EQ(second.size(), 1u);
 
   // Answered: the next request goes out again.
-  EXPECT_EQ(system.ExitWindows(2, 0, into(third)), 1);
+  EXPECT_EQ(system.RequestPower(PowerRequest::Restart, into(third)), 1);
   ASSERT_TRUE(Until([&] { return !third.empty(); }));
   Settle();
   EXPECT_EQ(LoggedCalls(), (std::vector<std::string>{"PowerOffWithFlags 1", "RebootWithFlags 1"}));
@@ -355,9 +360,9 @@ TEST_F(OneAtATimeLogindBusTest, SleepAndShutdownWaitForEachOther) {
   auto into = [](std::vector<ExitRefusal>& v) {
     return [&v](const ExitRefusal& r) { v.push_back(r); };
   };
-  EXPECT_EQ(system.RequestSleep(SleepKind::Sleep, into(sleep)), 1);
-  EXPECT_EQ(system.ExitWindows(1, 0, into(shutdown)), 0);
-  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(hibernate)), 0);
+  EXPECT_EQ(system.RequestPower(PowerRequest::Sleep, into(sleep)), 1);
+  EXPECT_EQ(system.RequestPower(PowerRequest::Shutdown, into(shutdown)), 0);
+  EXPECT_EQ(system.RequestPower(PowerRequest::Hibernate, into(hibernate)), 0);
   ASSERT_EQ(shutdown.size(), 1u);
   EXPECT_EQ(shutdown[0].kind, ExitRefusalKind::Pending);
   ASSERT_EQ(hibernate.size(), 1u);
@@ -372,8 +377,8 @@ TEST_F(OneAtATimeLogindBusTest, SleepAndShutdownWaitForEachOther) {
   // A shutdown unanswered holds a hibernation back in the same way.
   shutdown.clear();
   hibernate.clear();
-  EXPECT_EQ(system.ExitWindows(1, 0, into(shutdown)), 1);
-  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(hibernate)), 0);
+  EXPECT_EQ(system.RequestPower(PowerRequest::Shutdown, into(shutdown)), 1);
+  EXPECT_EQ(system.RequestPower(PowerRequest::Hibernate, into(hibernate)), 0);
   ASSERT_EQ(hibernate.size(), 1u);
   EXPECT_EQ(hibernate[0].kind, ExitRefusalKind::Pending);
   ASSERT_TRUE(Until([&] { return !shutdown.empty(); }));
@@ -382,7 +387,7 @@ TEST_F(OneAtATimeLogindBusTest, SleepAndShutdownWaitForEachOther) {
   EXPECT_EQ(shutdown[0].kind, ExitRefusalKind::NotPermitted);
 
   hibernate.clear();
-  EXPECT_EQ(system.RequestSleep(SleepKind::Hibernate, into(hibernate)), 1);
+  EXPECT_EQ(system.RequestPower(PowerRequest::Hibernate, into(hibernate)), 1);
   ASSERT_TRUE(Until([&] { return !hibernate.empty(); }));
   EXPECT_EQ(LoggedCalls(),
             (std::vector<std::string>{"Suspend true", "PowerOffWithFlags 1", "Hibernate true"}));
@@ -401,7 +406,7 @@ TEST_F(TakenOnceLogindBusTest, RequestsAfterTheTakenOneHearThatItIsUnderWay) {
   std::vector<std::string> expected;
   for (std::size_t i = 0; i < answers.size(); ++i) {
     auto& into = answers[i];
-    EXPECT_EQ(system.ExitWindows(5, 0, [&into](const ExitRefusal& r) { into.push_back(r); }), 1);
+    EXPECT_EQ(system.RequestPower(PowerRequest::ForcedShutdown, [&into](const ExitRefusal& r) { into.push_back(r); }), 1);
     expected.push_back("PowerOffWithFlags 16");
     ASSERT_TRUE(Until([&] { return LoggedCalls().size() == expected.size(); }));
     Settle();
@@ -536,7 +541,7 @@ TEST_F(AwakeLogindBusTest, ARefusedLockLeavesShutdownRequestsAsTheyWere) {
   Settle();
   EXPECT_TRUE(ListedInhibitors().empty());
   std::vector<ExitRefusal> refusals;
-  EXPECT_EQ(system.ExitWindows(1, 0, [&](const ExitRefusal& r) { refusals.push_back(r); }), 1);
+  EXPECT_EQ(system.RequestPower(PowerRequest::Shutdown, [&](const ExitRefusal& r) { refusals.push_back(r); }), 1);
   ASSERT_TRUE(Until([] { return Asked().size() == 2; }));
   Settle();
   EXPECT_EQ(Asked(), (std::vector<std::string>{kAwakeCall, "PowerOffWithFlags 1"}));

@@ -136,7 +136,7 @@ TEST_F(QtProgramTest, RightPressPopsTheMainMenuAndLeftPressTheShutdownItems) {
   EXPECT_EQ(shutdown,
             (QStringList{"通常終了", "強制終了", "再起動", "", "~スリープ", "~休止状態"}));
   ASSERT_EQ(sys.exitCalls.size(), 1u);
-  EXPECT_EQ(sys.exitCalls[0].flags, 5u);
+  EXPECT_EQ(sys.exitCalls[0].request, platform::PowerRequest::ForcedShutdown);
 }
 
 TEST_F(QtProgramTest, TheKeysPassOverAGreyedSleepItem) {

@@ -120,12 +120,18 @@ TEST(QtRules, EveryStylesButtonsAreQtButtons) {
   EXPECT_EQ(BoxIconFor(forms::BoxIcon::None), QMessageBox::NoIcon);
 }
 
-TEST(QtRules, TrayActivationsAreTheShellsMouseMessages) {
-  EXPECT_EQ(TrayMouseMessage(QSystemTrayIcon::Trigger), 513);
-  EXPECT_EQ(TrayMouseMessage(QSystemTrayIcon::Context), 516);
-  EXPECT_EQ(TrayMouseMessage(QSystemTrayIcon::DoubleClick), 515);
-  EXPECT_EQ(TrayMouseMessage(QSystemTrayIcon::MiddleClick), 519);
-  EXPECT_EQ(TrayMouseMessage(QSystemTrayIcon::Unknown), 0);
+TEST(QtRules, TrayActivationsAreWhatTheUserDidOnTheIcon) {
+  using forms::TrayAction;
+  using forms::TrayButton;
+  using forms::TrayEvent;
+  EXPECT_EQ(TrayEventOf(QSystemTrayIcon::Trigger), (TrayEvent{TrayButton::Left, TrayAction::Press}));
+  EXPECT_EQ(TrayEventOf(QSystemTrayIcon::Context),
+            (TrayEvent{TrayButton::Right, TrayAction::Press}));
+  EXPECT_EQ(TrayEventOf(QSystemTrayIcon::DoubleClick),
+            (TrayEvent{TrayButton::Left, TrayAction::DoubleClick}));
+  EXPECT_EQ(TrayEventOf(QSystemTrayIcon::MiddleClick),
+            (TrayEvent{TrayButton::Middle, TrayAction::Press}));
+  EXPECT_EQ(TrayEventOf(QSystemTrayIcon::Unknown), std::nullopt);
   EXPECT_EQ(MouseButtonValue(Qt::LeftButton), forms::kLeftButton);
   EXPECT_EQ(MouseButtonValue(Qt::RightButton), forms::kRightButton);
   EXPECT_EQ(MouseButtonValue(Qt::MiddleButton), forms::kMiddleButton);
@@ -137,7 +143,9 @@ TEST(QtRules, TrayActivationsAreTheShellsMouseMessages) {
 const char* const kUnknownMethod = "org.freedesktop.DBus.Error.UnknownMethod";
 const char* const kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
 
-TEST(LogindPlan, EachFlagWordHasItsMethodsAndInhibitorChoice) {
+using platform::PowerRequest;
+
+TEST(LogindPlan, EachRequestHasItsMethodsAndInhibitorChoice) {
   using P = std::vector<LogindCall>;
   const P ordinary{{"PowerOffWithFlags", true, kLogindRootCheckInhibitors, true},
                    {"PowerOff", false, 0, true}};
@@ -146,20 +154,16 @@ TEST(LogindPlan, EachFlagWordHasItsMethodsAndInhibitorChoice) {
                  {"PowerOff", false, 0, true}};
   const P reboot{{"RebootWithFlags", true, kLogindRootCheckInhibitors, true},
                  {"Reboot", false, 0, true}};
-  EXPECT_EQ(LogindPlan(1), ordinary);
-  EXPECT_EQ(LogindPlan(5), forced);
-  EXPECT_EQ(LogindPlan(2), reboot);
-  EXPECT_EQ(LogindPlan(8), ordinary);       // EWX_POWEROFF
-  EXPECT_EQ(LogindPlan(1 | 0x10), forced);  // EWX_FORCEIFHUNG
-  EXPECT_EQ(LogindPlan(2 | 4).front().flags, kLogindSkipInhibitors);
-  EXPECT_EQ(LogindPlan(2 | 4).front().method, "RebootWithFlags");
-  EXPECT_TRUE(LogindPlan(0).empty());  // a log-off is no shutdown
-  EXPECT_TRUE(LogindPlan(4).empty());
+  EXPECT_EQ(LogindPlan(PowerRequest::Shutdown), ordinary);
+  EXPECT_EQ(LogindPlan(PowerRequest::ForcedShutdown), forced);
+  EXPECT_EQ(LogindPlan(PowerRequest::Restart), reboot);
+  EXPECT_EQ(LogindPlan(PowerRequest::Sleep), (P{{"Suspend", false, 0, true}}));
+  EXPECT_EQ(LogindPlan(PowerRequest::Hibernate), (P{{"Hibernate", false, 0, true}}));
 }
 
 TEST(LogindPlan, OnlyCallsThatWereNotUnderstoodAreRetried) {
-  const auto forced = LogindPlan(5);
-  const auto ordinary = LogindPlan(1);
+  const auto forced = LogindPlan(PowerRequest::ForcedShutdown);
+  const auto ordinary = LogindPlan(PowerRequest::Shutdown);
   // A logind without the skip flag: the forced request again without it.
   EXPECT_EQ(NextLogindCall(forced, 0, kInvalidArgs), 1u);
   // A logind without the flag methods: straight to the plain method.

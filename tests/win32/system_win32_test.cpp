@@ -79,6 +79,27 @@ TEST(MonotonicClock, IsTheInterruptTimeLessTheTimeAsleep) {
   EXPECT_GE(after, static_cast<std::int64_t>(units / 10'000));
 }
 
+// The elapsed clock counts the time asleep: never behind the one that stops then, and moving on.
+TEST(ElapsedClock, RunsOnWithTheMonotonicOne) {
+  Win32System sys;
+  const std::int64_t elapsed = sys.ElapsedMs();
+  const std::int64_t awake = sys.MonotonicMs();
+  EXPECT_GE(elapsed + 50, awake);
+  Sleep(40);
+  EXPECT_GE(sys.ElapsedMs(), elapsed + 20);
+}
+
+// Each request in the program's words has its ExitWindowsEx words; a sleep has none.
+TEST(PowerRequests, EachShutdownHasItsExitWindowsWords) {
+  using platform::PowerRequest;
+  EXPECT_EQ(ExitWordsFor(PowerRequest::Shutdown), static_cast<std::uint32_t>(EWX_SHUTDOWN));
+  EXPECT_EQ(ExitWordsFor(PowerRequest::ForcedShutdown),
+            static_cast<std::uint32_t>(EWX_SHUTDOWN | EWX_FORCE));
+  EXPECT_EQ(ExitWordsFor(PowerRequest::Restart), static_cast<std::uint32_t>(EWX_REBOOT));
+  EXPECT_EQ(ExitWordsFor(PowerRequest::Sleep), 0u);
+  EXPECT_EQ(ExitWordsFor(PowerRequest::Hibernate), 0u);
+}
+
 TEST(ShutdownPrivilege, IsEnabledInTheProcessToken) {
   ASSERT_FALSE(kReportedAsChild);
   DisableShutdownPrivilege();

@@ -14,7 +14,7 @@ using headless::DrawOp;
 
 struct RoadCase {
   const char* ini;
-  std::uint32_t flags;
+  PowerRequest request;
 };
 
 class Road : public ProgramTest, public ::testing::WithParamInterface<RoadCase> {};
@@ -45,31 +45,31 @@ TEST_P(Road, ThirtyMinutesFromTheRightPressToTheRequest) {
 
   Second();  // one second past it
   EXPECT_FALSE(Open("CheckForm"));
-  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{GetParam().flags});
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>{GetParam().request});
   EXPECT_EQ(timer.Text("LabelTimerView"), "00:00:01");
 
   // Repeated every second while the window is open; the confirmation, due and expired in the
   // same tick, is not opened for it.
   kit.log.clear();
   Second(2);
-  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>(3, GetParam().flags));
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>(3, GetParam().request));
   EXPECT_TRUE(kit.log.empty()) << ::testing::PrintToString(kit.log);
   EXPECT_TRUE(kit.boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Road,
-                         ::testing::Values(RoadCase{"", 1},
-                                           RoadCase{"[Timer]\r\nDoing=False\r\n", 5},
-                                           RoadCase{"[timer]\r\ndoing=False\r\n", 5},
-                                           RoadCase{"[Timer]\r\nDoing=false\r\n", 1},
-                                           RoadCase{"[Timer]\r\nDoing=True\r\n", 1}));
+                         ::testing::Values(RoadCase{"", kOrdinary},
+                                           RoadCase{"[Timer]\r\nDoing=False\r\n", kForced},
+                                           RoadCase{"[timer]\r\ndoing=False\r\n", kForced},
+                                           RoadCase{"[Timer]\r\nDoing=false\r\n", kOrdinary},
+                                           RoadCase{"[Timer]\r\nDoing=True\r\n", kOrdinary}));
 
 TEST_F(Road, TheModeIsReadAtExpiryNotAtTheStart) {
   Start();
   Menu("MnuTimeExit_3");
   WriteIni("[Timer]\r\nDoing=False\r\n");
   Second(181);
-  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{5});
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>{kForced});
 }
 
 TEST_F(Road, ACountdownAcrossMidnightExpiresTheNextDay) {

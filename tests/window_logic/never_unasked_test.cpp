@@ -259,7 +259,7 @@ TEST_P(StopQuestionOpen, NothingIsRequestedWhileItWaitsAndACancelNeverShutsDown)
     Second(29);
     EXPECT_TRUE(sys.exitCalls.empty());
     Second();
-    EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(Requests(), std::vector<PowerRequest>{kOrdinary});
     EXPECT_FALSE(Open("CheckForm"));
   }
 }
@@ -384,7 +384,7 @@ TEST_F(NeverUnasked, TheCornerButtonGoesBackToTheBottomAfterItsRefusalBox) {
 
 struct ImmediateCase {
   const char* item;  // "" for the corner button's left click
-  std::uint32_t flags;
+  PowerRequest request;
   const char* owner;
 };
 
@@ -400,7 +400,7 @@ TEST_P(RefusedRequests, EachRefusalOfAnImmediateRequestIsToldOnce) {
       W("EForm").ClickOn("ExitPic");
     }
   }
-  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>(2, GetParam().flags));
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>(2, GetParam().request));
   ASSERT_EQ(kit.boxes.size(), 2u);
   for (const auto& box : kit.boxes) {
     EXPECT_EQ(box.title, "Vaskor");
@@ -416,10 +416,10 @@ TEST_P(RefusedRequests, EachRefusalOfAnImmediateRequestIsToldOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RefusedRequests,
-                         ::testing::Values(ImmediateCase{"MnuWinExit_Nomal", 1, "MenuForm"},
-                                           ImmediateCase{"MnuWinExit_Strong", 5, "MenuForm"},
-                                           ImmediateCase{"MnuWinExit_Reboot", 2, "MenuForm"},
-                                           ImmediateCase{"", 1, "EForm"}));
+                         ::testing::Values(ImmediateCase{"MnuWinExit_Nomal", kOrdinary, "MenuForm"},
+                                           ImmediateCase{"MnuWinExit_Strong", kForced, "MenuForm"},
+                                           ImmediateCase{"MnuWinExit_Reboot", kRestart, "MenuForm"},
+                                           ImmediateCase{"", kOrdinary, "EForm"}));
 
 TEST_F(NeverUnasked, ARefusalAnsweredLaterIsToldWhenItComes) {
   Start();
@@ -547,6 +547,10 @@ TEST_F(NeverUnasked, TheConfirmationOpensWithoutTakingActivationAndDrawsInsideIt
   auto& check = W("CheckForm");
   EXPECT_FALSE(check.design().activateOnShow);
   EXPECT_TRUE(W("TimerFrm").design().activateOnShow);
+  // Above the user's windows, and asking for attention as it opens, where it takes no keys.
+  EXPECT_TRUE(check.design().staysOnTop);
+  EXPECT_EQ(check.attentionCount(), 1);
+  EXPECT_EQ(W("TimerFrm").attentionCount(), 0);
   kit.FireTimers(100);
   const auto& bar = check.SurfaceOf("PictureBar");
   // Two pixels of sunken border on each side of the 4215 x 375 twips box.
@@ -618,7 +622,7 @@ TEST_F(UnreadableModes, TheCornerButtonAsksNothingAndSaysWhy) {
   ASSERT_NO_FATAL_FAILURE(ExpectTheBoxTellsWhy());
   Free("[ExitButton]\r\nDoing=False\r\n");
   W("EForm").PressMouse("ExitPic", forms::kLeftButton);
-  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{5});
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>{kForced});
 }
 
 TEST_F(UnreadableModes, AnExpiredCountdownWaitsForTheFileAndThenDoesWhatItSays) {

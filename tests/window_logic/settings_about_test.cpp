@@ -1,5 +1,5 @@
 // The settings window (reads when it opens, three writes in order on OK, nothing otherwise)
-// and the About window (texts, the system-information tool through the registry, links).
+// and the About window (texts, the system-information tool, links).
 #include "core/settings.h"
 #include "program_fixture.h"
 #include "settings_about/frmAbout.h"
@@ -59,6 +59,24 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"[ExitButton]\r\nVisible=0\r\nDoing=False\r\n", false, true, false},
         ReadCase{"[ExitButton]\r\nVisible=00\r\n", true, false, false},
         ReadCase{"[ExitButton]\r\nVisible=2\r\n[Timer]\r\nDoing=False\r\n", true, false, true}));
+
+// The red notes beside the shutdown modes tell of Windows NT's limit on them, on a system that
+// has it, and show nothing on one that does not.
+class SettingsNote : public SettingsWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SettingsNote, TellsOfTheNtLimitOnlyWhereTheSystemHasIt) {
+  sys.SetNtShutdownLimit(GetParam());
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    const std::string note = GetParam() ? "NTでは使用不可" : "";
+    EXPECT_EQ(w.Text("Label1"), note);
+    EXPECT_EQ(w.Text("Label2"), note);
+    EXPECT_EQ(w.ShownText("Label2").empty(), !GetParam());
+    w.PressEsc();
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, SettingsNote, ::testing::Bool());
 
 struct WriteCase {
   const char* ini;
@@ -270,7 +288,7 @@ TEST_F(SettingsWindow, ModeChangesApplyAtOnceVisibilityAtTheNextStart) {
   });
   EXPECT_TRUE(Open("EForm"));  // stays until the next start
   Second(181);
-  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{5});
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>{kForced});
   kit.Answer(forms::kIdYes);
   program.reset();
   Start();
@@ -281,8 +299,6 @@ TEST_F(SettingsWindow, ModeChangesApplyAtOnceVisibilityAtTheNextStart) {
 
 class About : public ProgramTest {
  protected:
-  static constexpr const char* kMsinfo = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
-  static constexpr const char* kLocation = "SOFTWARE\\Microsoft\\Shared Tools Location";
   HeadlessWindow& OpenAbout() {
     Start();
     Menu("about");
@@ -308,95 +324,21 @@ TEST_F(About, ShowsTitleAndVersionAndOpensOnce) {
   EXPECT_FALSE(Open("frmAbout"));
 }
 
-TEST_F(About, TheRegisteredProgramStartsByItsWholePath) {
-  sys.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", platform::kRegSz,
-                       std::string("C:\\Program Files\\Info Tool\\msinfo32.exe") + '\0');
-  sys.SetRegistryValue(platform::kHkeyLocalMachine, kLocation, "MSINFO", platform::kRegSz,
-                       std::string("C:\\elsewhere") + '\0');
-  OpenAbout().ClickOn("cmdSysInfo");
-  ASSERT_EQ(sys.startCalls.size(), 1u);
-  EXPECT_EQ(sys.startCalls[0].path, "C:\\Program Files\\Info Tool\\msinfo32.exe");
-  EXPECT_EQ(sys.startCalls[0].show, 1);
-  EXPECT_EQ(sys.registryReads, std::vector<std::string>{"PATH"});
-  EXPECT_TRUE(kit.boxes.empty());
-  EXPECT_EQ(sys.openKeys, 0);
-}
-
-struct LocationCase {
-  platform::FileInfo file;
-  bool starts;
-};
-
-class AboutLocation : public About, public ::testing::WithParamInterface<LocationCase> {};
-
-TEST_P(AboutLocation, TheSecondKeyNamesADirectoryThatMustHoldTheProgram) {
-  sys.AddRegistryKey(platform::kHkeyLocalMachine, kMsinfo);  // the key, without "PATH"
-  sys.SetRegistryValue(platform::kHkeyLocalMachine, kLocation, "MSINFO", platform::kRegSz,
-                       std::string("C:\\Tools") + '\0');
-  sys.SetFile("C:\\Tools\\MSINFO32.EXE", GetParam().file);
-  OpenAbout().ClickOn("cmdSysInfo");
-  if (GetParam().starts) {
-    ASSERT_EQ(sys.startCalls.size(), 1u);
-    EXPECT_EQ(sys.startCalls[0].path, "C:\\Tools\\MSINFO32.EXE");
-    EXPECT_TRUE(kit.boxes.empty());
-  } else {
-    EXPECT_TRUE(sys.startCalls.empty());
-    ExpectFailureMessage();
-  }
-  EXPECT_EQ(sys.openKeys, 0);
-  EXPECT_TRUE(Open("frmAbout"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, AboutLocation,
-                         ::testing::Values(LocationCase{{true, false, false, false}, true},
-                                           LocationCase{{false, false, false, false}, false},
-                                           LocationCase{{true, true, false, false}, false},
-                                           LocationCase{{true, false, true, false}, false},
-                                           LocationCase{{true, false, false, true}, false}));
-
-TEST_F(About, FailuresShowTheMessageAndCloseEveryKey) {
-  struct Case {
-    const char* what;
-    std::function<void(headless::FakeSystem&)> setUp;
-  };
-  const std::vector<Case> cases{
-      {"neither value", [](auto&) {}},
-      {"a value too long for the buffer",
-       [](auto& s) {
-         s.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", platform::kRegSz,
-                            std::string(1500, 'x'));
-       }},
-      {"a buffer without a zero byte",
-       [](auto& s) {
-         s.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", platform::kRegSz,
-                            std::string(1024, 'x'));
-         s.SetRegistryValue(platform::kHkeyLocalMachine, kLocation, "MSINFO", platform::kRegSz,
-                            std::string("C:\\Tools") + '\0');
-         s.SetFile("C:\\Tools\\MSINFO32.EXE", {true, false, false, false});
-       }},
-      {"an expandable string under PATH leaves the path empty",
-       [](auto& s) {
-         s.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", 2,
-                            std::string("%ProgramFiles%\\x.exe") + '\0');
-       }},
-      {"a program that cannot be started",
-       [](auto& s) {
-         s.SetRegistryValue(platform::kHkeyLocalMachine, kMsinfo, "PATH", platform::kRegSz,
-                            std::string("C:\\gone.exe") + '\0');
-         s.SetStartResult(false);
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    headless::FakeSystem fresh;
-    fresh.SetExecutableDirectory(sys.ExecutableDirectory());
-    c.setUp(fresh);
+// The system's information program is one call; where it does not open, the box says so and
+// the window stays.
+TEST_F(About, SystemInformationOpensTheSystemsProgramOrTellsItCannot) {
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens);
+    sys.SetSystemInformation(opens);
+    sys.systemInformationOpened = 0;
     kit.boxes.clear();
-    Start();
-    Menu("about");
-    W("frmAbout").ClickOn("cmdSysInfo");
-    ExpectFailureMessage();
-    EXPECT_EQ(fresh.openKeys, 0);
+    OpenAbout().ClickOn("cmdSysInfo");
+    EXPECT_EQ(sys.systemInformationOpened, 1);
+    if (opens) {
+      EXPECT_TRUE(kit.boxes.empty());
+    } else {
+      ExpectFailureMessage();
+    }
     EXPECT_TRUE(Open("frmAbout"));
     program.reset();
   }

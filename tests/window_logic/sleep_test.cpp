@@ -22,7 +22,7 @@ struct ItemCase {
   const char* item;
   SleepKind kind;
   bool canSleep, canHibernate;
-  int tray;  // the press that opens the menu: left (short menu) or right (whole menu)
+  forms::TrayEvent tray;  // the press that opens the menu: left (short menu) or right (whole menu)
 };
 
 class SleepItems : public ProgramTest, public ::testing::WithParamInterface<ItemCase> {};
@@ -327,7 +327,7 @@ TEST_F(SleepCountdown, WithoutASleepActionTheSentenceAndTheRepeatedShutdownStay)
   EXPECT_EQ(W("CheckForm").Text("Label1"), "Windowsを終了します。");
   Second(21);
   Second(2);
-  EXPECT_EQ(ExitFlags(), (std::vector<std::uint32_t>{5, 5, 5}));
+  EXPECT_EQ(Requests(), (std::vector<PowerRequest>{kForced, kForced, kForced}));
   EXPECT_TRUE(sys.sleepCalls.empty());
   EXPECT_TRUE(Open("TimerFrm"));
 }
@@ -374,7 +374,7 @@ TEST_F(SleepCountdown, TheCornerButtonKeepsAskingForTheShutdownItsSettingNames) 
   Start();
   Menu("MnuTimeExit_3");
   W("EForm").PressMouse("ExitPic", forms::kLeftButton);
-  EXPECT_EQ(ExitFlags(), std::vector<std::uint32_t>{5});
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>{kForced});
   EXPECT_TRUE(sys.sleepCalls.empty());
 }
 
