@@ -30,10 +30,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/forms_design.h"
 #include "platform/tray.h"
 
 namespace vaskor::forms {

@@ -3,6 +3,11 @@
 // and roles.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace vaskor::forms {
 
 struct Rgb {

@@ -1,4 +1,6 @@
-// The shared arithmetic of the forms contract (see forms_rules.h).
+// The shared arithmetic of the forms contract: twips and pixels, second-aligned ticks, the tray
+// callback, presses and double clicks, and message box styles (see forms_rules.h). Fitting
+// controls to their texts: text_fit.cpp; breaking lines: line_breaks.cpp.
 #include "platform/forms_rules.h"
 
 #include <algorithm>

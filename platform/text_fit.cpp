@@ -1,5 +1,8 @@
 // Controls fitted to their texts: a label's or button's room, its font size and its grown
 // rectangle (see forms_rules.h).
+#include <algorithm>
+
+#include "platform/forms_design.h"
 #include "platform/forms_rules.h"
 
 namespace vaskor::forms {

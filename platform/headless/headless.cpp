@@ -1,8 +1,8 @@
-// The headless forms backend (see headless.h).
+// The headless windows: their controls, clicks, keys, timers, showing and placing (see
+// headless.h).
 #include "platform/headless/headless.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -10,12 +10,13 @@
 #include "platform/forms_rules.h"
 
 namespace vaskor::headless {
-namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
+void Fail(const std::string& what) {
   std::fprintf(stderr, "headless: %s\n", what.c_str());
   std::abort();
 }
+
+namespace {
 
 // Frame sizes in twips of the headless windows: a border on every side and a title bar.
 constexpr int kFrame = 60;

@@ -1,4 +1,7 @@
 // The headless drawing surface (see headless.h).
+#include <algorithm>
+
+#include "platform/forms_rules.h"
 #include "platform/headless/headless.h"
 
 namespace vaskor::headless {

@@ -1,9 +1,12 @@
 // What the headless controls' texts need and how a window fits its controls to them (see
 // headless.h).
+#include <algorithm>
+#include <cmath>
+
+#include "platform/forms_rules.h"
 #include "platform/headless/headless.h"
 
 namespace vaskor::headless {
-
 namespace {
 
 int Characters(const std::string& text) {

@@ -1,5 +1,8 @@
 // The headless toolkit: the screen, the windows by name, timers, modal dialogs, boxes, menus
 // and the tray (see headless.h).
+#include <algorithm>
+#include <utility>
+
 #include "platform/headless/headless.h"
 
 namespace vaskor::headless {

@@ -1,5 +1,6 @@
-// The requests to logind over D-Bus: the shutdown plans, the one request that has no answer
-// yet, the sleep inhibitor and the resume count (see system_linux.h).
+// The requests to logind over D-Bus: the connection, the one request that has no answer yet,
+// the sleep inhibitor and the resume count (see system_linux.h). What is asked: its plan in
+// logind_plan_linux.cpp.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>

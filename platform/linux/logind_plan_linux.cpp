@@ -1,6 +1,10 @@
 // What logind is asked for: the calls a power request stands for, in the order they are tried,
 // what a refusal's error means, and the questions whether the machine can sleep (see
 // system_linux.h).
+#include <QDBusMessage>
+#include <string>
+#include <vector>
+
 #include "platform/linux/system_linux.h"
 
 namespace vaskor::qt {

@@ -1,11 +1,9 @@
 // The controls of a Qt window: one maker per control kind, found through a table by the
-// design's kind, and the font a design asks for. Their texts and values: control_values_qt.cpp.
+// design's kind. Their texts and values: control_values_qt.cpp; what their texts need and the
+// font a design asks for: text_needs_qt.cpp.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,11 +13,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "platform/forms_rules.h"

@@ -1,5 +1,19 @@
 // The texts of Qt controls: a label's text as it was set, what a control's text needs at a width
 // and its ink, and the font a design asks for.
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
+#include <optional>
+
+#include "platform/forms_rules.h"
+#include "platform/qt/forms_qt.h"
+#include "platform/qt/qt_common.h"
 
 namespace vaskor::qt {
 

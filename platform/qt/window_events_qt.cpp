@@ -1,5 +1,17 @@
 // A Qt window's events: those of its top-level widget, the close, Enter and Esc, the focus
 // and the presses on its controls (see forms_qt.h).
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyleHints>
+
+#include "platform/forms_rules.h"
+#include "platform/qt/forms_qt.h"
+#include "platform/qt/window_parts_qt.h"
+#include "platform/qt/x11_presses_qt.h"
+#include "platform/qt/x11_properties_qt.h"
 
 namespace vaskor::qt {
 

@@ -1,13 +1,8 @@
-// A Qt window made from a design: its top-level widget and that widget's events, showing,
-// placing in twips with the window manager's frame, and its timers. Its controls are made in
-// controls_qt.cpp.
+// A Qt window made from a design: its top-level widget, showing, placing in twips with the
+// window manager's frame, and its timers. Its controls are made in controls_qt.cpp; its events
+// are taken in window_events_qt.cpp.
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDateTime>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QStyleHints>
 #include <QWindow>
 #include <algorithm>
 

@@ -1,7 +1,11 @@
 // The Win32 power requests: a shutdown or restart through ExitWindowsEx, sleep and hibernation
 // through powrprof (loaded at run time), the refusals they give and the keep-awake hold (see
 // system_win32.h).
+#include <string>
+
+#include "platform/win32/handles_win32.h"
 #include "platform/win32/system_win32.h"
+#include "platform/win32/windows_api.h"
 
 namespace vaskor::win32 {
 

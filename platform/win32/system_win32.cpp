@@ -1,4 +1,5 @@
-// The Win32 system services (see system_win32.h).
+// The Win32 system services: the session copy, files, clocks, settings, the registry and
+// starting programs (see system_win32.h). The power requests: power_win32.cpp.
 #include "platform/win32/system_win32.h"
 
 #include <algorithm>
