@@ -23,10 +23,6 @@
 namespace vaskor::qt {
 namespace {
 
-// Flag words that another caller of the exit-windows call may give; the program's own are
-// core/shutdown.h's.
-
-
 // Long enough for a user to answer polkit's prompt; a logind silent for longer is taken for
 // gone.
 constexpr int kLogindReplyTimeoutMs = 5 * 60 * 1000;
