@@ -178,17 +178,19 @@ void MenuForm::TrayIcon_Event(const forms::TrayEvent& event) {
   }
 }
 
+void MenuForm::Plan(const Clocks& now, ClockValue target, TargetKind kind, PlanEnd end) {
+  m_program.countdown.SetTarget(now, target, kind, false, end);
+  StartCountdown();
+}
+
 void MenuForm::ClockPreset(int h, int m) {
   const Clocks now = ReadClocks();
-  m_program.countdown.SetTarget(now, ClockPresetTarget(now.wall, h, m), TargetKind::Clock);
-  StartCountdown();
+  Plan(now, ClockPresetTarget(now.wall, h, m), TargetKind::Clock);
 }
 
 void MenuForm::DurationPreset(int minutes) {
   const Clocks now = ReadClocks();
-  m_program.countdown.SetTarget(now, DurationPresetTarget(now.wall, minutes),
-                                TargetKind::Duration);
-  StartCountdown();
+  Plan(now, DurationPresetTarget(now.wall, minutes), TargetKind::Duration);
 }
 
 void MenuForm::StartCountdown() { m_program.timerFrm.Show(); }
@@ -216,8 +218,7 @@ void MenuForm::MnuMinExit_2300_Click() { ClockPreset(23, 0); }
 
 void MenuForm::MnuMinExit_2400_Click() {
   const Clocks now = ReadClocks();
-  m_program.countdown.SetTarget(now, MidnightPresetTarget(now.wall), TargetKind::Clock);
-  StartCountdown();
+  Plan(now, MidnightPresetTarget(now.wall), TargetKind::Clock);
 }
 
 void MenuForm::MnuMinExit_Get_Click() {

@@ -33,6 +33,10 @@ class MenuForm : public forms::Form {
   void PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu);
   // Runs the command of the named item; false when the name is no command.
   bool RunCommand(const std::string& item);
+  // The road of every scheduled plan, the presets' and the command line's: the target, then the
+  // countdown's window opens, or, when open, only the target changes.
+  void Plan(const Clocks& now, ClockValue target, TargetKind kind,
+            PlanEnd end = PlanEnd::Setting);
 
   // The user acted on the tray icon: a left press pops up the immediate items, a right press
   // the whole main menu; nothing else does anything.

@@ -11,6 +11,7 @@
 //   e2e_tool count CLASS TITLE-PREFIX              prints how many such windows are visible
 //   e2e_tool has HWND CHILD-TEXT                   succeeds when such a child control exists
 //                                                  (its text on one line or broken into more)
+//   e2e_tool checked HWND CHILD-TEXT               succeeds when that check box is checked
 //   e2e_tool restore HWND                          restores a minimized window to the front
 //   e2e_tool realclick HWND CHILD-TEXT COUNT       quick real left clicks (SendInput) on a child
 //   e2e_tool click HWND CHILD-TEXT                 left press and release on a child control
@@ -376,6 +377,10 @@ int Run(const std::vector<std::wstring>& a) {
   if (cmd == L"focus" && a.size() == 2) {
     std::printf("%s\n", Narrow(FocusIn(ParseHwnd(a[1]))).c_str());
     return 0;
+  }
+  if (cmd == L"checked" && a.size() == 3) {
+    HWND child = FindChild(ParseHwnd(a[1]), a[2]);
+    return child && SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? 0 : 1;
   }
   if (cmd == L"restore" && a.size() == 2) {
     HWND h = ParseHwnd(a[1]);

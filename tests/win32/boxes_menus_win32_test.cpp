@@ -276,7 +276,12 @@ TEST_F(Win32Forms, MessageBoxIsOwnedByAShownAskingWindow) {
     EXPECT_TRUE(IsWindowEnabled(w.hwnd()));
     EXPECT_TRUE(IsWindowEnabled(other.hwnd()));
     if (c.owned) {
-      kit.ProcessPending();
+      // Under Wine the activation comes back through the window manager's events: waited for,
+      // as a loaded machine may deliver them late.
+      for (int i = 0; i < 100 && GetActiveWindow() != w.hwnd(); ++i) {
+        kit.ProcessPending();
+        Sleep(20);
+      }
       EXPECT_EQ(GetActiveWindow(), w.hwnd()) << "activation returns to the asking window";
     }
   }
