@@ -1,8 +1,8 @@
-// The headless forms backend (see headless.h).
+// The headless windows: their controls, clicks, keys, timers, showing and placing (see
+// headless.h).
 #include "platform/headless/headless.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -10,86 +10,19 @@
 #include "platform/forms_rules.h"
 
 namespace vaskor::headless {
-namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
+void Fail(const std::string& what) {
   std::fprintf(stderr, "headless: %s\n", what.c_str());
   std::abort();
 }
 
-std::size_t CodePoints(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
+namespace {
 
 // Frame sizes in twips of the headless windows: a border on every side and a title bar.
 constexpr int kFrame = 60;
 constexpr int kTitle = 300;
 
 }  // namespace
-
-// --- surface -------------------------------------------------------------------------------
-
-HeadlessSurface::HeadlessSurface(float width, float height, int twipsPerPixel, forms::Rgb back,
-                                 forms::Rgb fore)
-    : m_width(width),
-      m_height(height),
-      m_tpp(twipsPerPixel),
-      m_columns(std::max(0, forms::SurfaceTwipsToPixel(width, twipsPerPixel))),
-      m_rows(std::max(0, forms::SurfaceTwipsToPixel(height, twipsPerPixel))),
-      m_pixels(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows), back),
-      m_back(back),
-      m_fore(fore) {}
-
-forms::Rgb HeadlessSurface::Pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= m_columns || y >= m_rows) return {};
-  return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_columns) +
-                  static_cast<std::size_t>(x)];
-}
-
-void HeadlessSurface::SetForeColor(forms::Rgb color) {
-  m_fore = color;
-  ops.push_back({DrawOp::Kind::ForeColor, 0, 0, 0, 0, color, {}});
-}
-
-void HeadlessSurface::Clear() {
-  m_x = m_y = 0;
-  std::fill(m_pixels.begin(), m_pixels.end(), m_back);
-  ops.push_back({DrawOp::Kind::Clear, 0, 0, 0, 0, m_back, {}});
-}
-
-void HeadlessSurface::Box(float x1, float y1, float x2, float y2) {
-  ops.push_back({DrawOp::Kind::Box, x1, y1, x2, y2, m_fore, {}});
-  const int left = std::max(0, forms::SurfaceTwipsToPixel(std::min(x1, x2), m_tpp));
-  const int top = std::max(0, forms::SurfaceTwipsToPixel(std::min(y1, y2), m_tpp));
-  const int right = std::min(m_columns, forms::SurfaceTwipsToPixel(std::max(x1, x2), m_tpp));
-  const int bottom = std::min(m_rows, forms::SurfaceTwipsToPixel(std::max(y1, y2), m_tpp));
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_columns) +
-               static_cast<std::size_t>(x)] = m_fore;
-    }
-  }
-}
-
-float HeadlessSurface::TextWidth(const std::string& text) {
-  return kTextCharWidth * static_cast<float>(CodePoints(text));
-}
-
-float HeadlessSurface::TextHeight(const std::string&) { return kTextHeight; }
-
-void HeadlessSurface::SetCurrentPos(float x, float y) {
-  m_x = x;
-  m_y = y;
-  ops.push_back({DrawOp::Kind::Position, x, y, 0, 0, m_fore, {}});
-}
-
-void HeadlessSurface::Print(const std::string& text) {
-  ops.push_back({DrawOp::Kind::Print, m_x, m_y, 0, 0, m_fore, text});
-  m_x = 0;
-  m_y += TextHeight(text);
-}
 
 // --- window --------------------------------------------------------------------------------
 
@@ -270,84 +203,6 @@ void HeadlessWindow::SetText(const std::string& control, const std::string& text
   }
 }
 
-namespace {
-
-int Characters(const std::string& text) {
-  int chars = 0;
-  for (unsigned char ch : text) chars += (ch & 0xC0) != 0x80 ? 1 : 0;
-  return chars;
-}
-
-struct Metrics {
-  int charPx, linePx;
-};
-
-Metrics MetricsAt(int tpp, double scale) {
-  const int charTwips = static_cast<int>(std::lround(HeadlessSurface::kTextCharWidth * scale));
-  const int lineTwips = static_cast<int>(std::lround(HeadlessSurface::kTextHeight * scale));
-  return {std::max(1, (charTwips + tpp - 1) / tpp), std::max(1, (lineTwips + tpp - 1) / tpp)};
-}
-
-std::vector<std::string> LabelLines(const std::string& text, int width, const Metrics& m) {
-  return forms::BreakIntoLines(
-      text, width, [&m](const std::string& piece) { return Characters(piece) * m.charPx; });
-}
-
-}  // namespace
-
-forms::PixelSize HeadlessTextNeed(const std::string& text, forms::Kind kind, int width, int tpp,
-                                  double scale) {
-  const Metrics m = MetricsAt(tpp, scale);
-  if (kind == forms::Kind::CommandButton) {
-    return {Characters(text) * m.charPx + 2 * kButtonMarginPx, m.linePx + 2 * kButtonMarginPx};
-  }
-  if (kind != forms::Kind::Label) return {kMarkPx + Characters(text) * m.charPx, m.linePx};
-  int widest = 0;
-  const std::vector<std::string> lines = LabelLines(text, width, m);
-  for (const std::string& line : lines) widest = std::max(widest, Characters(line) * m.charPx);
-  return {widest, static_cast<int>(lines.size()) * m.linePx};
-}
-
-void HeadlessWindow::FitText(std::size_t index) {
-  const forms::ControlDesign& d = m_design.controls[index];
-  if (!forms::GrowsToHoldText(d)) return;
-  const int tx = m_kit.TwipsPerPixelX(), ty = m_kit.TwipsPerPixelY();
-  ControlState& state = Control(d.name);
-  state.fit.reset();
-  const auto current = [this, tx, ty](std::size_t j) {
-    const forms::ControlDesign& other = m_design.controls[j];
-    auto it = m_controls.find(other.name);
-    const forms::PixelRect shown = it != m_controls.end() && it->second.fit
-                                       ? *it->second.fit
-                                       : forms::DesignedPixelRect(other, tx, ty);
-    if (!forms::GrowsToHoldText(other) || it == m_controls.end()) return shown;
-    return forms::ContentBox(
-        other, shown,
-        HeadlessTextNeed(it->second.text, other.kind, shown.width, tx, FontScale(other.name)));
-  };
-  if (d.font) {
-    state.points = d.font->points;
-    if (forms::KeepsToOneLine(d)) {
-      const forms::PixelRect room = forms::TextRoom(m_design, index, tx, ty, current);
-      state.points = forms::FittingPoints(d.font->points, room.width, [&](int points) {
-        const double scale = static_cast<double>(points) / d.font->points;
-        return HeadlessTextNeed(state.text, d.kind, 1 << 20, tx, scale).width;
-      });
-    }
-  }
-  const double scale = FontScale(d.name);
-  const forms::PixelRect fit = forms::FitToText(
-      m_design, index, tx, ty,
-      [&state, &d, tx, scale](int width) {
-        return HeadlessTextNeed(state.text, d.kind, width, tx, scale);
-      },
-      current);
-  if (fit != forms::DesignedPixelRect(d, tx, ty)) state.fit = fit;
-  if (d.kind == forms::Kind::Label) {
-    state.shown = forms::JoinLines(LabelLines(state.text, fit.width, MetricsAt(tx, scale)));
-  }
-}
-
 std::string HeadlessWindow::Text(const std::string& control) const { return Control(control).text; }
 
 std::string HeadlessWindow::ShownText(const std::string& control) const {
@@ -437,161 +292,5 @@ std::uint32_t HeadlessWindow::IconHandle() const {
   return m_design.icon == forms::WindowIcon::None ? 0
                                                   : 0x7700u + static_cast<unsigned>(m_design.icon);
 }
-
-// --- toolkit -------------------------------------------------------------------------------
-
-HeadlessToolkit::HeadlessToolkit() = default;
-
-forms::PressHistory HeadlessToolkit::Pressed(int xPixel, int yPixel) {
-  inputMs += std::exchange(nextPressGapMs, kQuietGapMs);
-  forms::PressHistory history;
-  if (m_lastPress) {
-    history.msSincePreviousPress = inputMs - m_lastPress->ms;
-    history.dx = xPixel - m_lastPress->x;
-    history.dy = yPixel - m_lastPress->y;
-  }
-  m_lastPress = Press{inputMs, xPixel, yPixel};
-  return history;
-}
-
-void HeadlessToolkit::PressElsewhere(int xPixel, int yPixel) { Pressed(xPixel, yPixel); }
-HeadlessToolkit::~HeadlessToolkit() = default;
-
-void HeadlessToolkit::SetScreen(int widthPixels, int heightPixels, int twipsPerPixel) {
-  m_screenW = widthPixels;
-  m_screenH = heightPixels;
-  m_tpp = twipsPerPixel;
-}
-
-void HeadlessToolkit::SetScreenOrigin(int leftPixels, int topPixels) {
-  m_screenLeft = leftPixels;
-  m_screenTop = topPixels;
-}
-
-HeadlessWindow* HeadlessToolkit::Find(const std::string& name) {
-  for (auto* w : m_windows)
-    if (w->design().name == name) return w;
-  return nullptr;
-}
-
-HeadlessWindow& HeadlessToolkit::Get(const std::string& name) {
-  HeadlessWindow* w = Find(name);
-  if (w == nullptr) Fail("window " + name + " is not open");
-  return *w;
-}
-
-void HeadlessToolkit::FireTimers(int intervalMs) {
-  // A copy: a tick may open or close windows.
-  std::vector<HeadlessWindow*> windows = m_windows;
-  for (auto* w : windows) {
-    if (std::find(m_windows.begin(), m_windows.end(), w) == m_windows.end()) continue;
-    for (const auto& t : w->design().timers) {
-      if (t.intervalMs == intervalMs && w->alive()) w->FireTimer(t.name);
-    }
-  }
-}
-
-void HeadlessToolkit::Answer(int answer, std::function<void()> whileOpen) {
-  m_answers.push_back({answer, std::move(whileOpen)});
-}
-
-void HeadlessToolkit::WhenModal(const std::string& name,
-                                std::function<void(HeadlessWindow&)> action) {
-  m_modalActions[name].push_back(std::move(action));
-}
-
-void HeadlessToolkit::Choose(std::string itemName, std::function<void()> whileOpen) {
-  m_choices.push_back({std::move(itemName), std::move(whileOpen)});
-}
-
-std::unique_ptr<forms::NativeWindow> HeadlessToolkit::CreateWindow(
-    const forms::WindowDesign& design, forms::WindowEvents& events) {
-  auto w = std::make_unique<HeadlessWindow>(*this, design, events, m_nextHandle);
-  m_nextHandle += 0x10;
-  m_windows.push_back(w.get());
-  log.push_back("create " + design.name);
-  return w;
-}
-
-void HeadlessToolkit::RunModal(forms::NativeWindow& dialog, const std::function<bool()>& closed) {
-  auto& window = static_cast<HeadlessWindow&>(dialog);
-  const std::string name = window.design().name;
-  log.push_back("modal " + name);
-  auto& queue = m_modalActions[name];
-  if (!queue.empty()) {
-    auto action = std::move(queue.front());
-    queue.pop_front();
-    action(window);
-  }
-  if (!closed()) {
-    abandonedModals.push_back(name);
-    if (window.alive()) window.RequestClose(forms::kCloseUser);
-    if (!closed()) Fail("modal dialog " + name + " could not be closed");
-  }
-}
-
-int HeadlessToolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
-                                const std::string& title, unsigned style) {
-  log.push_back("box " + text);
-  const bool yesNo = (style & 0xF) == forms::kMbYesNo;
-  int answer = yesNo ? forms::kIdCancel : forms::kIdOk;
-  std::function<void()> whileOpen;
-  if (!m_answers.empty()) {
-    answer = m_answers.front().answer;
-    whileOpen = std::move(m_answers.front().whileOpen);
-    m_answers.pop_front();
-  } else {
-    ++unansweredBoxes;
-  }
-  if (whileOpen) whileOpen();
-  const std::string ownerName =
-      owner ? static_cast<HeadlessWindow*>(owner)->design().name : std::string();
-  boxes.push_back({text, title, style, answer, ownerName});
-  return answer;
-}
-
-std::string HeadlessToolkit::PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) {
-  const auto& w = static_cast<HeadlessWindow&>(owner);
-  log.push_back("menu " + w.design().name);
-  menus.push_back({w.design().name, menu});
-  if (m_choices.empty()) return {};
-  QueuedChoice choice = std::move(m_choices.front());
-  m_choices.pop_front();
-  if (choice.whileOpen) choice.whileOpen();
-  // A greyed item takes no click: the menu closes with no choice, as a real one would.
-  if (const forms::MenuItem* item = forms::FindMenuItem(menu, choice.item); item && !item->enabled)
-    return {};
-  return choice.item;
-}
-
-std::int32_t HeadlessToolkit::ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) {
-  trayCalls.push_back({message, record});
-  return message == kNimAdd && !trayAvailable ? 0 : 1;
-}
-
-void HeadlessToolkit::SetTrayMenu(const TrayIconRecord& record, const forms::MenuItem& menu) {
-  m_trayWindow = record.hWnd;
-  trayMenu = menu;
-}
-
-HeadlessWindow& HeadlessToolkit::TrayWindow() {
-  if (!trayMenu) Fail("no tray menu was given");
-  for (HeadlessWindow* w : m_windows) {
-    if (w->Handle() == m_trayWindow) return *w;
-  }
-  Fail("the tray icon's window is gone");
-}
-
-void HeadlessToolkit::ChooseFromTrayMenu(const std::string& item) {
-  HeadlessWindow& window = TrayWindow();
-  // A host sends no choice of a greyed item.
-  if (const forms::MenuItem* found = forms::FindMenuItem(*trayMenu, item); found && !found->enabled)
-    return;
-  window.ChooseFromSystemMenu(item);
-}
-
-void HeadlessToolkit::OpenTrayMenu() { TrayWindow().OpenSystemMenu(); }
-
-int HeadlessToolkit::Run() { return 0; }
 
 }  // namespace vaskor::headless

@@ -17,6 +17,10 @@
 
 namespace vaskor::headless {
 
+// Ends the test program with what a test asked of the toolkit that it cannot do (a control or
+// window that is not there): a wrong test, not a result.
+[[noreturn]] void Fail(const std::string& what);
+
 // One drawing call on a surface, as recorded.
 struct DrawOp {
   enum class Kind { Clear, ForeColor, Box, Position, Print };

@@ -50,6 +50,9 @@ namespace vaskor::qt {
 
 inline constexpr std::uint64_t kLogindRootCheckInhibitors = 1u << 0;
 inline constexpr std::uint64_t kLogindSkipInhibitors = 1u << 4;
+const char* const kLogindService = "org.freedesktop.login1";
+const char* const kLogindPath = "/org/freedesktop/login1";
+const char* const kLogindManager = "org.freedesktop.login1.Manager";
 
 // One call to org.freedesktop.login1.Manager.
 struct LogindCall {

@@ -3,7 +3,6 @@
 // the same user and session only, and answers the same way to the sender's window before it
 // lets the sender go; the command line's side of it; the start of a resident copy; and the
 // start at login in the Run key.
-#include <chrono>
 #include <cstring>
 
 #include "platform/win32/handles_win32.h"
@@ -250,8 +249,10 @@ bool Win32System::StartCopy(std::string* why) {
   UniqueKernelHandle process, thread;
   *process.put() = info.hProcess;
   *thread.put() = info.hThread;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < until) {
+  // The system's monotonic clock: the library's steady_clock is the wall clock here (and brings
+  // the unwinder into the exe).
+  const std::int64_t until = MonotonicMs() + 30'000;
+  while (MonotonicMs() < until) {
     if (FindCopy() != nullptr) return true;
     if (WaitForSingleObject(process.get(), 100) == WAIT_OBJECT_0) {
       DWORD code = 0;
