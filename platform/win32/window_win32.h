@@ -46,6 +46,8 @@ struct Win32Timer {
 // box's or option button's mark and line, a command button's line inside its border.
 // A label's lines, as the control is to be given them, go to `lines` when asked for.
 forms::PixelSize TextNeedOf(const Win32Control& control, int width, std::wstring* lines = nullptr);
+// The design's font at the screen's dpi.
+HFONT CreateDesignFont(const forms::Font& font);
 
 class Win32Window : public forms::NativeWindow {
  public:
