@@ -227,13 +227,6 @@ class QtToolkit : public forms::Toolkit {
   // before any was shown.
   QMargins KnownFrameMargins() const { return m_frameMargins; }
   void LearnFrameMargins(const QMargins& margins);
-  // While a dialog or a box runs its loop, the windows of the program that existed when it
-  // opened take no input, as on Windows, where they are disabled; the tray icon and menus are
-  // no window of the program's, so the tray still opens its menu and can bring the dialog to
-  // the front. (Qt's application modality would block the XEmbed tray icon too.) A press on a
-  // held-off window brings front, the innermost dialog or box, to the front instead.
-  void HoldOffOthers(QWidget* front, QWidget* except);
-  void ReleaseHeldOff();
   // Checks that a shown dialog or box is on the screen: a window that the window manager did
   // not map (or that was withdrawn) is shown again, and after a few tries giveUp runs, which
   // closes it. The watch lives as long as context.
@@ -247,6 +240,22 @@ class QtToolkit : public forms::Toolkit {
   struct HeldOff {
     QPointer<QWidget> front;
     std::vector<QPointer<QWidget>> windows;
+  };
+  // While a dialog or a box runs its loop, the windows of the program that existed when it
+  // opened take no input, as on Windows, where they are disabled; the tray icon and menus are
+  // no window of the program's, so the tray still opens its menu and can bring the dialog to
+  // the front. (Qt's application modality would block the XEmbed tray icon too.) A press on a
+  // held-off window brings front, the innermost dialog or box, to the front instead. The
+  // windows are held off for as long as the guard lives (loop_qt.cpp); guards nest.
+  class ScopedHoldOff {
+   public:
+    ScopedHoldOff(QtToolkit& kit, QWidget* front, QWidget* except);
+    ~ScopedHoldOff();
+    ScopedHoldOff(const ScopedHoldOff&) = delete;
+    ScopedHoldOff& operator=(const ScopedHoldOff&) = delete;
+
+   private:
+    QtToolkit& m_kit;
   };
   class InputFilter;
   void BringHeldOffFront();
