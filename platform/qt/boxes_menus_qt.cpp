@@ -90,6 +90,8 @@ int QtToolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
   return MessageBoxAnswer(box.standardButton(clicked));
 }
 
+// QUIRK(qt6.4): Qt pushes a menu that would cross the screen's edge back inside, under the
+// cursor, where the second press of a double click chooses an item.
 QPoint MenuPlacement(QPoint at, QSize size, const QRect& screen) {
   // Qt's first item begins at the menu's very corner pixel: the menu starts one pixel beside
   // the point, as it ends one pixel before it when it opens the other way.

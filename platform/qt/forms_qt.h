@@ -276,8 +276,8 @@ class QtToolkit : public forms::Toolkit {
   std::vector<HeldOff> m_heldOff;    // innermost last
   std::unique_ptr<InputFilter> m_inputFilter;
   std::vector<Tray> m_trays;
-  // Qt makes its choice of protocol once, when the program's first icon is made; the same
-  // question is asked then and its answer kept, so that a host that comes or goes later does
+  // QUIRK(qt6.4): Qt makes its choice of protocol once, when the program's first icon is made; the
+  // same question is asked then and its answer kept, so that a host that comes or goes later does
   // not part the two.
   std::optional<bool> m_statusNotifier;
   QMargins m_frameMargins{4, 24, 4, 4};

@@ -57,8 +57,8 @@ void QtToolkit::BringHeldOffFront() {
 }
 
 void QtToolkit::WatchMapping(QWidget* window, QObject* context, std::function<void()> giveUp) {
-  // The window manager maps a window within a moment of its show; one it never maps (seen
-  // after its own error prompt) or that is withdrawn from outside would hold the loop open
+  // QUIRK(x11-wm): the window manager maps a window within a moment of its show; one it never maps
+  // (seen after its own error prompt) or that is withdrawn from outside would hold the loop open
   // with nothing on the screen. A minimized window, or one on another desktop, is unmapped
   // by the user's will and still managed.
   constexpr int kPollMs = 200;

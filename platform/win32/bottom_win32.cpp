@@ -6,6 +6,8 @@
 // it again, once none does, maps it above nothing it hides), and a press on it at a point that
 // another window covers is that window's, never its own. Windows stacks by its own list, and none
 // of this is done there.
+// QUIRK(wine): HWND_BOTTOM does not reach the X stacking order that Wine's window manager keeps;
+// the window is kept under by hiding it while covered, under Wine alone (DesktopStacksItself).
 #include <algorithm>
 #include <vector>
 

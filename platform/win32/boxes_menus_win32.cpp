@@ -39,6 +39,7 @@ void AppendItems(HMENU menu, const forms::MenuItem& parent,
   }
 }
 
+// QUIRK(wine): Wine pushes a menu that would cross the screen's edge back under the cursor.
 // The menu's corner at the point, opening towards the middle of the point's work area, as
 // the system places a menu near a screen edge: the cursor then stands on the menu's corner,
 // on none of its items. Left to itself Wine pushes a menu that would cross an edge back
