@@ -16,6 +16,16 @@ class InstalledPower : public PowerPort {
     if (action == TimerAction::Shutdown) return ShutdownByMode("Timer", refused) != 0;
     return SleepSystem(action, refused) != 0;
   }
+  bool RequestExit(PlanEnd end, const ExitRefusalHandler& refused) override {
+    switch (end) {
+      case PlanEnd::Forced:
+        return ShutdownForced(refused) != 0;
+      case PlanEnd::Reboot:
+        return RebootSystem(refused) != 0;
+      default:
+        return ShutdownNormal(refused) != 0;
+    }
+  }
   void KeepAwake(bool held, TimerAction action) override {
     platform::Sys().KeepAwake(held, KeepAwakeReason(action));
   }
@@ -80,20 +90,46 @@ void Countdown::NewExpiry() {
 }
 
 void Countdown::SetTarget(const Clocks& now, ClockValue target, TargetKind kind,
-                          bool answeredNow) {
+                          bool answeredNow, PlanEnd end) {
   FollowClocks(now);  // what the clocks did since the last tick is not this target's
   m_target = target;
   m_openAtStart = false;
+  m_closeConfirmation = false;
   m_kind = kind;
+  m_end = end;
   NewExpiry();
   m_answeredNow = answeredNow && target <= now.wall ? m_expiry : 0;
   // A command that leaves less than the whole confirmation gives it whole.
   if (m_answeredNow == 0 && Ahead(now.wall, m_target) < kConfirmationLead) FullConfirmation(now);
+  Changed();
 }
 
 void Countdown::Adjust(const Clocks& now, int step) {
   FollowClocks(now);
-  SetTarget(now, AdjustTarget(m_target, step), m_kind);
+  SetTarget(now, AdjustTarget(m_target, step), m_kind, false, m_end);
+}
+
+void Countdown::Postpone(const Clocks& now, int minutes) {
+  FollowClocks(now);
+  const ClockValue from = m_target > now.wall ? m_target : now.wall;
+  SetTarget(now, Later(from, static_cast<ClockValue>(minutes) * 60), m_kind, false, m_end);
+  m_closeConfirmation = m_shown;
+}
+
+TimerAction Countdown::Action() {
+  switch (m_end) {
+    case PlanEnd::Setting:
+      return m_power.Action();
+    case PlanEnd::Sleep:
+      return TimerAction::Sleep;
+    case PlanEnd::Hibernate:
+      return TimerAction::Hibernate;
+    case PlanEnd::Shutdown:
+    case PlanEnd::Forced:
+    case PlanEnd::Reboot:
+      break;
+  }
+  return TimerAction::Shutdown;
 }
 
 void Countdown::FullConfirmation(const Clocks& now) {
@@ -111,12 +147,13 @@ void Countdown::Start(const Clocks& now) {
   m_running = true;
   m_letGoForSleep = false;
   m_sleepDue = false;
-  m_heldFor = m_power.Action();
+  m_heldFor = Action();
   Hold(true);
   NewExpiry();
   // The target was set before the window opened; "now" was answered for that expiry.
   if (m_answeredNow != 0) m_answeredNow = m_expiry;
   m_last = now;
+  Changed();
 }
 
 void Countdown::Stop() {
@@ -124,7 +161,9 @@ void Countdown::Stop() {
   m_answeredNow = 0;
   m_running = false;
   m_letGoForSleep = false;
+  m_closeConfirmation = false;
   Hold(false);
+  Changed();
 }
 
 void Countdown::QuestionAnswered(const Clocks& now, bool kept) {
@@ -182,6 +221,14 @@ CountdownView Countdown::Tick(const Clocks& now) {
   const std::int64_t ahead = Ahead(now.wall, m_target);
   const bool expired = ahead < 0;
   if (m_wasExpired && !expired) NewExpiry();  // the target was moved past now again
+  if (m_closeConfirmation) {
+    // Put off: the confirmation goes, and comes back with its whole time when due again.
+    m_closeConfirmation = false;
+    if (m_shown && ahead >= kConfirmationLead) {
+      view.confirmation = ConfirmationStep::Close;
+      return view;
+    }
+  }
   if (!expired) {
     // Once up, the confirmation stays until the end, its cancel or its close box, also when a
     // command moves the target later.
@@ -218,7 +265,7 @@ CountdownView Countdown::Tick(const Clocks& now) {
   m_wasExpired = true;
   // Due and expired in the same tick, it would be opened and closed at once.
   if (m_shown) view.confirmation = ConfirmationStep::Close;
-  const TimerAction action = m_power.Action();
+  const TimerAction action = Action();
   if (action == TimerAction::Shutdown) {
     RequestShutdown();
   } else {
@@ -246,10 +293,13 @@ void Countdown::RequestShutdown() {
   if (m_noRepeat == m_expiry) return;
   const unsigned expiry = m_expiry;
   const unsigned request = ++m_requests;
-  const bool taken =
-      m_power.Request(TimerAction::Shutdown, [this, expiry, request](const ExitRefusal& refusal) {
-        Refused(expiry, request, TimerAction::Shutdown, refusal);
-      });
+  const ExitRefusalHandler refused = [this, expiry, request](const ExitRefusal& refusal) {
+    Refused(expiry, request, TimerAction::Shutdown, refusal);
+  };
+  const bool taken = m_end == PlanEnd::Setting || m_end == PlanEnd::Sleep ||
+                             m_end == PlanEnd::Hibernate
+                         ? m_power.Request(TimerAction::Shutdown, refused)
+                         : m_power.RequestExit(m_end, refused);
   if (taken && (m_takenExpiry != expiry || m_takenRequest == 0)) {
     m_takenExpiry = expiry;
     m_takenRequest = request;

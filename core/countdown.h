@@ -42,6 +42,9 @@ class PowerPort {
   // The shutdown of Timer/Doing, or the sleep; true when the system took it or it is on its
   // way. Every refusal goes to refused, now or later.
   virtual bool Request(TimerAction action, const ExitRefusalHandler& refused) = 0;
+  // The ordinary shutdown, the forced one or the restart that a command named, whatever
+  // Timer/Doing says; as Request otherwise.
+  virtual bool RequestExit(PlanEnd end, const ExitRefusalHandler& refused) = 0;
   virtual void KeepAwake(bool held, TimerAction action) = 0;
 };
 PowerPort& SystemPower();
@@ -76,9 +79,18 @@ class Countdown {
 
   // Commands. answeredNow: the user confirmed, in a question that said so, that a target
   // already due is to be acted on now.
-  void SetTarget(const Clocks& now, ClockValue target, TargetKind kind, bool answeredNow = false);
+  // end: what the countdown does at its end; 設定's choice, read then, unless a command named
+  // one.
+  void SetTarget(const Clocks& now, ClockValue target, TargetKind kind, bool answeredNow = false,
+                 PlanEnd end = PlanEnd::Setting);
   // An arrow: the target a minute later (+1) or earlier (-1).
   void Adjust(const Clocks& now, int step);
+  // The plan put off: its target (or now, once past) so many minutes later. An open
+  // confirmation closes at the next tick and opens again when the new target is due.
+  void Postpone(const Clocks& now, int minutes);
+
+  // Told each time a command changed the plan or the countdown started or stopped.
+  void TellChangesTo(std::function<void()> tell) { m_changed = std::move(tell); }
 
   // The countdown's window opened (a fresh countdown: held awake, a new expiry) and closed.
   void Start(const Clocks& now);
@@ -112,6 +124,11 @@ class Countdown {
 
   ClockValue Target() const { return m_target; }
   TargetKind Kind() const { return m_kind; }
+  PlanEnd End() const { return m_end; }
+  // What the end does, as it would be asked now: the command's kind, or 設定's choice.
+  TimerAction Action();
+  // Its window is open and it counts (TimerFrm between its start and its stop).
+  bool Running() const { return m_running; }
 
  private:
   void NewExpiry();
@@ -120,12 +137,18 @@ class Countdown {
   void RequestShutdown();
   void Refused(unsigned expiry, unsigned request, TimerAction action, const ExitRefusal& refusal);
   void Hold(bool held);
+  void Changed() {
+    if (m_changed) m_changed();
+  }
 
   PowerPort& m_power;
   RefusalTeller m_tell;
+  std::function<void()> m_changed;
 
   ClockValue m_target = 0;
   TargetKind m_kind = TargetKind::Clock;
+  PlanEnd m_end = PlanEnd::Setting;
+  bool m_closeConfirmation = false;  // put off: an open confirmation goes until due again
   bool m_stopped = false;
   bool m_running = false;
 

@@ -47,10 +47,10 @@ float Single(float v) {
   return stored;
 }
 
-// The text with what an input method types in place of ASCII read as ASCII: the full-width
-// forms U+FF01..U+FF5E (digits, "＋", "－", "．", "＆", letters), the ideographic space and the
-// minus sign U+2212, which some input methods give for "-". A Japanese keyboard types "１８"
-// whenever its input method is on; read as no number, it would be a target of 0:00.
+}  // namespace
+
+// A Japanese keyboard types "１８" whenever its input method is on; read as no number, it would
+// be a target of 0:00.
 std::string AsciiForms(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -76,6 +76,8 @@ std::string AsciiForms(std::string_view text) {
   }
   return out;
 }
+
+namespace {
 
 // Blanks that the reading of a number steps over wherever they stand.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }

@@ -58,6 +58,11 @@ TextPoint NumberPosition(float boxWidth, float boxHeight, float textWidth, float
 
 // Entered-value rules.
 
+// The text with what an input method types in place of ASCII read as ASCII: the full-width
+// forms U+FF01..U+FF5E ("１８", "：", "＋"), the ideographic space, and the minus sign U+2212 as
+// "-".
+std::string AsciiForms(std::string_view text);
+
 // The number at the start of text; 0 when there is none. Blanks, tabs and line feeds are
 // skipped wherever they stand ("1 5" is 15); any other character, carriage return included,
 // ends the number. Decimal form: an optional sign, digits with at most one point ("5." and

@@ -19,6 +19,10 @@ using platform::SleepKind;
 // What a countdown does when it ends: a shutdown in the mode of Timer/Doing, or a sleep.
 enum class TimerAction { Shutdown, Sleep, Hibernate };
 
+// What a plan ends in: what 設定 chooses for the countdown when it ends (a plan set from the
+// menu), or the kind a command named.
+enum class PlanEnd { Setting, Shutdown, Forced, Reboot, Sleep, Hibernate };
+
 // Each returns what RequestPower returned: nonzero when the system took the request or it is on
 // its way.
 std::int32_t ShutdownNormal(const ExitRefusalHandler& refused);

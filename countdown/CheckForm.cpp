@@ -60,7 +60,7 @@ const forms::WindowDesign kDesign{
 
 void CheckForm::Form_Load() {
   // The sentence says what the end of the countdown will do.
-  switch (TimerActionSetting()) {
+  switch (m_program.countdown.Action()) {
     case TimerAction::Sleep:
       SetText("Label1", kSleepSentence);
       break;
@@ -68,7 +68,9 @@ void CheckForm::Form_Load() {
       SetText("Label1", kHibernateSentence);
       break;
     case TimerAction::Shutdown:
-      SetText("Label1", platform::Sys().SystemName() + "を終了します。");
+      SetText("Label1", platform::Sys().SystemName() +
+                            (m_program.countdown.End() == PlanEnd::Reboot ? "を再起動します。"
+                                                                         : "を終了します。"));
       break;
   }
   Window().SetTimerEnabled("TimerRepaint", true);

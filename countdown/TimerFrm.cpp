@@ -97,6 +97,14 @@ void TimerFrm::TimerRepaint_Timer() {
   }
 }
 
+void TimerFrm::CloseUnasked() {
+  if (!IsOpen()) return;
+  m_closingUnasked = true;
+  Close();
+  m_closingUnasked = false;
+  m_program.checkForm.Close();
+}
+
 void TimerFrm::LabelUP_Click() {
   m_program.countdown.Adjust(ReadClocks(), +1);
   TimerRepaint_Timer();
@@ -111,8 +119,9 @@ void TimerFrm::Form_QueryUnload(bool& cancel, int origin) {
   Countdown& countdown = m_program.countdown;
   if (m_closingForSleep) return;  // the countdown ended by itself: nothing to ask
   // When the session ends the close goes ahead whatever the answer, and an unanswered
-  // system-modal question would only hold up the shutdown this window asked for.
-  if (origin != forms::kCloseSession) {
+  // system-modal question would only hold up the shutdown this window asked for. A caller that
+  // asked for the stop has answered it.
+  if (origin != forms::kCloseSession && !m_closingUnasked) {
     countdown.QuestionOpened();
     const int answer = MsgBox(kStopQuestion, kAppTitle, kStopQuestionStyle);
     // The window may have gone meanwhile (the session ended while the question was up).

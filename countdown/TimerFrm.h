@@ -21,11 +21,15 @@ class TimerFrm : public forms::Form {
   void LabelUP_Click();
   void LabelDown_Click();
   void TimerRepaint_Timer();
+  // The countdown stopped by a caller that asked for it (the command line's cancel): the
+  // window closes without the stop question, and the confirmation with it.
+  void CloseUnasked();
 
  private:
   Program& m_program;
   // The countdown ended by itself (a sleep): its window closes without a question.
   bool m_closingForSleep = false;
+  bool m_closingUnasked = false;
 };
 
 }  // namespace vaskor

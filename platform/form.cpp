@@ -151,6 +151,10 @@ void Form::MenuChosen(const std::string& item) {
   if (m_window) OnMenuChosen(item);
 }
 
+void Form::Tray(const TrayEvent& event) {
+  if (m_window) OnTrayEvent(event);
+}
+
 void Form::MenuOpening() {
   if (m_window) OnMenuOpening();
 }

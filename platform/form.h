@@ -84,6 +84,7 @@ class Form : private WindowEvents {
   virtual void OnTimer(const std::string& timer);
   virtual void OnMenuChosen(const std::string& item) { (void)item; }
   virtual void OnMenuOpening() {}
+  virtual void OnTrayEvent(const TrayEvent& event) { (void)event; }
 
   // The window's handler tables, bound in its constructor. A row that names what the design
   // does not have ends the program there, with the reason: it would never run, and nothing else
@@ -110,6 +111,7 @@ class Form : private WindowEvents {
   void Timer(const std::string& timer) override;
   void MenuChosen(const std::string& item) override;
   void MenuOpening() override;
+  void Tray(const TrayEvent& event) override;
   void Create();
   template <class F, std::size_t N>
   void Bind(HandlerEvent event, const Handler<F> (&table)[N]) {

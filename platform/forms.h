@@ -15,7 +15,10 @@
 //  - Drawing surfaces: see Surface. A picture box without a designed back colour shows the
 //    system's button face.
 //  - Clicks: a click on an option button that is already selected changes nothing and is not
-//    reported; a double click counts as two clicks.
+//    reported; a double click counts as two clicks, except on a window that guards its presses
+//    (WindowDesign::guardsPresses).
+//  - Pop-up menus open clear of the point (kMenuClearancePx) and swallow the presses of the
+//    clicks that opened them (forms::MenuSwallowsPress).
 //  - Texts that fit: a label, check box or option button grows from its designed place to hold
 //    its text in the font it gets, as it is made and whenever its text is set, without
 //    covering what a neighbour shows (see forms::FitToText).
@@ -119,6 +122,12 @@ struct WindowDesign {
   // program included, whatever the window manager does with a window that opens without the
   // activation (Win32: topmost; X11: _NET_WM_STATE_ABOVE).
   bool staysOnTop = false;
+  // Takes a press only where its user can have meant it (forms::GuardedWindowTakesPress): one
+  // that comes within the double-click time of another window's covering it, or that is the
+  // second press of a double click begun anywhere on the screen, is reported neither as a
+  // MouseDown nor as a click. For a window that a click elsewhere can uncover beneath the
+  // pointer (the corner button under a maximized window's close box).
+  bool guardsPresses = false;
   int clientWidth = 0, clientHeight = 0;  // twips
   std::optional<Rgb> backColor;
   WindowIcon icon = WindowIcon::Program;
@@ -213,6 +222,8 @@ class WindowEvents {
   // That menu, or one of its submenus, is about to open: a window may give it anew (greying
   // what cannot be done now), and the open menu takes the new states.
   virtual void MenuOpening() {}
+  // The user acted on the tray icon that this window added.
+  virtual void Tray(const TrayEvent& event) { (void)event; }
 };
 
 // One native window, made from a design. Controls are addressed by their design names.

@@ -6,7 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "platform/tray.h"
 
 namespace vaskor::forms {
 
@@ -36,7 +40,47 @@ inline constexpr int kWmLButtonDown = 513;
 inline constexpr int kWmLButtonDblClk = 515;
 inline constexpr int kWmRButtonDown = 516;
 inline constexpr int kWmMButtonDown = 519;
-int TrayMouseMessage(std::uint32_t lParam);
+// The tray callback's lParam (the mouse message in its low word) as what the user did; nothing
+// for a move or a message of no button.
+std::optional<TrayEvent> TrayEventOf(std::uint32_t lParam);
+
+// The double-click span of the system: the time (ms) and the distance (pixels either way, a
+// Win32 double-click rectangle's half size) within which a second press makes a double click.
+struct DoubleClickSpan {
+  int ms = 500;
+  int halfWidth = 2, halfHeight = 2;
+};
+// Whether a press that came msSincePrevious after the one before it, dx, dy pixels away from
+// it, is the second press of a double click (as the systems count one: sooner than the time,
+// within the distance either way).
+bool SecondOfDoubleClick(std::int64_t msSincePrevious, int dx, int dy, const DoubleClickSpan& span);
+
+// A window that guards its presses (WindowDesign::guardsPresses) takes a press only where its
+// user can have meant it: nothing covered the window during the double-click time before the
+// press, and the press is not the second of a double click, wherever the first one landed.
+// What a backend knows of a press on such a window: the time since the press before it,
+// anywhere on the screen, and how far away that one was; the time since another window last
+// covered any part of it (none: it was never covered since it was shown).
+struct PressHistory {
+  std::optional<std::int64_t> msSincePreviousPress;
+  int dx = 0, dy = 0;
+  std::optional<std::int64_t> msSinceCovered;
+};
+bool GuardedWindowTakesPress(const PressHistory& history, const DoubleClickSpan& span);
+
+// Pop-up menus keep clear of the point they open at: no pixel within kMenuClearancePx of it,
+// either way, belongs to the menu (a 17 x 17 square centred on the point stays free), so that a
+// second click drifting a few pixels lands on no item. The offset from the point to the
+// menu's corner on the side it opens to, and the corner on the other side:
+inline constexpr int kMenuClearancePx = 8;
+// The clicks that opened a menu belong to what they were made on: a press that comes within
+// the double-click time of the menu's opening, on the menu or within the clearance of the
+// opening point, is swallowed with its release, so that it chooses no item wherever it lands;
+// before any press, a release within the clearance is the opening press's own. Elsewhere a
+// press closes the menu as any press outside it does.
+bool NearMenuOpening(int dx, int dy);
+bool MenuSwallowsPress(std::int64_t msSinceOpening, int dx, int dy, bool onMenu,
+                       const DoubleClickSpan& span);
 
 // What a message box's style word (the Win32 MB_* values) asks for.
 enum class BoxIcon { None, Error, Question, Warning, Information };
@@ -80,7 +124,9 @@ using TextNeed = std::function<PixelSize(int width)>;
 // A frame's inner edge lies this many pixels inside its rectangle (its etched line).
 inline constexpr int kFrameInsetPx = 2;
 
-// Whether a control of this kind grows to hold its text.
+// Whether a control of this kind grows to hold its text. A command button's text is centred:
+// it grows about its middle, each side as far as is free and the other taking what one cannot,
+// so that its text stays where the design centred it.
 bool GrowsToHoldText(const ControlDesign& control);
 
 // A control's designed rectangle in pixels of its container (a line: the box its pen covers).
@@ -115,5 +161,31 @@ using LineWidthAt = std::function<int(int points)>;
 // deeper than its room is still one line, centred on the label so that its empty leading is
 // what the edges cut.
 int FittingPoints(int designedPoints, int roomWidth, const LineWidthAt& lineWidthAt);
+
+// Where a label's text may break into lines. Japanese has no spaces between its words, and a
+// break between any two characters (what the systems' own wrapping does) cuts words in two
+// ("使用不" / "可"); the places kept are those that end a phrase, in Japanese and English alike:
+//  - after a space (the space stays at the end of its line) and after a line feed;
+//  - after closing punctuation (、。）」！？ , . ) …) unless more closing punctuation follows, and
+//    before opening punctuation (（「 ( …);
+//  - where the script changes between Latin letters and digits, hiragana, katakana and kanji,
+//    except before hiragana: the kana that end a word or follow it as a particle (表示する,
+//    ボタンを, NTでは) stay with it, so a break falls before the next word, not inside this one.
+// Never inside a run of one script, never before a space or closing punctuation. The phrases
+// this keeps whole can be longer than a line; BreakIntoLines says what happens then.
+// `offset` is the byte offset of a character of the UTF-8 text: whether a line may start there.
+bool MayBreakBefore(const std::string& text, std::size_t offset);
+
+// How wide a piece of a text is on one line, in pixels.
+using PieceWidth = std::function<int(const std::string& piece)>;
+
+// A label's text broken into lines no wider than `width`: each line as long as the places of
+// MayBreakBefore allow (a line feed always breaks), the spaces at a break dropped. A run with no
+// such place that alone is wider than the line is broken between characters, the last resort
+// that still shows every character. One measure when the whole text fits on one line.
+std::vector<std::string> BreakIntoLines(const std::string& text, int width,
+                                        const PieceWidth& pieceWidth);
+// The lines as one text for a toolkit to draw, a line feed between them.
+std::string JoinLines(const std::vector<std::string>& lines);
 
 }  // namespace vaskor::forms

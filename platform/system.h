@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vaskor::platform {
 
@@ -74,9 +75,67 @@ enum class SessionCopy {
   AnotherRunning,  // another copy of the program holds it
 };
 
+// What the running copy answers a command of the command line with: the exit status and the
+// line the command line prints, and what follows once the answer is on its way (a request of
+// the system, whose refusal may show a box: the caller is not held until it is answered).
+struct CommandAnswer {
+  int status = 0;
+  std::string text;
+  std::function<void()> then;
+};
+// The running copy's reading of a command line's words (UTF-8).
+using CommandServer = std::function<CommandAnswer(const std::vector<std::string>& words)>;
+
+enum class Delivery {
+  Answered,  // the running copy answered: status and text are its
+  NoCopy,    // no copy of the user's runs in this session
+  Failed,    // one runs, or may, and could not be reached: text says why
+};
+struct CommandReply {
+  Delivery delivery = Delivery::NoCopy;
+  int status = 1;
+  std::string text;
+};
+
 class System {
  public:
   virtual ~System() = default;
+
+  // --- the command line and the running copy -------------------------------------------------
+  // The running copy takes the commands of its user's session from now on (Linux: its interface
+  // on the session bus; Windows: a hidden window that takes WM_COPYDATA from the same user and
+  // session only). Where nothing can reach it, nothing happens.
+  virtual void ServeCommands(CommandServer server) { (void)server; }
+  // The plan changed (a command, the menu, its end): told to whoever listens (Linux: the
+  // interface's Changed signal), with what Status would answer.
+  virtual void PlanChanged(int status, const std::string& text) {
+    (void)status;
+    (void)text;
+  }
+  // Hands the words to the running copy of this user's session and waits for its answer.
+  virtual CommandReply SendCommand(const std::vector<std::string>& words) {
+    (void)words;
+    return {};
+  }
+  // Starts a resident copy (as a plain start, with nothing of this process's output) and waits
+  // until it takes commands; false with why when it did not come.
+  virtual bool StartCopy(std::string* why) {
+    if (why != nullptr) *why = "this system cannot start one";
+    return false;
+  }
+  // The command line also takes the system's own forms (Windows: /s /r /h /t /a).
+  virtual bool TakesWindowsForms() const { return false; }
+
+  // --- the start at login ---------------------------------------------------------------------
+  // Whether the program starts when the user logs in, as the system's own place says (Windows:
+  // the Run key; Linux: the autostart folder).
+  virtual bool StartsAtLogin() { return false; }
+  // Makes it so, or undoes it; false with why when the system's place could not be written.
+  virtual bool SetStartAtLogin(bool on, std::string* why) {
+    (void)on;
+    if (why != nullptr) *why = "this system has no start at login";
+    return false;
+  }
 
   // Claims the one copy of the program in this user's session for this process, held until the
   // process ends: a second copy would add a second tray icon and a second corner button.
@@ -108,6 +167,11 @@ class System {
   // The name the windows give the system they shut down ("Windowsの終了"): Windows by default;
   // a system that its users know by no one name calls itself the computer.
   virtual std::string SystemName() const { return "Windows"; }
+  // Whether the shutdown modes have the NT limit to tell of ("NTでは使用不可" beside them in the
+  // settings): the program asks for a shutdown without first taking the privilege that the NT
+  // family of Windows wants for it. A system whose shutdown knows no such privilege has
+  // nothing to tell.
+  virtual bool HasNtShutdownLimit() const { return true; }
 
   // The profile-string pair (GetPrivateProfileStringA / WritePrivateProfileStringA): the
   // value, as the platform copies it into a buffer of bufferSize bytes (so at most

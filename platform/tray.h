@@ -1,4 +1,5 @@
-// The tray-icon record: the 88-byte NOTIFYICONDATAA layout of a 32-bit process.
+// The tray-icon record: the 88-byte NOTIFYICONDATAA layout of a 32-bit process; and what the
+// user did on the icon.
 #pragma once
 
 #include <cstddef>
@@ -27,5 +28,18 @@ static_assert(offsetof(TrayIconRecord, hWnd) == 4);
 static_assert(offsetof(TrayIconRecord, uCallbackMessage) == 16);
 static_assert(offsetof(TrayIconRecord, hIcon) == 20);
 static_assert(offsetof(TrayIconRecord, szTip) == 24);
+
+namespace forms {
+
+// What the user did on the tray icon, as the system's shell tells it.
+enum class TrayButton { Left, Right, Middle };
+enum class TrayAction { Press, Release, DoubleClick };
+struct TrayEvent {
+  TrayButton button = TrayButton::Left;
+  TrayAction action = TrayAction::Press;
+  bool operator==(const TrayEvent&) const = default;
+};
+
+}  // namespace forms
 
 }  // namespace vaskor

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/shutdown.h"
 #include "core/state.h"
+#include "platform/system.h"
 
 namespace vaskor {
 namespace {
@@ -59,6 +60,9 @@ const forms::WindowDesign kDesign{
              .rect = {240, 1320, 1095, 375}, .container = "TFrame", .tabIndex = 11},
             {.name = "TimerE_Do4", .kind = Kind::OptionButton, .text = "休止状態",
              .rect = {240, 1800, 1095, 375}, .container = "TFrame", .tabIndex = 12},
+            // Below the corner button's frame, beside the taller timer frame.
+            {.name = "LoginStart", .kind = Kind::CheckBox, .text = "ログイン時に起動する",
+             .rect = {240, 2040, 2415, 255}, .tabIndex = 13},
         },
 };
 // clang-format on
@@ -72,6 +76,9 @@ void PropatyForm::EnableExitButtonModes(bool enabled) {
 
 void PropatyForm::Form_Load() {
   m_readFailure = SettingsReadFailure();
+  // The start at login is the system's own setting, not VSK.INI's: shown as it is there.
+  m_startsAtLogin = platform::Sys().StartsAtLogin();
+  Window().SetValue("LoginStart", m_startsAtLogin);
   ShowChoices();
   if (!m_readFailure.empty()) ReportSettingsReadFailure(*this, m_readFailure);
 }
@@ -97,6 +104,13 @@ void PropatyForm::ShowChoices() {
   const bool visible = ReadSetting("ExitButton", "Visible") != "0";
   w.SetValue("ExitButton_Vi", visible);
   EnableExitButtonModes(visible);
+
+  // The notes tell of the NT family's limit on the modes; where it does not hold they would
+  // only puzzle.
+  if (!platform::Sys().HasNtShutdownLimit()) {
+    w.SetText("Label1", "");
+    w.SetText("Label2", "");
+  }
 }
 
 void PropatyForm::ExitButton_Vi_Click() { EnableExitButtonModes(Window().Value("ExitButton_Vi")); }
@@ -137,12 +151,27 @@ void PropatyForm::Cmd_OK_Click() {
           {"Timer", "Action", actionText},
       },
       &partly);
+  // The start at login is written apart from the file: a failure of either loses nothing of
+  // the other.
+  const bool loginWritten = WriteStartAtLogin(w.Value("LoginStart"));
   if (ApiResult == 0) {
     // The user's choices stay on the screen: they may free the file and press OK again.
     ReportSettingsWriteFailure(*this, partly ? kSettingsPartlyWritten : nullptr);
     return;
   }
-  Close();
+  if (loginWritten && IsOpen()) Close();
+}
+
+bool PropatyForm::WriteStartAtLogin(bool on) {
+  if (on == m_startsAtLogin) return true;
+  std::string why;
+  if (platform::Sys().SetStartAtLogin(on, &why)) {
+    m_startsAtLogin = on;
+    return true;
+  }
+  MsgBox(std::string(on ? kLoginStartFailed : kLoginStopFailed) + "\n\n" + why, kAppTitle,
+         forms::kMbOk | forms::kMbIconWarning);
+  return false;
 }
 
 void PropatyForm::Cmd_NG_Click() { Close(); }

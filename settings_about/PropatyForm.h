@@ -24,11 +24,17 @@ class PropatyForm : public forms::Form {
   static constexpr const char* kOverwriteQuestion =
       "保存されている設定を、この画面の設定で上書きしますか？\n\n"
       "「いいえ」を選ぶと、保存されている設定を表示します。";
+  static constexpr const char* kLoginStartFailed = "ログイン時に起動するように設定できませんでした。";
+  static constexpr const char* kLoginStopFailed = "ログイン時の起動をやめられませんでした。";
 
  private:
   void EnableExitButtonModes(bool enabled);
   // The controls as the file says (its defaults where it says nothing).
   void ShowChoices();
+  // Makes the start at login as the box says, when it differs from what the system held; a
+  // failure is told (the box stays as the user left it). True when it is as the box says.
+  bool WriteStartAtLogin(bool on);
+  bool m_startsAtLogin = false;  // as the system's place held it when shown or last written
   // Why the file could not be read when the choices were shown; empty when it could.
   std::string m_readFailure;
 };

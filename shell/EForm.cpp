@@ -16,6 +16,7 @@ const forms::WindowDesign kDesign{
     .caption = "Form1",
     .border = forms::Border::None,
     .showInTaskbar = false,
+    .guardsPresses = true,
     .clientWidth = 240,
     .clientHeight = 210,
     .controls =

@@ -2,7 +2,6 @@
 // exit sequence.
 #include "shell/MenuForm.h"
 
-#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -170,35 +169,28 @@ bool MenuForm::RunCommand(const std::string& item) {
   return true;
 }
 
-void MenuForm::OnMouseDown(const std::string& control, int button, float x, float y) {
-  if (control.empty()) Form_MouseDown(button, 0, x, y);
-}
-
-void MenuForm::Form_MouseDown(int button, int, float x, float) {
-  if ((button & forms::kMiddleButton) == 0) return;
-  // The shell's callback carries the mouse message where the toolkit reads a position.
-  const long twips = std::lrint(x);
-  const long factor = std::lrint(static_cast<float>(Kit().TwipsPerPixelX()));
-  if (factor == 0) return;
-  const long message = twips / factor;
-  if (message == kTrayLeftDown) {
+void MenuForm::TrayIcon_Event(const forms::TrayEvent& event) {
+  if (event.action != forms::TrayAction::Press) return;
+  if (event.button == forms::TrayButton::Left) {
     PopupMenu(Window(), MnuWinExit());
-  } else if (message == kTrayRightDown) {
+  } else if (event.button == forms::TrayButton::Right) {
     PopupMenu(Window(), MainMenu());
   }
 }
 
+void MenuForm::Plan(const Clocks& now, ClockValue target, TargetKind kind, PlanEnd end) {
+  m_program.countdown.SetTarget(now, target, kind, false, end);
+  StartCountdown();
+}
+
 void MenuForm::ClockPreset(int h, int m) {
   const Clocks now = ReadClocks();
-  m_program.countdown.SetTarget(now, ClockPresetTarget(now.wall, h, m), TargetKind::Clock);
-  StartCountdown();
+  Plan(now, ClockPresetTarget(now.wall, h, m), TargetKind::Clock);
 }
 
 void MenuForm::DurationPreset(int minutes) {
   const Clocks now = ReadClocks();
-  m_program.countdown.SetTarget(now, DurationPresetTarget(now.wall, minutes),
-                                TargetKind::Duration);
-  StartCountdown();
+  Plan(now, DurationPresetTarget(now.wall, minutes), TargetKind::Duration);
 }
 
 void MenuForm::StartCountdown() { m_program.timerFrm.Show(); }
@@ -226,8 +218,7 @@ void MenuForm::MnuMinExit_2300_Click() { ClockPreset(23, 0); }
 
 void MenuForm::MnuMinExit_2400_Click() {
   const Clocks now = ReadClocks();
-  m_program.countdown.SetTarget(now, MidnightPresetTarget(now.wall), TargetKind::Clock);
-  StartCountdown();
+  Plan(now, MidnightPresetTarget(now.wall), TargetKind::Clock);
 }
 
 void MenuForm::MnuMinExit_Get_Click() {

@@ -14,11 +14,9 @@ namespace vaskor {
 // The tray record: filled once by Main, passed unchanged to the add and the delete call.
 extern TrayIconRecord TrayIconData;
 
-// The callback arrives as a middle-button press on the hidden window, carrying the mouse message
-// over the icon.
+// The tray record's callback message (the shell's, on Windows; the other toolkits take it as
+// the record's and tell the icon's events through WindowEvents::Tray).
 inline constexpr std::uint32_t kTrayCallbackMessage = forms::kWmMButtonDown;
-inline constexpr int kTrayLeftDown = forms::kWmLButtonDown;
-inline constexpr int kTrayRightDown = forms::kWmRButtonDown;
 
 class MenuForm : public forms::Form {
  public:
@@ -35,9 +33,14 @@ class MenuForm : public forms::Form {
   void PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu);
   // Runs the command of the named item; false when the name is no command.
   bool RunCommand(const std::string& item);
+  // The road of every scheduled plan, the presets' and the command line's: the target, then the
+  // countdown's window opens, or, when open, only the target changes.
+  void Plan(const Clocks& now, ClockValue target, TargetKind kind,
+            PlanEnd end = PlanEnd::Setting);
 
-  // The tray callback, delivered as a middle-button press on the hidden window.
-  void Form_MouseDown(int button, int shift, float x, float y);
+  // The user acted on the tray icon: a left press pops up the immediate items, a right press
+  // the whole main menu; nothing else does anything.
+  void TrayIcon_Event(const forms::TrayEvent& event);
 
   void MnuWinExit_Nomal_Click();
   void MnuWinExit_Strong_Click();
@@ -65,7 +68,7 @@ class MenuForm : public forms::Form {
   void MnuExit_Click();
 
  private:
-  void OnMouseDown(const std::string& control, int button, float x, float y) override;
+  void OnTrayEvent(const forms::TrayEvent& event) override { TrayIcon_Event(event); }
   // A choice from the main menu as a status-notifier host shows it for the tray icon.
   void OnMenuChosen(const std::string& item) override { RunCommand(item); }
   // That menu opens: its sleep items as the system answers now.

@@ -13,6 +13,7 @@
 #include "settings_about/frmAbout.h"
 #include "shell/EForm.h"
 #include "shell/MenuForm.h"
+#include "shell/RemoteCommands.h"
 
 namespace vaskor {
 
@@ -58,6 +59,8 @@ void Main(Program& program) {
 
   program.menuForm.Load();
   forms::NativeWindow& menu = program.menuForm.Window();
+  // The command line reaches this copy from now on.
+  ServeCommands(program);
 
   TrayIconRecord record{};
   record.cbSize = sizeof(TrayIconRecord);
@@ -93,7 +96,11 @@ int RunProgram(forms::Toolkit& toolkit) {
   }
   Program program(toolkit);
   Main(program);
-  return toolkit.Run();
+  const int result = toolkit.Run();
+  // Nothing reaches the windows once they are gone.
+  platform::Sys().ServeCommands({});
+  program.countdown.TellChangesTo({});
+  return result;
 }
 
 }  // namespace vaskor

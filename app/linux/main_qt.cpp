@@ -1,24 +1,27 @@
 // The Linux entry: a Qt application, the Linux system services, the Qt forms toolkit, and the
 // resident program on them. Settings live in VSK.INI beside the executable.
+#include <dirent.h>
+#include <signal.h>
+
 #include <QApplication>
+#include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
+#include "core/command_line.h"
 #include "platform/linux/system_linux.h"
 #include "platform/qt/forms_qt.h"
 #include "platform/system.h"
 #include "shell/ProgramModule.h"
+#include "shell/RemoteCommands.h"
 #include "vaskor_version.h"
 
 namespace {
-
-constexpr const char kUsage[] =
-    "Usage: vaskor [--help | --version]\n"
-    "A tray utility that shuts the computer down: at once, at a clock time or after a duration.\n"
-    "Without an option it stays in the tray until 常駐終了 is chosen in its menu.\n"
-    "  -h, --help     print this help and exit\n"
-    "  --version      print the version and exit\n";
 
 bool Given(const char* name) {
   const char* value = std::getenv(name);
@@ -49,29 +52,71 @@ void FailOpeningDisplay(QtMsgType type, const QMessageLogContext&, const QString
   std::_Exit(1);
 }
 
+// after-exit refuses a process that is not there, as its dialog does.
+bool PidExists(long long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
+std::string FirstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line, '\n');
+  return line;
+}
+
+// A process of that name: its command's name (as ps shows it, cut to 15 bytes) or the file
+// name of the program it runs.
+bool NameExists(const std::string& name) {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return true;  // nothing can tell: not refused on a guess
+  bool found = false;
+  while (dirent* e = readdir(proc)) {
+    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+    const std::string dir = std::string("/proc/") + e->d_name;
+    const std::string comm = FirstLine(dir + "/comm");
+    std::string argv0 = FirstLine(dir + "/cmdline");
+    argv0 = argv0.c_str();  // up to its NUL
+    const std::size_t slash = argv0.rfind('/');
+    if (slash != std::string::npos) argv0.erase(0, slash + 1);
+    if (comm == name.substr(0, 15) || argv0 == name) {
+      found = true;
+      break;
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Read before Qt sees the command line: an option only asks a question and starts no copy,
+  // Read before Qt sees the command line: a question or a command starts no copy of its own,
   // and Qt would end the program before answering when there is no display.
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (std::strcmp(arg, "--version") == 0) {
-      std::printf("vaskor %s\n", VASKOR_VERSION);
-      return 0;
-    }
-    // A session manager restores the program with the session's id; Qt takes it.
-    if (std::strcmp(arg, "-session") == 0 && i + 1 < argc) {
-      ++i;
-      continue;
-    }
-    std::fprintf(stderr, "vaskor: unknown %s '%s'\n", *arg == '-' ? "option" : "argument", arg);
-    std::fputs(kUsage, stderr);
-    return 2;
+  std::vector<std::string> words(argv + 1, argv + argc);
+  // A session manager restores the program with the session's id; Qt takes it.
+  if (words.size() == 2 && words[0] == "-session") words.clear();
+  const vaskor::ProcessQuery processes{&PidExists, &NameExists};
+  const vaskor::Parsed parsed = vaskor::ParseCommandLine(words, false, processes);
+  if (!parsed.command) {
+    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    return vaskor::kExitBadInput;
+  }
+  if (parsed.command->verb == vaskor::Verb::Help) {
+    std::fputs(vaskor::kUsageText, stdout);
+    return 0;
+  }
+  if (parsed.command->verb == vaskor::Verb::Version) {
+    std::printf("vaskor %s\n", VASKOR_VERSION);
+    return 0;
+  }
+  if (parsed.command->verb != vaskor::Verb::Start) {
+    // A command for the copy in the tray: the session bus, and no display.
+    QCoreApplication app(argc, argv);
+    vaskor::qt::LinuxSystem system;
+    vaskor::platform::InstallSystem(&system);
+    const vaskor::CommandLineResult result = vaskor::RunCommandLine(words, processes);
+    vaskor::platform::InstallSystem(nullptr);
+    std::fputs(result.out.c_str(), stdout);
+    std::fputs(result.err.c_str(), stderr);
+    return result.status;
   }
   if (!Given("QT_QPA_PLATFORM") && !Given("DISPLAY") && !Given("WAYLAND_DISPLAY")) {
     std::fputs("vaskor: no display: DISPLAY is not set (nor WAYLAND_DISPLAY)\n", stderr);

@@ -59,6 +59,7 @@ class FakeSystem : public platform::System {
   void SetExecutableDirectory(std::string dir) { m_exeDir = std::move(dir); }
   void SetPathSeparator(char c) { m_sep = c; }
   void SetSystemName(std::string name) { m_systemName = std::move(name); }
+  void SetNtShutdownLimit(bool limited) { m_ntShutdownLimit = limited; }
 
   // Whether the system-information program opens; every opening asked for.
   void SetSystemInformation(bool opens) { m_systemInformation = opens; }
@@ -115,6 +116,34 @@ class FakeSystem : public platform::System {
   std::vector<ShellCall> shellCalls;
   std::vector<StartCall> startCalls;
 
+  // The command line: what the program serves (empty until Main), the changes it told, and a
+  // command handed to it as the command line would hand it, its "then" run after the answer.
+  platform::CommandServer server;
+  std::vector<std::string> planChanges;  // each text told
+  platform::CommandAnswer Command(const std::vector<std::string>& words) {
+    platform::CommandAnswer answer = server(words);
+    if (answer.then) answer.then();
+    return answer;
+  }
+  void ServeCommands(platform::CommandServer s) override { server = std::move(s); }
+  void PlanChanged(int, const std::string& text) override { planChanges.push_back(text); }
+  bool TakesWindowsForms() const override { return windowsForms; }
+  bool windowsForms = false;
+  // The start at login, as the system's place holds it; a write fails with failLogin's text.
+  bool startsAtLogin = false;
+  std::string failLogin;
+  std::vector<bool> loginWrites;
+  bool StartsAtLogin() override { return startsAtLogin; }
+  bool SetStartAtLogin(bool on, std::string* why) override {
+    loginWrites.push_back(on);
+    if (!failLogin.empty()) {
+      if (why != nullptr) *why = failLogin;
+      return false;
+    }
+    startsAtLogin = on;
+    return true;
+  }
+
   // platform::System
   platform::SessionCopy ClaimSessionCopy() override {
     ++copyClaims;
@@ -127,6 +156,7 @@ class FakeSystem : public platform::System {
   std::string ExecutableDirectory() override { return m_exeDir; }
   char PathSeparator() const override { return m_sep; }
   std::string SystemName() const override { return m_systemName; }
+  bool HasNtShutdownLimit() const override { return m_ntShutdownLimit; }
   std::string GetProfileString(const std::string& section, const std::string& key,
                                const std::string& defaultValue, std::size_t bufferSize,
                                const std::string& path) override;
@@ -171,6 +201,7 @@ class FakeSystem : public platform::System {
   std::string m_exeDir = ".";
   char m_sep = '/';
   std::string m_systemName = "Windows";
+  bool m_ntShutdownLimit = true;
   bool m_startResult = true;
   bool m_anotherCopy = false;
   int m_failingWrite = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/forms_rules.h"
 
@@ -135,7 +136,7 @@ const HeadlessWindow::ControlState& HeadlessWindow::Control(const std::string& n
 void HeadlessWindow::ClickOn(const std::string& control) {
   if (!m_alive) Fail("click on closed window " + m_design.name);
   ControlState& c = Control(control);
-  if (!c.enabled) return;
+  if (!c.enabled || !TakesPress(control, 0, 0)) return;
   if (c.design->kind == forms::Kind::OptionButton) {
     if (c.value) return;  // already selected: nothing changes, nothing to report
     for (auto& [name, other] : m_controls) {
@@ -174,8 +175,28 @@ bool HeadlessWindow::RequestClose(int origin) {
   return m_events.CloseRequested(origin);
 }
 
+void HeadlessWindow::SetCovered(bool covered) {
+  if (covered || m_covered) m_coveredMs = m_kit.inputMs;
+  m_covered = covered;
+}
+
+bool HeadlessWindow::TakesPress(const std::string& control, float x, float y) {
+  if (!m_design.guardsPresses) return true;
+  const forms::Rect at = control.empty() ? forms::Rect{} : ControlRect(control);
+  const int tpp = m_kit.m_tpp;
+  forms::PressHistory history = m_kit.Pressed((m_outer.left + at.left + static_cast<int>(x)) / tpp,
+                                              (m_outer.top + at.top + static_cast<int>(y)) / tpp);
+  if (m_covered) {
+    history.msSinceCovered = 0;
+  } else if (m_coveredMs) {
+    history.msSinceCovered = m_kit.inputMs - *m_coveredMs;
+  }
+  return forms::GuardedWindowTakesPress(history, m_kit.doubleClick);
+}
+
 void HeadlessWindow::PressMouse(const std::string& control, int button, float x, float y) {
   if (!control.empty()) Control(control);
+  if (!TakesPress(control, x, y)) return;
   m_events.MouseDown(control, button, x, y);
   if (button == forms::kLeftButton && !control.empty() && m_alive &&
       Control(control).design->kind == forms::Kind::PictureBox)
@@ -242,18 +263,42 @@ void HeadlessWindow::SetText(const std::string& control, const std::string& text
   }
 }
 
-forms::PixelSize HeadlessTextNeed(const std::string& text, forms::Kind kind, int width, int tpp,
-                                  double scale) {
+namespace {
+
+int Characters(const std::string& text) {
   int chars = 0;
   for (unsigned char ch : text) chars += (ch & 0xC0) != 0x80 ? 1 : 0;
+  return chars;
+}
+
+struct Metrics {
+  int charPx, linePx;
+};
+
+Metrics MetricsAt(int tpp, double scale) {
   const int charTwips = static_cast<int>(std::lround(HeadlessSurface::kTextCharWidth * scale));
   const int lineTwips = static_cast<int>(std::lround(HeadlessSurface::kTextHeight * scale));
-  const int charPx = std::max(1, (charTwips + tpp - 1) / tpp);
-  const int linePx = std::max(1, (lineTwips + tpp - 1) / tpp);
-  if (kind != forms::Kind::Label) return {kMarkPx + chars * charPx, linePx};
-  const int perLine = std::max(1, width / charPx);
-  const int lines = std::max(1, (chars + perLine - 1) / perLine);
-  return {std::min(chars, perLine) * charPx, lines * linePx};
+  return {std::max(1, (charTwips + tpp - 1) / tpp), std::max(1, (lineTwips + tpp - 1) / tpp)};
+}
+
+std::vector<std::string> LabelLines(const std::string& text, int width, const Metrics& m) {
+  return forms::BreakIntoLines(
+      text, width, [&m](const std::string& piece) { return Characters(piece) * m.charPx; });
+}
+
+}  // namespace
+
+forms::PixelSize HeadlessTextNeed(const std::string& text, forms::Kind kind, int width, int tpp,
+                                  double scale) {
+  const Metrics m = MetricsAt(tpp, scale);
+  if (kind == forms::Kind::CommandButton) {
+    return {Characters(text) * m.charPx + 2 * kButtonMarginPx, m.linePx + 2 * kButtonMarginPx};
+  }
+  if (kind != forms::Kind::Label) return {kMarkPx + Characters(text) * m.charPx, m.linePx};
+  int widest = 0;
+  const std::vector<std::string> lines = LabelLines(text, width, m);
+  for (const std::string& line : lines) widest = std::max(widest, Characters(line) * m.charPx);
+  return {widest, static_cast<int>(lines.size()) * m.linePx};
 }
 
 void HeadlessWindow::FitText(std::size_t index) {
@@ -291,9 +336,37 @@ void HeadlessWindow::FitText(std::size_t index) {
       },
       current);
   if (fit != forms::DesignedPixelRect(d, tx, ty)) state.fit = fit;
+  if (d.kind == forms::Kind::Label) {
+    state.shown = forms::JoinLines(LabelLines(state.text, fit.width, MetricsAt(tx, scale)));
+  }
 }
 
 std::string HeadlessWindow::Text(const std::string& control) const { return Control(control).text; }
+
+std::string HeadlessWindow::ShownText(const std::string& control) const {
+  const ControlState& c = Control(control);
+  return c.design->kind == forms::Kind::Label ? c.shown : c.text;
+}
+
+int HeadlessWindow::DrawnLines(const std::string& control) const {
+  const ControlState& c = Control(control);
+  const int tx = m_kit.TwipsPerPixelX();
+  const forms::PixelRect shown =
+      c.fit ? *c.fit : forms::DesignedPixelRect(*c.design, tx, m_kit.TwipsPerPixelY());
+  const forms::PixelSize one =
+      HeadlessTextNeed("x", forms::Kind::Label, 1 << 20, tx, FontScale(control));
+  const std::string text = ShownText(control);
+  int lines = 0;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+    lines +=
+        HeadlessTextNeed(line, forms::Kind::Label, shown.width, tx, FontScale(control)).height /
+        one.height;
+    if (end == std::string::npos) return lines;
+    start = end + 1;
+  }
+}
 
 int HeadlessWindow::FontPoints(const std::string& control) const {
   const ControlState& c = Control(control);
@@ -333,11 +406,14 @@ forms::Rect HeadlessWindow::ControlRect(const std::string& control) const {
   if (d->kind == forms::Kind::PictureBox && d->picture == forms::Picture::ProgramIcon32)
     return {d->rect.left, d->rect.top, 32 * m_kit.m_tpp, 32 * m_kit.m_tpp};
   if (const auto& fit = Control(control).fit) {
-    // Its left edge never moves; one that grew about its middle has moved its top.
-    const int ty = m_kit.TwipsPerPixelY();
+    // An edge that did not move keeps its twips; one that grew about its middle has moved its
+    // top, a command button its left edge too.
+    const int tx = m_kit.TwipsPerPixelX(), ty = m_kit.TwipsPerPixelY();
+    const int left =
+        fit->left == forms::TwipsToPixelPosition(d->rect.left, tx) ? d->rect.left : fit->left * tx;
     const int top =
         fit->top == forms::TwipsToPixelPosition(d->rect.top, ty) ? d->rect.top : fit->top * ty;
-    return {d->rect.left, top, fit->width * m_kit.TwipsPerPixelX(), fit->height * ty};
+    return {left, top, fit->width * tx, fit->height * ty};
   }
   return d->rect;
 }
@@ -358,6 +434,20 @@ std::uint32_t HeadlessWindow::IconHandle() const {
 // --- toolkit -------------------------------------------------------------------------------
 
 HeadlessToolkit::HeadlessToolkit() = default;
+
+forms::PressHistory HeadlessToolkit::Pressed(int xPixel, int yPixel) {
+  inputMs += std::exchange(nextPressGapMs, kQuietGapMs);
+  forms::PressHistory history;
+  if (m_lastPress) {
+    history.msSincePreviousPress = inputMs - m_lastPress->ms;
+    history.dx = xPixel - m_lastPress->x;
+    history.dy = yPixel - m_lastPress->y;
+  }
+  m_lastPress = Press{inputMs, xPixel, yPixel};
+  return history;
+}
+
+void HeadlessToolkit::PressElsewhere(int xPixel, int yPixel) { Pressed(xPixel, yPixel); }
 HeadlessToolkit::~HeadlessToolkit() = default;
 
 void HeadlessToolkit::SetScreen(int widthPixels, int heightPixels, int twipsPerPixel) {

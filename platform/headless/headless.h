@@ -62,11 +62,13 @@ class HeadlessSurface : public forms::Surface {
 
 class HeadlessToolkit;
 
-// What a label's, check box's or option button's text needs here, in pixels, laid out at most
-// that many pixels wide: each character the surfaces' kTextCharWidth, a line kTextHeight, a
-// mark and its gap kMarkPx; a label breaks between any two characters. A font shown at another
-// size than its design's scales the characters and the line by that ratio (`scale`).
+// What a control's text needs here, in pixels, laid out at most that many pixels wide: each
+// character the surfaces' kTextCharWidth, a line kTextHeight, a check box's or option button's
+// mark and its gap kMarkPx, a command button's border and margin kButtonMarginPx on each side; a
+// label breaks into lines by forms::BreakIntoLines. A font shown at another size than its
+// design's scales the characters and the line by that ratio (`scale`).
 inline constexpr int kMarkPx = 16;
+inline constexpr int kButtonMarginPx = 4;
 forms::PixelSize HeadlessTextNeed(const std::string& text, forms::Kind kind, int width, int tpp,
                                   double scale = 1.0);
 
@@ -85,8 +87,15 @@ class HeadlessWindow : public forms::NativeWindow {
   void PressEsc();    // the cancel button
   // A close request of the given origin; true when the window closed.
   bool RequestClose(int origin);
+  // A press of a mouse button over a control at (x, y) twips in it (a left press on a picture
+  // box is its click as well). On a window that guards its presses the press comes at the
+  // toolkit's input clock and may be no press of the window's (see HeadlessToolkit::inputMs).
   void PressMouse(const std::string& control, int button, float x = 0, float y = 0);
+  // Another window comes to lie over this one, or goes from over it, now (the input clock).
+  void SetCovered(bool covered);
   void ChooseFromSystemMenu(const std::string& item) { m_events.MenuChosen(item); }
+  // The user acted on the tray icon this window added.
+  void Tray(const forms::TrayEvent& event) { m_events.Tray(event); }
   void OpenSystemMenu() { m_events.MenuOpening(); }
   // Fires a timer once if it is enabled; returns whether it fired.
   bool FireTimer(const std::string& timer);
@@ -107,6 +116,11 @@ class HeadlessWindow : public forms::NativeWindow {
   int FontPoints(const std::string& control) const;
   // The ratio of that size to the designed one, by which its text is measured.
   double FontScale(const std::string& control) const;
+  // A label's text as this toolkit draws it (a line feed where it was broken into lines), and
+  // how many lines it draws at the label's width: a line wider than that goes on between
+  // characters, as a system's own wrapping would.
+  std::string ShownText(const std::string& control) const;
+  int DrawnLines(const std::string& control) const;
 
   // --- forms::NativeWindow ----------------------------------------------------------------
   void Show() override;
@@ -138,8 +152,11 @@ class HeadlessWindow : public forms::NativeWindow {
     std::unique_ptr<HeadlessSurface> surface;
     std::optional<forms::PixelRect> fit;  // a text that its designed size did not hold
     int points = 0;                       // the design font's shown size
+    std::string shown;                    // a label's text broken into its lines
   };
   void FitText(std::size_t index);
+  // Whether a press at (x, y) twips in the control is the window's (see PressMouse).
+  bool TakesPress(const std::string& control, float x, float y);
   ControlState& Control(const std::string& name);
   const ControlState& Control(const std::string& name) const;
   const forms::ControlDesign* ButtonWithRole(bool isDefault) const;
@@ -157,6 +174,8 @@ class HeadlessWindow : public forms::NativeWindow {
   int m_showCount = 0;
   int m_attentionCount = 0;
   int m_bottomCalls = 0;
+  bool m_covered = false;
+  std::optional<std::int64_t> m_coveredMs;  // when another window last lay over it
 };
 
 class HeadlessToolkit : public forms::Toolkit {
@@ -222,6 +241,16 @@ class HeadlessToolkit : public forms::Toolkit {
   // The host opens that menu: the icon's window hears of it first.
   void OpenTrayMenu();
 
+  // Presses of a window that guards them: the input clock (ms) and the system's double-click
+  // span. Each press moves the clock on by nextPressGapMs, which then goes back to a gap longer
+  // than any double click; a test sets it for a press that follows the one before closely.
+  static constexpr int kQuietGapMs = 10000;
+  std::int64_t inputMs = 0;
+  int nextPressGapMs = kQuietGapMs;
+  forms::DoubleClickSpan doubleClick{500, 2, 2};
+  // A press on another program's window at that screen pixel.
+  void PressElsewhere(int xPixel, int yPixel);
+
   // Life events: "create X", "show X", "destroy X", "modal X", "box <text>", "menu <owner>".
   std::vector<std::string> log;
 
@@ -261,6 +290,14 @@ class HeadlessToolkit : public forms::Toolkit {
   int m_screenLeft = 0, m_screenTop = 0;
   std::uint32_t m_trayWindow = 0;
   std::uint32_t m_nextHandle = 0x10010;
+  struct Press {
+    std::int64_t ms;
+    int x, y;
+  };
+  std::optional<Press> m_lastPress;
+  // Moves the input clock to a press at that screen pixel; returns what is known of the press
+  // before it.
+  forms::PressHistory Pressed(int xPixel, int yPixel);
 };
 
 }  // namespace vaskor::headless

@@ -15,6 +15,7 @@ namespace vaskor::qt {
 
 inline constexpr const char* kSessionBusName = "io.github.vaskor.Vaskor";
 inline constexpr const char* kSessionLockName = "io.github.vaskor.Vaskor.lock";
+inline constexpr const char* kNoCopyText = "no copy of Vaskor is running";
 
 // The lock file in runtimeDir: empty unless runtimeDir is an absolute path to a folder of the
 // effective user's own (as XDG_RUNTIME_DIR must be), which nobody else can put a file into.

@@ -103,6 +103,14 @@ class LinuxSystem : public platform::System {
   // The session bus's name and the runtime folder's lock file (session_copy_linux.h), held
   // until this object goes. A QCoreApplication must exist.
   platform::SessionCopy ClaimSessionCopy() override;
+  // The command line over the session bus (command_bus_linux.h).
+  void ServeCommands(platform::CommandServer server) override;
+  void PlanChanged(int status, const std::string& text) override;
+  platform::CommandReply SendCommand(const std::vector<std::string>& words) override;
+  bool StartCopy(std::string* why) override;
+  // The desktop entry in $XDG_CONFIG_HOME/autostart (autostart_linux.cpp).
+  bool StartsAtLogin() override;
+  bool SetStartAtLogin(bool on, std::string* why) override;
   platform::LocalTime Now() override;
   // CLOCK_MONOTONIC, which stops while the machine sleeps.
   std::int64_t MonotonicMs() override;
@@ -117,6 +125,8 @@ class LinuxSystem : public platform::System {
   std::string SettingsDirectory() override;
   char PathSeparator() const override { return '/'; }
   std::string SystemName() const override { return "コンピューター"; }
+  // logind decides by polkit, asking the user where it must; there is no privilege to take.
+  bool HasNtShutdownLimit() const override { return false; }
   std::string GetProfileString(const std::string& section, const std::string& key,
                                const std::string& defaultValue, std::size_t bufferSize,
                                const std::string& path) override;
@@ -153,6 +163,7 @@ class LinuxSystem : public platform::System {
   CopyLockFile m_copyLock;
   bool m_copyClaimed = false;
   bool m_ownsBusName = false;
+  std::shared_ptr<class CommandBus> m_commandBus;
 };
 
 }  // namespace vaskor::qt

@@ -2,6 +2,7 @@
 // word through the shared rule (forms_rules.h); its button texts are the Japanese Windows box's,
 // set here rather than by a translator, so that they read the same whatever Qt's locale is.
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -14,6 +15,7 @@
 #include <QStyleHints>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/forms_rules.h"
 #include "platform/qt/forms_qt.h"
@@ -93,11 +95,11 @@ int QtToolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
 // QUIRK(qt6.4): Qt pushes a menu that would cross the screen's edge back inside, under the
 // cursor, where the second press of a double click chooses an item.
 QPoint MenuPlacement(QPoint at, QSize size, const QRect& screen) {
-  // Qt's first item begins at the menu's very corner pixel: the menu starts one pixel beside
-  // the point, as it ends one pixel before it when it opens the other way.
-  int x = at.x() + 1, y = at.y() + 1;
-  if (x + size.width() - 1 > screen.right()) x = at.x() - size.width();
-  if (y + size.height() - 1 > screen.bottom()) y = at.y() - size.height();
+  // The menu's corner just outside the clearance square about the point (forms_rules.h).
+  constexpr int kClear = forms::kMenuClearancePx;
+  int x = at.x() + kClear + 1, y = at.y() + kClear + 1;
+  if (x + size.width() - 1 > screen.right()) x = at.x() - kClear - size.width();
+  if (y + size.height() - 1 > screen.bottom()) y = at.y() - kClear - size.height();
   // A menu larger than the room on either side keeps to the screen.
   x = std::max(screen.left(), std::min(x, screen.right() - size.width() + 1));
   y = std::max(screen.top(), std::min(y, screen.bottom() - size.height() + 1));
@@ -106,44 +108,47 @@ QPoint MenuPlacement(QPoint at, QSize size, const QRect& screen) {
 
 namespace {
 
-// The click that opened a menu may end, or be followed by a double click's second press, once
-// the menu is up: a press or release at the opening point within the double-click time
-// belongs to that click and chooses nothing in the menu. Placed away from the point, the menu
-// has no item there; this holds when the hand moved a little between the presses.
+// The clicks that opened a menu belong to what they were made on (forms::MenuSwallowsPress):
+// a press within the double-click time on the menu (or a submenu) or near the opening point is
+// swallowed with its release, and before any press a release near the point is the opening
+// press's own, so that they choose no item wherever they land.
 class OpeningClickGuard : public QObject {
  public:
-  OpeningClickGuard(QMenu& menu, QPoint at) : m_menu(menu), m_at(at) {
+  explicit OpeningClickGuard(QPoint at) : m_at(at) {
     m_clock.start();
-    menu.installEventFilter(this);
+    qApp->installEventFilter(this);
   }
+  ~OpeningClickGuard() override { qApp->removeEventFilter(this); }
+  OpeningClickGuard(const OpeningClickGuard&) = delete;
+  OpeningClickGuard& operator=(const OpeningClickGuard&) = delete;
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     const QEvent::Type type = e->type();
-    if (o != &m_menu || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
-                         type != QEvent::MouseButtonRelease))
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease)
       return false;
-    const auto* mouse = static_cast<QMouseEvent*>(e);
-    const bool press = type != QEvent::MouseButtonRelease;
-    if (!press && m_swallowedPress) {
-      m_swallowedPress = false;
-      return true;
+    if (qobject_cast<QMenu*>(o) == nullptr) return false;
+    const QPoint global = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+    const QPoint d = global - m_at;
+    if (type == QEvent::MouseButtonRelease) {
+      if (!m_pressSeen) return forms::NearMenuOpening(d.x(), d.y());
+      return std::exchange(m_pressSwallowed, false);
     }
-    const bool opening =
-        m_clock.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
-        (mouse->globalPosition().toPoint() - m_at).manhattanLength() <=
-            QGuiApplication::styleHints()->startDragDistance();
-    // Off the items (outside the menu, or on its frame) a press only closes the menu.
-    if (!opening || m_menu.actionAt(mouse->position().toPoint()) == nullptr) return false;
-    if (press) m_swallowedPress = true;
-    return true;
+    m_pressSeen = true;
+    const forms::DoubleClickSpan span{QGuiApplication::styleHints()->mouseDoubleClickInterval(), 0,
+                                      0};
+    m_pressSwallowed =
+        forms::MenuSwallowsPress(m_clock.elapsed(), d.x(), d.y(),
+                                 qobject_cast<QMenu*>(QApplication::widgetAt(global)), span);
+    return m_pressSwallowed;
   }
 
  private:
-  QMenu& m_menu;
   QPoint m_at;
   QElapsedTimer m_clock;
-  bool m_swallowedPress = false;
+  bool m_pressSeen = false;
+  bool m_pressSwallowed = false;
 };
 
 }  // namespace
@@ -158,7 +163,7 @@ std::string QtToolkit::PopupMenu(forms::NativeWindow& owner, const forms::MenuIt
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   // Qt would push a menu that crosses the right edge back inside, under the cursor.
   const QPoint place = screen ? MenuPlacement(at, popup.sizeHint(), screen->geometry()) : at;
-  OpeningClickGuard guard(popup, at);
+  const OpeningClickGuard guard(at);
   QAction* chosen = popup.exec(place);
   return chosen ? Utf8(chosen->data().toString()) : std::string();
 }

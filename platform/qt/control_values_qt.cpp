@@ -62,7 +62,8 @@ void QtWindow::SetText(const std::string& control, const std::string& text) {
   if (!w) return;
   const QString t = Utf8(text);
   if (auto* l = qobject_cast<QLabel*>(w)) {
-    l->setText(t);
+    // Shown in its lines as it is fitted.
+    SetLabelText(l, t);
   } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
     e->setText(t);
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -110,10 +111,20 @@ void QtWindow::FitText(std::size_t index) {
       w->setFont(font);
     }
   }
+  // A label's lines as last measured: FitToText measures them at the width it gives last.
+  QString lines;
+  int linesWidth = -1;
   const forms::PixelRect fit = forms::FitToText(
-      m_design, index, tx, ty, [w](int width) { return TextNeedOf(w, width); }, current);
+      m_design, index, tx, ty,
+      [w, &lines, &linesWidth](int width) {
+        linesWidth = width;
+        return TextNeedOf(w, width, &lines);
+      },
+      current);
   w->setGeometry(fit.left, fit.top, fit.width, fit.height);
   if (auto* label = qobject_cast<QLabel*>(w)) {
+    if (linesWidth != fit.width) TextNeedOf(w, fit.width, &lines);
+    if (label->text() != lines) label->setText(lines);
     // A line deeper than the room left for it is centred on the label: what the edges then cut
     // is the line's empty leading, not the bottom of its letters. A label stacked with another
     // that shows in its rows keeps its top, so that the two stay apart.
@@ -134,7 +145,7 @@ void QtWindow::FitText(std::size_t index) {
 std::string QtWindow::Text(const std::string& control) const {
   QWidget* w = Find(control).widget;
   if (!w) return {};
-  if (auto* l = qobject_cast<QLabel*>(w)) return Utf8(l->text());
+  if (auto* l = qobject_cast<QLabel*>(w)) return Utf8(LabelText(l));
   if (auto* e = qobject_cast<QLineEdit*>(w)) return Utf8(e->text());
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return Utf8(b->text());
   if (auto* g = qobject_cast<QGroupBox*>(w)) return Utf8(g->title());
@@ -179,9 +190,11 @@ forms::Rect QtWindow::ControlRect(const std::string& control) const {
   const forms::PixelRect designed = forms::DesignedPixelRect(*c.design, tx, ty);
   const QRect g = c.widget->geometry();
   if (forms::PixelRect{g.x(), g.y(), g.width(), g.height()} == designed) return c.design->rect;
-  // Its left edge never moves; a control that grew about its middle has moved its top.
+  // An edge that did not move keeps its twips; a control that grew about its middle has moved
+  // its top, a command button its left edge too.
+  const int left = g.x() == designed.left ? c.design->rect.left : g.x() * tx;
   const int top = g.y() == designed.top ? c.design->rect.top : g.y() * ty;
-  return {c.design->rect.left, top, g.width() * tx, g.height() * ty};
+  return {left, top, g.width() * tx, g.height() * ty};
 }
 
 forms::Surface& QtWindow::Drawing(const std::string& control) {

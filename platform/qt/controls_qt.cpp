@@ -1,10 +1,13 @@
 // The controls of a Qt window: one maker per control kind, found through a table by the
 // design's kind, and the font a design asks for. Their texts and values: control_values_qt.cpp.
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,6 +19,8 @@
 #include <QStyleOptionButton>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "platform/forms_rules.h"
 #include "platform/qt/forms_qt.h"
@@ -80,9 +85,10 @@ QWidget* MakeLabel(const MakeContext& c) {
   if (c.design.align == forms::Align::Center) align = Qt::AlignHCenter;
   if (c.design.align == forms::Align::Right) align = Qt::AlignRight;
   label->setAlignment(align | Qt::AlignTop);
-  // As the system's static text does, a label breaks its text at its width (the Japanese one
-  // between any two characters), whether or not the design asks for more lines.
-  label->setWordWrap(true);
+  // The window gives a label its text broken into lines as it is fitted (forms::BreakIntoLines);
+  // Qt's own wrapping would break Japanese between any two characters.
+  label->setWordWrap(false);
+  SetLabelText(label, Utf8(c.design.text));
   label->installEventFilter(c.receiver);
   label->setGeometry(c.rect);
   return label;
@@ -103,16 +109,81 @@ QWidget* MakeCommandButton(const MakeContext& c) {
   return button;
 }
 
+// An option button whose arrow keys go round the options of its frame in their Tab order, from
+// the last to the first, each selecting the one it reaches: Qt's own move by the buttons' places
+// on the screen stops at the last one, and at the side ones for the keys across.
+class OptionRadio : public QRadioButton {
+ public:
+  OptionRadio(const QString& text, QWidget* parent, int order)
+      : QRadioButton(text, parent), m_order(order) {}
+
+  // The options of a group in their Tab order.
+  static std::vector<OptionRadio*> Ring(const QButtonGroup* options) {
+    std::vector<OptionRadio*> ring;
+    for (QAbstractButton* b : options->buttons()) {
+      if (auto* o = dynamic_cast<OptionRadio*>(b)) ring.push_back(o);
+    }
+    std::stable_sort(ring.begin(), ring.end(), [](const OptionRadio* a, const OptionRadio* b) {
+      return a->m_order < b->m_order;
+    });
+    return ring;
+  }
+
+  // Tab stops at one option of a group, the selected one (the first when none is), as a
+  // system's dialog does; Qt's own stop is whichever option last had the focus.
+  static void FollowSelection(const QButtonGroup* options) {
+    const std::vector<OptionRadio*> ring = Ring(options);
+    if (ring.empty()) return;
+    OptionRadio* stop = ring.front();
+    for (OptionRadio* o : ring) {
+      if (o->isChecked()) stop = o;
+    }
+    for (OptionRadio* o : ring) o->setFocusPolicy(o == stop ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const int key = e->key();
+    const bool forward = key == Qt::Key_Down || key == Qt::Key_Right;
+    const bool back = key == Qt::Key_Up || key == Qt::Key_Left;
+    QButtonGroup* options = group();
+    if ((!forward && !back) || !options || (e->modifiers() & ~Qt::KeypadModifier)) {
+      QRadioButton::keyPressEvent(e);
+      return;
+    }
+    const std::vector<OptionRadio*> ring = Ring(options);
+    const auto at = std::find(ring.begin(), ring.end(), this);
+    e->accept();
+    if (at == ring.end()) return;
+    const std::size_t n = ring.size(), i = static_cast<std::size_t>(at - ring.begin());
+    for (std::size_t step = 1; step < n; ++step) {
+      OptionRadio* next = ring[forward ? (i + step) % n : (i + n - step) % n];
+      if (!next->isEnabled() || next->isHidden()) continue;
+      next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      // As a click on it: the window hears it when it changes the selection.
+      if (!next->isChecked()) next->click();
+      return;
+    }
+  }
+
+ private:
+  int m_order;
+};
+
 QWidget* MakeOptionButton(const MakeContext& c) {
-  auto* radio = new QRadioButton(Utf8(c.design.text), c.parent);
+  auto* radio = new OptionRadio(Utf8(c.design.text), c.parent, c.design.tabIndex);
   radio->setAutoFillBackground(true);
   QButtonGroup*& group = c.groups[c.design.container];
   if (group == nullptr) {
     group = new QButtonGroup(c.receiver);
     group->setExclusive(true);
+    QButtonGroup* options = group;
+    QObject::connect(group, &QButtonGroup::buttonToggled, c.receiver,
+                     [options] { OptionRadio::FollowSelection(options); });
   }
   group->addButton(radio);
   radio->setChecked(c.design.value);
+  OptionRadio::FollowSelection(group);
   QtWindow* window = &c.window;
   ControlEntry* entry = &c.entry;
   const std::string name = c.design.name;
@@ -220,14 +291,56 @@ const Maker& MakerFor(forms::Kind kind) {
 
 }  // namespace
 
-forms::PixelSize TextNeedOf(const QWidget* w, int width) {
+namespace {
+// The property that holds a label's text as it was set; the label shows it in lines.
+constexpr char kLabelText[] = "vaskorLabelText";
+}  // namespace
+
+void SetLabelText(QLabel* label, const QString& text) { label->setProperty(kLabelText, text); }
+
+QString LabelText(const QLabel* label) {
+  const QVariant text = label->property(kLabelText);
+  return text.isValid() ? text.toString() : label->text();
+}
+
+forms::PixelSize TextNeedOf(const QWidget* w, int width, QString* lines) {
   if (const auto* label = qobject_cast<const QLabel*>(w)) {
-    // As the label lays its text out: broken at the width, in its own font.
+    // Its lines at the width, each measured in its own font as the label lays it out.
     const QMargins m = label->contentsMargins();
     const int inner = std::max(1, width - m.left() - m.right());
-    const QRect text = label->fontMetrics().boundingRect(
-        QRect(0, 0, inner, 1 << 20), Qt::TextWordWrap | Qt::AlignLeft, label->text());
+    const QFontMetrics metrics = label->fontMetrics();
+    auto measure = [&metrics](const QString& text, int within) {
+      return metrics.boundingRect(QRect(0, 0, within, 1 << 20), Qt::AlignLeft, text);
+    };
+    std::optional<QString> last;
+    QRect lastRect;
+    const QString broken = Utf8(forms::JoinLines(
+        forms::BreakIntoLines(Utf8(LabelText(label)), inner, [&](const std::string& piece) {
+          last = Utf8(piece);
+          lastRect = measure(*last, 1 << 20);
+          return lastRect.width();
+        })));
+    // A text that fits on one line was measured once.
+    const QRect text = broken == last ? lastRect : measure(broken, inner);
+    if (lines) *lines = broken;
     return {text.width() + m.left() + m.right(), text.height() + m.top() + m.bottom()};
+  }
+  if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+    // Its one line inside the part of it that the style draws a label in, with the style's
+    // margin beside the text; not the size hint, which the style rounds up to a width of its
+    // liking.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    if (button->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    if (button->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+    const QRect contents =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const QRect text = button->fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 20),
+                                                          Qt::TextShowMnemonic, button->text());
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+    return {text.width() + margin + button->width() - contents.width(),
+            text.height() + button->height() - contents.height()};
   }
   // A check box's or option button's mark, gap and one line of text, as its style sizes them.
   const QSize hint = w->sizeHint();
@@ -270,7 +383,7 @@ bool Receiver::eventFilter(QObject* o, QEvent* e) {
     QPointF pos = me->position();
     // A bordered box measures from the inside of its border.
     if (auto* frame = qobject_cast<QFrame*>(o)) pos -= frame->contentsRect().topLeft();
-    m_owner->OnMousePress(ControlName(o), me->button(), pos);
+    m_owner->OnMousePress(ControlName(o), me->button(), pos, me->timestamp());
     return true;
   }
   if (e->type() == QEvent::MouseButtonRelease) {

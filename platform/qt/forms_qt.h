@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QtGlobal>
+
+class QLabel;
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -52,17 +54,18 @@ QMessageBox::Icon BoxIconFor(forms::BoxIcon icon);
 
 // The mouse message that the shell's tray callback carries for an activation of the icon
 // (WM_LBUTTONDOWN 513 for a left press, WM_RBUTTONDOWN 516 for a right one, ...); 0 for none.
-int TrayMouseMessage(QSystemTrayIcon::ActivationReason reason);
+std::optional<forms::TrayEvent> TrayEventOf(QSystemTrayIcon::ActivationReason reason);
 
 // Whether Qt speaks StatusNotifierItem rather than XEmbed for tray icons made now: it does when
 // the session bus has a status-notifier watcher with a host registered.
 bool StatusNotifierHostRegistered();
 
 // Where a pop-up menu of the given size goes for a click at the point on a screen: its corner
-// beside the point, opening right and down, or left and up where it would cross the screen's
-// edge, so that the point lies outside it (as the system places a menu near an
-// edge; a menu pushed back inside would put the cursor on an item, for a double click's second
-// press to choose).
+// just outside the clearance square about the point (forms::kMenuClearancePx), opening right
+// and down, or left and up where it would cross the screen's edge, so that neither the point
+// nor the pixels a second click drifts lie on it (as the system places a menu near an edge; a
+// menu pushed back inside would put the cursor on an item, for a double click's second press
+// to choose).
 QPoint MenuPlacement(QPoint at, QSize size, const QRect& screen);
 
 // Fills a Qt menu from a menu tree: submenus, separators ("-"), and leaf actions whose data is
@@ -78,9 +81,14 @@ int MouseButtonValue(Qt::MouseButton button);
 // sans-serif face it has, as the Windows font mapper gives a sans face for a missing one,
 // not fontconfig's serif fallback.
 QFont FontFor(const forms::Font& font);
-// What a label's, check box's or option button's text needs in its own font, laid out at most
-// that many pixels wide (see forms::FitToText).
-forms::PixelSize TextNeedOf(const QWidget* w, int width);
+// What a control's text needs in its own font, laid out at most that many pixels wide (see
+// forms::FitToText): a label's text broken into lines by forms::BreakIntoLines (which go to
+// `lines` when asked for), a check box's or option button's mark and line, a command button's
+// line inside its frame.
+forms::PixelSize TextNeedOf(const QWidget* w, int width, QString* lines = nullptr);
+// A label's text as set; the label itself holds it broken into lines.
+void SetLabelText(QLabel* label, const QString& text);
+QString LabelText(const QLabel* label);
 // The part of that which the text and mark cover when drawn: a check box's or option button's
 // style asks for a few pixels of margin past its text that it leaves empty.
 forms::PixelSize TextInkOf(const QWidget* w, int width);
@@ -133,7 +141,9 @@ class QtWindow : public forms::NativeWindow {
   bool OnEnter();
   bool OnEscape();
   void OnFocusChanged(QWidget* now);
-  void OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos);
+  // timestamp: the input's own time (the server's, on X11).
+  void OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos,
+                    std::uint64_t timestamp);
   void OnMouseRelease(const std::string& control, Qt::MouseButton button, bool inside);
   void OnShown();
   void AskForAttention();
@@ -152,6 +162,9 @@ class QtWindow : public forms::NativeWindow {
   void ArmAligned(TimerEntry& t);
   void OnTimeout(TimerEntry& t);
   void KeepBelow();
+  // Whether a press of that time is the window's own, where it guards its presses
+  // (x11_presses_qt.h); off X11 every press is.
+  bool TakesGuardedPress(std::uint64_t timestamp) const;
   // Clicks the command button of that role (default, cancel) when it can be pressed; false
   // when the design has none.
   bool PressRoleButton(bool forms::ControlDesign::*role);
@@ -266,7 +279,7 @@ class QtToolkit : public forms::Toolkit {
     std::unique_ptr<QMenu> menu;  // before the icon: the icon goes first, and never points past it
     std::unique_ptr<QSystemTrayIcon> icon;
   };
-  void DeliverTray(std::uint32_t window, int mouseMessage);
+  void DeliverTray(std::uint32_t window, const forms::TrayEvent& event);
   void WatchForStatusNotifierWatcher();
 
   int m_tppX = 15, m_tppY = 15;

@@ -102,20 +102,22 @@ QMessageBox::Icon BoxIconFor(forms::BoxIcon icon) {
   return QMessageBox::NoIcon;
 }
 
-int TrayMouseMessage(QSystemTrayIcon::ActivationReason reason) {
+std::optional<forms::TrayEvent> TrayEventOf(QSystemTrayIcon::ActivationReason reason) {
+  using forms::TrayAction;
+  using forms::TrayButton;
   switch (reason) {
     case QSystemTrayIcon::Trigger:
-      return forms::kWmLButtonDown;
+      return forms::TrayEvent{TrayButton::Left, TrayAction::Press};
     case QSystemTrayIcon::Context:
-      return forms::kWmRButtonDown;
+      return forms::TrayEvent{TrayButton::Right, TrayAction::Press};
     case QSystemTrayIcon::DoubleClick:
-      return forms::kWmLButtonDblClk;
+      return forms::TrayEvent{TrayButton::Left, TrayAction::DoubleClick};
     case QSystemTrayIcon::MiddleClick:
-      return forms::kWmMButtonDown;
+      return forms::TrayEvent{TrayButton::Middle, TrayAction::Press};
     case QSystemTrayIcon::Unknown:
       break;
   }
-  return 0;
+  return std::nullopt;
 }
 
 int MouseButtonValue(Qt::MouseButton button) {

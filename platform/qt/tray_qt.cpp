@@ -43,12 +43,8 @@ QSystemTrayIcon* QtToolkit::TrayIcon(std::uint32_t window, std::uint32_t id) con
   return nullptr;
 }
 
-void QtToolkit::DeliverTray(std::uint32_t window, int mouseMessage) {
-  // The shell's callback: the mouse message where the toolkit reads a mouse position.
-  if (QtWindow* w = FindWindow(window); w && w->alive()) {
-    w->events().MouseDown("", forms::kMiddleButton, static_cast<float>(mouseMessage * m_tppX),
-                          0.0f);
-  }
+void QtToolkit::DeliverTray(std::uint32_t window, const forms::TrayEvent& event) {
+  if (QtWindow* w = FindWindow(window); w && w->alive()) w->events().Tray(event);
 }
 
 std::int32_t QtToolkit::ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) {
@@ -81,7 +77,7 @@ std::int32_t QtToolkit::ShellNotifyIcon(std::uint32_t message, const TrayIconRec
       QObject::connect(
           icon, &QSystemTrayIcon::activated, m_receiver.get(),
           [this, window](QSystemTrayIcon::ActivationReason reason) {
-            if (const int mouse = TrayMouseMessage(reason)) DeliverTray(window, mouse);
+            if (const auto event = TrayEventOf(reason)) DeliverTray(window, *event);
           },
           Qt::QueuedConnection);
     }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QWindow>
 #include <algorithm>
 
@@ -15,6 +16,8 @@
 #include "platform/qt/forms_qt.h"
 #include "platform/qt/qt_common.h"
 #include "platform/qt/window_parts_qt.h"
+#include "platform/qt/x11_presses_qt.h"
+#include "platform/qt/x11_properties_qt.h"
 #include "platform/qt/x11_taskbar_qt.h"
 
 namespace vaskor::qt {
@@ -41,7 +44,7 @@ void FormWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 void FormWidget::mousePressEvent(QMouseEvent* e) {
-  if (m_owner) m_owner->OnMousePress("", e->button(), e->position());
+  if (m_owner) m_owner->OnMousePress("", e->button(), e->position(), e->timestamp());
 }
 
 void FormWidget::showEvent(QShowEvent* e) {
@@ -174,6 +177,8 @@ void QtWindow::Show() {
     if (m_lowerWhenShown) m_widget->lower();
     PlaceExactly();
     AskForAttention();
+    if (X11Presses* x11 = X11Presses::Get(); x11 && m_design.guardsPresses)
+      x11->Watch(X11WindowOf(m_widget));
     return;
   }
   // Shown already: to the front, in whatever state the user left it.
@@ -207,6 +212,8 @@ void QtWindow::Destroy() {
     t->timer->stop();
   }
   if (m_widget) {
+    if (X11Presses* x11 = X11Presses::Get(); x11 && m_design.guardsPresses)
+      x11->Forget(X11WindowOf(m_widget));
     static_cast<FormWidget*>(m_widget)->Detach();
     m_widget->hide();
     // Later: this may run inside one of the widget's own events.
@@ -388,8 +395,20 @@ void QtWindow::OnFocusChanged(QWidget* now) {
 
 bool QtWindow::OnEscape() { return PressRoleButton(&forms::ControlDesign::isCancel); }
 
-void QtWindow::OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos) {
-  if (!m_alive) return;
+bool QtWindow::TakesGuardedPress(std::uint64_t timestamp) const {
+  X11Presses* x11 = X11Presses::Get();
+  // Off X11 nothing is known of other windows' presses and covers.
+  if (!m_design.guardsPresses || !x11 || !m_widget) return true;
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  const int distance = hints->mouseDoubleClickDistance();
+  return forms::GuardedWindowTakesPress(
+      x11->Before(X11WindowOf(m_widget), static_cast<std::uint32_t>(timestamp)),
+      {hints->mouseDoubleClickInterval(), distance, distance});
+}
+
+void QtWindow::OnMousePress(const std::string& control, Qt::MouseButton button, QPointF pos,
+                            std::uint64_t timestamp) {
+  if (!m_alive || !TakesGuardedPress(timestamp)) return;
   if (button == Qt::LeftButton) m_pressed = control;
   const int value = MouseButtonValue(button);
   if (value == 0) return;

@@ -5,7 +5,8 @@
 // A window sent to the bottom there is kept hidden while another window lies over it (showing
 // it again, once none does, maps it above nothing it hides), and a press on it at a point that
 // another window covers is that window's, never its own. Windows stacks by its own list, and none
-// of this is done there.
+// of this is done there. A window that guards its presses is followed on both, to know when
+// another window last lay over it (presses_win32.cpp).
 // QUIRK(wine): HWND_BOTTOM does not reach the X stacking order that Wine's window manager keeps;
 // the window is kept under by hiding it while covered, under Wine alone (DesktopStacksItself).
 #include <algorithm>
@@ -35,8 +36,10 @@ bool DesktopStacksItself() {
 // window manager lets through to it has raised it in that order before the press arrives. An
 // open menu is left out: it goes as soon as it is done with, and a menu of the window's own is
 // not to hide it.
-bool CoveredByAnother(HWND self, const RECT& area) {
+// Where the system stacks the windows itself, only those above it in its order cover it.
+bool CoveredByAnother(HWND self, const RECT& area, bool onlyAbove = false) {
   for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h == self && onlyAbove) return false;
     if (h == self || !IsWindowVisible(h) || IsIconic(h)) continue;
     if (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TRANSPARENT) continue;
     wchar_t cls[8] = {};
@@ -68,7 +71,7 @@ void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG, DWO
 bool Win32Window::KeptUnderByHiding() const { return m_sentToBottom && DesktopStacksItself(); }
 
 void Win32Window::WatchCover() {
-  if (!KeptUnderByHiding() || !m_hwnd) return;
+  if (!(KeptUnderByHiding() || m_design.guardsPresses) || !m_hwnd) return;
   auto& windows = Watched();
   if (std::find(windows.begin(), windows.end(), this) != windows.end()) return;
   windows.push_back(this);
@@ -94,12 +97,17 @@ void Win32Window::EndCoverWatch() {
 bool Win32Window::Covered() const {
   RECT r{};
   GetWindowRect(m_hwnd, &r);
-  return CoveredByAnother(m_hwnd, r);
+  return CoveredByAnother(m_hwnd, r, !DesktopStacksItself());
 }
 
 void Win32Window::FollowCover() {
-  if (!m_hwnd || !KeptUnderByHiding() || !m_shownByDesign) return;
+  if (!m_hwnd || !m_shownByDesign || !(KeptUnderByHiding() || m_design.guardsPresses)) return;
   const bool covered = Covered();
+  // Covered now, or till now: a press sooner than the double-click time after this was made
+  // for the window that lay over it.
+  if (covered || m_coveredNow) m_lastCovered = GetTickCount64();
+  m_coveredNow = covered;
+  if (!KeptUnderByHiding()) return;
   if (covered && IsWindowVisible(m_hwnd)) {
     ShowWindow(m_hwnd, SW_HIDE);
   } else if (!covered && !IsWindowVisible(m_hwnd)) {

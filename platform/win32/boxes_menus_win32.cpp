@@ -2,6 +2,7 @@
 // words and answers are the Win32 values, passed through unchanged.
 #include <utility>
 
+#include "platform/forms_rules.h"
 #include "platform/win32/classes_win32.h"
 #include "platform/win32/forms_win32.h"
 #include "platform/win32/text_win32.h"
@@ -40,11 +41,17 @@ void AppendItems(HMENU menu, const forms::MenuItem& parent,
 }
 
 // QUIRK(wine): Wine pushes a menu that would cross the screen's edge back under the cursor.
-// The menu's corner at the point, opening towards the middle of the point's work area, as
-// the system places a menu near a screen edge: the cursor then stands on the menu's corner,
-// on none of its items. Left to itself Wine pushes a menu that would cross an edge back
-// inside, under the cursor, where the second click of a double click lands on an item.
-UINT AlignmentAt(POINT at) {
+// Opening towards the middle of the point's work area, as the system places a menu near a
+// screen edge, its corner just outside the clearance square about the point (forms_rules.h):
+// the cursor stands on none of its items, nor do the few pixels a second click drifts. Windows
+// keeps the menu off the square (rcExclude) where an edge pushes it; Wine pushes a menu that
+// would cross an edge back inside and honours the square only then.
+struct Placement {
+  POINT corner;
+  UINT align;
+  RECT exclude;
+};
+Placement PlacementAt(POINT at) {
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   RECT work{};
@@ -53,15 +60,20 @@ UINT AlignmentAt(POINT at) {
   } else {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   }
-  const UINT horizontal = at.x - work.left > work.right - at.x ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
-  const UINT vertical = at.y - work.top > work.bottom - at.y ? TPM_BOTTOMALIGN : TPM_TOPALIGN;
-  return horizontal | vertical;
+  const bool left = at.x - work.left > work.right - at.x;
+  const bool up = at.y - work.top > work.bottom - at.y;
+  constexpr int kClear = forms::kMenuClearancePx;
+  // A right- or bottom-aligned menu ends just before its anchor.
+  return {{left ? at.x - kClear : at.x + kClear + 1, up ? at.y - kClear : at.y + kClear + 1},
+          static_cast<UINT>((left ? TPM_RIGHTALIGN : TPM_LEFTALIGN) |
+                            (up ? TPM_BOTTOMALIGN : TPM_TOPALIGN)),
+          {at.x - kClear, at.y - kClear, at.x + kClear + 1, at.y + kClear + 1}};
 }
 
 // The clicks that opened a menu belong to the tray icon or the button they were made on, not
-// to the menu: the release of the opening press and the second click of a double click (the
-// press within the double-click time and rectangle, and its release) are kept from the menu
-// loop, so that they choose no item wherever the menu came to lie.
+// to the menu (forms::MenuSwallowsPress): the release of the opening press, and any press
+// within the double-click time on the menu or near the point with its release, are kept from
+// the menu loop, so that they choose no item wherever they land.
 class OpeningClickGuard {
  public:
   explicit OpeningClickGuard(POINT at) : m_at(at), m_since(GetTickCount()) {
@@ -83,9 +95,10 @@ class OpeningClickGuard {
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
 
-  bool NearOpening(POINT pt) const {
-    const int dx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, dy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-    return pt.x >= m_at.x - dx && pt.x <= m_at.x + dx && pt.y >= m_at.y - dy && pt.y <= m_at.y + dy;
+  static bool OnMenu(POINT pt) {
+    wchar_t cls[8] = {};
+    const HWND h = WindowFromPoint(pt);
+    return h && GetClassNameW(h, cls, 8) && lstrcmpW(cls, L"#32768") == 0;
   }
 
   bool Swallows(const MSG& msg) {
@@ -101,14 +114,16 @@ class OpeningClickGuard {
       case WM_NCMBUTTONDOWN:
       case WM_NCLBUTTONDBLCLK:
       case WM_NCRBUTTONDBLCLK:
-      case WM_NCMBUTTONDBLCLK:
+      case WM_NCMBUTTONDBLCLK: {
         m_pressSeen = true;
+        const forms::DoubleClickSpan span{static_cast<int>(GetDoubleClickTime()), 0, 0};
         // The input's own time: on a busy machine both clicks may be queued before the menu
         // opens, the second then older than the opening.
         m_pressSwallowed =
-            static_cast<LONG>(msg.time - m_since) <= static_cast<LONG>(GetDoubleClickTime()) &&
-            NearOpening(msg.pt);
+            forms::MenuSwallowsPress(static_cast<LONG>(msg.time - m_since), msg.pt.x - m_at.x,
+                                     msg.pt.y - m_at.y, OnMenu(msg.pt), span);
         return m_pressSwallowed;
+      }
       case WM_LBUTTONUP:
       case WM_RBUTTONUP:
       case WM_MBUTTONUP:
@@ -116,7 +131,7 @@ class OpeningClickGuard {
       case WM_NCRBUTTONUP:
       case WM_NCMBUTTONUP:
         // Before any press in the menu, a release is the opening press's own.
-        if (!m_pressSeen) return NearOpening(msg.pt);
+        if (!m_pressSeen) return forms::NearMenuOpening(msg.pt.x - m_at.x, msg.pt.y - m_at.y);
         return std::exchange(m_pressSwallowed, false);
       default:
         return false;
@@ -161,8 +176,10 @@ std::string Win32Toolkit::PopupMenu(forms::NativeWindow& owner, const forms::Men
   int chosen = 0;
   {
     const OpeningClickGuard guard(at);
-    chosen = static_cast<int>(
-        TrackPopupMenu(popup.get(), TPM_RETURNCMD | AlignmentAt(at), at.x, at.y, 0, hwnd, nullptr));
+    const Placement place = PlacementAt(at);
+    TPMPARAMS params{sizeof params, place.exclude};
+    chosen = static_cast<int>(TrackPopupMenuEx(popup.get(), TPM_RETURNCMD | place.align,
+                                               place.corner.x, place.corner.y, hwnd, &params));
   }
   PostMessageW(hwnd, WM_NULL, 0, 0);
   if (chosen <= 0 || chosen > static_cast<int>(commands.size())) return "";

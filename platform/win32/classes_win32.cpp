@@ -76,6 +76,20 @@ LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
       }
       if (!IsWindow(hwnd)) return 0;
       break;
+    case WM_GETDLGCODE:
+      // An option button takes its arrow keys from the dialog manager, which would only move
+      // the focus within the option's run of the group, and select nothing under Wine.
+      if (control->design.kind == forms::Kind::OptionButton) {
+        return CommonControlsLoaded().defSubclass(hwnd, msg, wParam, lParam) | DLGC_WANTARROWS;
+      }
+      break;
+    case WM_KEYDOWN:
+      if (control->design.kind == forms::Kind::OptionButton && control->window &&
+          (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_LEFT || wParam == VK_RIGHT)) {
+        control->window->StepOption(*control, wParam == VK_DOWN || wParam == VK_RIGHT);
+        return 0;
+      }
+      break;
     case WM_NCDESTROY:
       CommonControlsLoaded().removeSubclass(hwnd, ControlSubclassProc, 0);
       break;

@@ -1,5 +1,7 @@
 // The controls of a Win32 window by design name (see window_win32.h): their texts, values,
 // states and rectangles, and the option groups that the window keeps itself.
+#include <algorithm>
+
 #include "platform/win32/classes_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/window_win32.h"
@@ -49,7 +51,12 @@ HWND Win32Window::ControlHandle(const std::string& control) const {
 void Win32Window::SetText(const std::string& control, const std::string& text) {
   Win32Control& c = Control(control);
   if (!c.hwnd) return;
-  SetWindowTextW(c.hwnd, Widen(text).c_str());
+  // A label is given its lines as it is fitted.
+  if (c.design.kind == forms::Kind::Label) {
+    c.text = text;
+  } else {
+    SetWindowTextW(c.hwnd, Widen(text).c_str());
+  }
   for (std::size_t i = 0; i < m_design.controls.size(); ++i) {
     if (m_design.controls[i].name == control) FitText(i);
   }
@@ -57,7 +64,8 @@ void Win32Window::SetText(const std::string& control, const std::string& text) {
 
 std::string Win32Window::Text(const std::string& control) const {
   const Win32Control& c = Control(control);
-  return c.hwnd ? Narrow(WindowText(c.hwnd)) : c.design.text;
+  if (!c.hwnd) return c.design.text;
+  return c.design.kind == forms::Kind::Label ? c.text : Narrow(WindowText(c.hwnd));
 }
 
 void Win32Window::SetValue(const std::string& control, bool value) {
@@ -82,6 +90,36 @@ void Win32Window::ClearOtherOptions(const Win32Control& option) {
         other->design.container == option.design.container) {
       SendMessageW(other->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
     }
+  }
+}
+
+void Win32Window::SelectOption(Win32Control& option) {
+  // A click on the option that is already selected changes nothing and is not reported.
+  if (SendMessageW(option.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED) return;
+  ClearOtherOptions(option);
+  SendMessageW(option.hwnd, BM_SETCHECK, BST_CHECKED, 0);
+  MoveTabStopToSelection(option);
+  m_events.Click(option.design.name);
+}
+
+void Win32Window::StepOption(Win32Control& from, bool forward) {
+  std::vector<Win32Control*> group;  // in Tab order, as m_controls are
+  for (auto& other : m_controls) {
+    if (other->hwnd && other->design.kind == forms::Kind::OptionButton &&
+        other->design.container == from.design.container) {
+      group.push_back(other.get());
+    }
+  }
+  const auto at = std::find(group.begin(), group.end(), &from);
+  if (at == group.end()) return;
+  const std::size_t n = group.size(), i = static_cast<std::size_t>(at - group.begin());
+  for (std::size_t step = 1; step < n; ++step) {
+    Win32Control* next = group[forward ? (i + step) % n : (i + n - step) % n];
+    if (!IsWindowEnabled(next->hwnd) || !IsWindowVisible(next->hwnd)) continue;
+    // Through the dialog manager, which keeps the default button's look right.
+    SendMessageW(m_hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next->hwnd), TRUE);
+    SelectOption(*next);
+    return;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/forms_rules.h"
 #include "platform/pixels.h"
@@ -28,8 +29,10 @@ struct NativeClass {
 DWORD TabStop(const forms::ControlDesign& d) { return d.tabIndex >= 0 ? WS_TABSTOP : 0; }
 
 NativeClass Label(const forms::ControlDesign& d) {
-  // A left-aligned label's text breaks at its width rather than being cut off, as the
-  // designer shows it; design fonts may be wider than the designer's.
+  // The window gives a label its text already broken into lines (forms::BreakIntoLines): the
+  // static control's own breaking goes between any two Japanese characters. It breaks a line
+  // only where one is still wider than the control, which the fit leaves to a text that its
+  // room cannot hold.
   const DWORD align = d.align == forms::Align::Center  ? SS_CENTER
                       : d.align == forms::Align::Right ? SS_RIGHT
                                                        : SS_LEFT;
@@ -96,6 +99,8 @@ HFONT CreateDesignFont(const forms::Font& font) {
 
 // The gap the system's check box and option button leave between their mark and their text.
 constexpr int kMarkGapPx = 4;
+// What a command button's text keeps clear of its raised border on each side.
+constexpr int kButtonTextGapPx = 2;
 
 void SendToBack(HWND hwnd) {
   SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -129,10 +134,16 @@ void Win32Window::CreateControls() {
     c->offsetY = forms::TwipsToPixelPosition(frame->design.rect.top, TppY());
   }
   // Each run of option buttons in one container is a group; every other control starts a
-  // group of its own, which ends the run before it.
+  // group of its own, which ends the run before it. Labels go under every other control below
+  // (out of the run) and take no focus: a frame's note between its options in the Tab order
+  // leaves them one group.
   const Win32Control* previous = nullptr;
   for (auto& c : m_controls) {
     if (c->design.kind == forms::Kind::Frame || c->design.kind == forms::Kind::Line) continue;
+    if (c->design.kind == forms::Kind::Label) {
+      CreateControl(*c, true);
+      continue;
+    }
     const bool option = c->design.kind == forms::Kind::OptionButton;
     const bool groupStart = !option || !previous ||
                             previous->design.kind != forms::Kind::OptionButton ||
@@ -187,6 +198,10 @@ void Win32Window::CreateControl(Win32Control& c, bool groupStart) {
                            m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
                            GetModuleHandleW(nullptr), &c);
   if (!c.hwnd) Fail("cannot create control", d.name);
+  if (d.kind == forms::Kind::Label) {
+    c.text = d.text;
+    c.shown = Widen(d.text);
+  }
   SetUpControl(c);
 }
 
@@ -219,18 +234,52 @@ void Win32Window::SetUpControl(Win32Control& c) {
   }
 }
 
-forms::PixelSize TextNeedOf(HWND control, forms::Kind kind, int width) {
-  const std::wstring text = WindowText(control);
+namespace {
+
+// A label's lines at that width, measured as the static control draws each ("&" marking an
+// access key); the rectangle they take together.
+std::wstring LabelLines(HDC dc, const std::string& text, int width, RECT* taken) {
+  auto measure = [dc](const std::wstring& lines, UINT flags) {
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, lines.c_str(), -1, &r, DT_CALCRECT | DT_EXPANDTABS | DT_LEFT | flags);
+    return r;
+  };
+  std::optional<std::wstring> last;
+  RECT lastRect{};
+  const std::wstring lines = Widen(forms::JoinLines(
+      forms::BreakIntoLines(text, std::max(1, width), [&](const std::string& piece) {
+        last = Widen(piece);
+        lastRect = measure(*last, DT_SINGLELINE);
+        return static_cast<int>(lastRect.right - lastRect.left);
+      })));
+  // A text that fits on one line was measured once.
+  *taken = lines == last ? lastRect : measure(lines, 0);
+  return lines;
+}
+
+}  // namespace
+
+forms::PixelSize TextNeedOf(const Win32Control& c, int width, std::wstring* lines) {
+  const HWND control = c.hwnd;
+  const forms::Kind kind = c.design.kind;
   WindowDc dc(control);
   const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
   const HGDIOBJ old = SelectObject(dc.get(), font ? font : GetStockObject(DEFAULT_GUI_FONT));
   forms::PixelSize need{};
   if (kind == forms::Kind::Label) {
-    // As the static control draws it: broken at its width, "&" marking an access key.
-    RECT r{0, 0, std::max(1, width), 0};
-    DrawTextW(dc.get(), text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_LEFT);
+    RECT r{};
+    std::wstring broken = LabelLines(dc.get(), c.text, width, &r);
+    if (lines) *lines = std::move(broken);
     need = {r.right - r.left, r.bottom - r.top};
+  } else if (kind == forms::Kind::CommandButton) {
+    // Centred inside the raised border, "&" marking an access key.
+    const std::wstring text = WindowText(control);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc.get(), text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_CENTER);
+    need = {r.right - r.left + 2 * (GetSystemMetrics(SM_CXEDGE) + kButtonTextGapPx),
+            r.bottom - r.top + 2 * GetSystemMetrics(SM_CYEDGE)};
   } else {
+    const std::wstring text = WindowText(control);
     RECT r{0, 0, 0, 0};
     DrawTextW(dc.get(), text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
     const int mark = GetSystemMetrics(SM_CXMENUCHECK);
@@ -255,7 +304,7 @@ void Win32Window::FitText(std::size_t index) {
     const forms::PixelRect shown{r.left - o->offsetX, r.top - o->offsetY, r.right - r.left,
                                  r.bottom - r.top};
     if (!forms::GrowsToHoldText(other)) return shown;
-    return forms::ContentBox(other, shown, TextNeedOf(o->hwnd, other.kind, shown.width));
+    return forms::ContentBox(other, shown, TextNeedOf(*o, shown.width));
   };
   if (forms::KeepsToOneLine(d) && d.font) {
     // Each text is measured from the designed size again: a shorter one takes it back.
@@ -268,10 +317,10 @@ void Win32Window::FitText(std::size_t index) {
     // The size it has is measured as it stands: a text set every second (the countdown's) that
     // keeps its size makes no font.
     const int points = forms::FittingPoints(d.font->points, room.width, [&](int size) {
-      if (size == c->fontPoints) return TextNeedOf(c->hwnd, d.kind, 1 << 20).width;
+      if (size == c->fontPoints) return TextNeedOf(*c, 1 << 20).width;
       const UniqueFont trial(fontAt(size));
       SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(trial.get()), FALSE);
-      const int width = TextNeedOf(c->hwnd, d.kind, 1 << 20).width;
+      const int width = TextNeedOf(*c, 1 << 20).width;
       SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c->font.get()), FALSE);
       return width;
     });
@@ -282,11 +331,30 @@ void Win32Window::FitText(std::size_t index) {
       c->fontPoints = points;
     }
   }
+  // A label's lines as last measured: FitToText measures them at the width it gives last.
+  std::wstring lines;
+  int linesWidth = -1;
   const forms::PixelRect fit = forms::FitToText(
       m_design, index, Tpp(), TppY(),
-      [c](int width) { return TextNeedOf(c->hwnd, c->design.kind, width); }, current);
+      [c, &lines, &linesWidth](int width) {
+        linesWidth = width;
+        return TextNeedOf(*c, width, &lines);
+      },
+      current);
   SetWindowPos(c->hwnd, nullptr, c->offsetX + fit.left, c->offsetY + fit.top, fit.width, fit.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  if (d.kind == forms::Kind::Label) {
+    // Its lines at the width it now has; a text set again as it was gives the control nothing.
+    if (linesWidth != fit.width) TextNeedOf(*c, fit.width, &lines);
+    if (lines != c->shown) {
+      SetWindowTextW(c->hwnd, lines.c_str());
+      c->shown = std::move(lines);
+    }
+  }
+}
+
+forms::PixelSize Win32Window::TextNeed(const std::string& control, int width) const {
+  return TextNeedOf(Control(control), width);
 }
 
 }  // namespace vaskor::win32

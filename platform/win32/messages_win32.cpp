@@ -149,12 +149,11 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!m_design.activateOnShow) return OnMouseActivate(wParam, lParam);
       break;
     case WM_MBUTTONDOWN:
-      // Also the tray callback, whose lParam carries the mouse message where a real press has
-      // its x: it reaches the handler as x = message x twips per pixel.
-      m_events.MouseDown(
-          "", forms::kMiddleButton,
-          static_cast<float>(forms::TrayMouseMessage(static_cast<std::uint32_t>(lParam)) * Tpp()),
-          static_cast<float>(GET_Y_LPARAM(lParam) * TppY()));
+      // The tray callback (the icon's message is this one; the program's windows take no
+      // middle press): lParam carries the mouse message.
+      if (const auto event = forms::TrayEventOf(static_cast<std::uint32_t>(lParam))) {
+        m_events.Tray(*event);
+      }
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -164,6 +163,7 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         FollowCover();
         return 0;
       }
+      if (!TakesGuardedPress(m_hwnd, lParam)) return 0;
       m_events.MouseDown("", MouseButton(msg), static_cast<float>(GET_X_LPARAM(lParam) * Tpp()),
                          static_cast<float>(GET_Y_LPARAM(lParam) * TppY()));
       return 0;
@@ -197,6 +197,7 @@ LRESULT Win32Window::PictureMessage(Win32Control& c, UINT msg, WPARAM wParam, LP
         FollowCover();
         return 0;
       }
+      if (!TakesGuardedPress(hwnd, lParam)) return 0;
       if (!ControlMouseDown(c, msg, lParam)) return 0;
       SetCapture(hwnd);
       c.pressed = true;
@@ -220,6 +221,7 @@ LRESULT Win32Window::PictureMessage(Win32Control& c, UINT msg, WPARAM wParam, LP
         FollowCover();
         return 0;
       }
+      if (!TakesGuardedPress(hwnd, lParam)) return 0;
       ControlMouseDown(c, msg, lParam);
       return 0;
     default:
@@ -261,13 +263,7 @@ void Win32Window::OnCommand(int id, int code) {
       m_events.Click(c->design.name);
       break;
     case forms::Kind::OptionButton:
-      // A click on the option that is already selected changes nothing and is not reported.
-      if (SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) != BST_CHECKED) {
-        ClearOtherOptions(*c);
-        SendMessageW(c->hwnd, BM_SETCHECK, BST_CHECKED, 0);
-        MoveTabStopToSelection(*c);
-        m_events.Click(c->design.name);
-      }
+      SelectOption(*c);
       break;
     default:
       break;

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/system.h"
@@ -59,6 +61,16 @@ class Win32System : public platform::System, public platform::Registry {
   // exists already, or that this process may not open (the same user's copy running elevated),
   // is another copy's.
   platform::SessionCopy ClaimSessionCopy() override;
+  // The command line through WM_COPYDATA to a hidden window of the running copy, of the same
+  // user and session only (command_window_win32.cpp).
+  void ServeCommands(platform::CommandServer server) override;
+  platform::CommandReply SendCommand(const std::vector<std::string>& words) override;
+  bool StartCopy(std::string* why) override;
+  bool TakesWindowsForms() const override { return true; }
+  // The value Vaskor under HKCU\Software\Microsoft\Windows\CurrentVersion\Run: the program's
+  // quoted path (command_window_win32.cpp).
+  bool StartsAtLogin() override;
+  bool SetStartAtLogin(bool on, std::string* why) override;
   platform::LocalTime Now() override;
   // QueryUnbiasedInterruptTime, which leaves out the time asleep, found at run time so that
   // the program's imports stay what the oldest supported Windows has; GetTickCount, which
@@ -119,6 +131,16 @@ class Win32System : public platform::System, public platform::Registry {
  private:
   bool m_keptAwake = false;
   void* m_sessionCopy = nullptr;  // the mutex's handle, while this process holds the claim
+  std::shared_ptr<struct CommandWindow> m_commandWindow;  // while commands are served
 };
+
+// The command's words as WM_COPYDATA carries them, after the version word: UTF-8, each ended by
+// a NUL; and back.
+std::string PackWords(const std::vector<std::string>& words);
+std::vector<std::string> UnpackWords(std::string_view packed);
+
+// Whether the process is of this process's user and session: only those may hand the running
+// copy a command, or take its answer.
+bool SameUserAndSession(unsigned long pid);
 
 }  // namespace vaskor::win32

@@ -105,6 +105,7 @@ HBRUSH Win32Window::BackBrush() const {
 
 void Win32Window::Show() {
   if (!m_hwnd || m_design.neverShown) return;
+  BeginGuard();
   if (!IsWindowVisible(m_hwnd)) {
     if (m_design.startMinimized) {
       ShowWindow(m_hwnd, SW_SHOWMINNOACTIVE);
@@ -127,6 +128,11 @@ void Win32Window::Show() {
         SendMessageW(m_hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
       }
     }
+    if (m_design.guardsPresses) {
+      m_shownByDesign = true;
+      WatchCover();
+      FollowCover();
+    }
     UpdateWindow(m_hwnd);
   } else if (!IsIconic(m_hwnd)) {
     if (m_design.activateOnShow) {
@@ -144,6 +150,7 @@ void Win32Window::Destroy() {
 void Win32Window::Detach() {
   EndCoverWatch();
   LetOthersGo();
+  EndGuard();
   for (auto& c : m_controls) c->hwnd = nullptr;
   m_kit.Unregister(this);
   m_hwnd = nullptr;

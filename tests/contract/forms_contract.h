@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,13 @@ class Driver {
   virtual forms::PixelSize TextInk(forms::NativeWindow& window, const std::string& control) {
     return TextNeed(window, control);
   }
+  // A label's text as the toolkit holds it to draw (a line feed where it was broken into lines),
+  // and how many lines the toolkit draws of it at the label's present width.
+  struct ShownLines {
+    std::string text;
+    int lines = 0;
+  };
+  virtual ShownLines Lines(forms::NativeWindow& window, const std::string& control) = 0;
 };
 
 // What a window reports, counted.
@@ -171,8 +179,9 @@ inline const std::vector<Case>& Cases() {
 
 // Texts too large for their designed sizes, with room to grow: a check box of one long line
 // with the frame's inner edge far to its right, a label that must break into lines between
-// its designed left edge and a neighbour beside it, and a check box that a neighbour stops
-// short of its text.
+// its designed left edge and a neighbour beside it (each of its phrases fits there at every
+// dpi the tests run at), a check box that a neighbour stops short of its text, and command
+// buttons too narrow for theirs, one free on both sides and one near the frame's inner edge.
 inline forms::WindowDesign TextsDesign(int tpp) {
   const char* longText = "右上に終了ボタンを表示";
   forms::WindowDesign d;
@@ -200,7 +209,7 @@ inline forms::WindowDesign TextsDesign(int tpp) {
       {.name = "Beside",
        .kind = forms::Kind::OptionButton,
        .text = "A",
-       .rect = at(60, 40, 60, 20),
+       .rect = at(88, 40, 60, 20),
        .container = "Box",
        .tabIndex = 1},
       {.name = "Under",
@@ -245,8 +254,58 @@ inline forms::WindowDesign TextsDesign(int tpp) {
        .rect = at(70, 270, 40, 20),
        .container = "Box",
        .tabIndex = 4},
+      {.name = "Press",
+       .kind = forms::Kind::CommandButton,
+       .text = "ｼｽﾃﾑ情報(&S)...",
+       .rect = at(250, 200, 40, 20),
+       .container = "Box",
+       .tabIndex = 7},
+      {.name = "PressAtTheEdge",
+       .kind = forms::Kind::CommandButton,
+       .text = "ｼｽﾃﾑ情報(&S)...",
+       .rect = at(396, 170, 40, 20),
+       .container = "Box",
+       .tabIndex = 8},
   };
   return d;
+}
+
+// The controls that show a text of one line or more and must hold it.
+inline bool HoldsText(const forms::ControlDesign& c) {
+  return c.kind == forms::Kind::Label || c.kind == forms::Kind::CheckBox ||
+         c.kind == forms::Kind::OptionButton || c.kind == forms::Kind::CommandButton;
+}
+
+// A label's lines break only where its text may break (forms::MayBreakBefore), and the toolkit
+// draws no other break of its own: the lines as shown are the label's text, each break at an
+// allowed place, the spaces there (and a line feed of the text) dropped.
+inline void ExpectBreaksBetweenPhrases(Driver& d, forms::NativeWindow& w,
+                                       const forms::ControlDesign& c) {
+  const std::string whole = w.Text(c.name);
+  if (whole.empty()) return;
+  const Driver::ShownLines shown = d.Lines(w, c.name);
+  std::vector<std::string> pieces;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = shown.text.find('\n', start);
+    pieces.push_back(shown.text.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  EXPECT_EQ(shown.lines, static_cast<int>(pieces.size()))
+      << "the toolkit breaks \"" << shown.text << "\" into lines of its own";
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) {
+      while (at < whole.size() && (whole[at] == ' ' || whole[at] == '\n')) ++at;
+      EXPECT_TRUE(forms::MayBreakBefore(whole, at))
+          << "a line breaks inside a word: \"" << pieces[i - 1] << "\" / \"" << pieces[i] << "\"";
+    }
+    ASSERT_EQ(whole.compare(at, pieces[i].size(), pieces[i]), 0)
+        << "the lines \"" << shown.text << "\" are not the text \"" << whole << "\"";
+    at += pieces[i].size();
+  }
+  while (at < whole.size() && whole[at] == ' ') ++at;
+  EXPECT_EQ(at, whole.size()) << "the lines \"" << shown.text << "\" leave out text";
 }
 
 inline forms::PixelRect Pixels(const forms::Rect& r, int tppX, int tppY) {
@@ -254,9 +313,11 @@ inline forms::PixelRect Pixels(const forms::Rect& r, int tppX, int tppY) {
           forms::TwipsToPixelSize(r.width, tppX), forms::TwipsToPixelSize(r.height, tppY)};
 }
 
-// The layout rule on one shown window: every text control keeps its designed left edge, holds
-// its text (unless `except` names it), stays inside its container and covers nothing that a
-// control of its container shows which it stood clear of by design.
+// The layout rule on one shown window: every text control holds its text (unless `except`
+// names it), stays inside its container and covers nothing that a control of its container
+// shows which it stood clear of by design; a label, check box or option button keeps its
+// designed left edge, a command button still covers its designed rectangle; a label's lines
+// break only between phrases.
 inline void ExpectTextsFit(Driver& d, forms::NativeWindow& w, const forms::WindowDesign& design,
                            const std::vector<std::string>& except = {}) {
   const int tx = d.Kit().TwipsPerPixelX(), ty = d.Kit().TwipsPerPixelY();
@@ -267,15 +328,23 @@ inline void ExpectTextsFit(Driver& d, forms::NativeWindow& w, const forms::Windo
   // What a neighbour shows: a text's empty rest may lie under another control.
   auto content = [&](const forms::ControlDesign& c) {
     const forms::PixelRect r = shown(c);
-    return forms::GrowsToHoldText(c) ? forms::ContentBox(c, r, d.TextInk(w, c.name)) : r;
+    return HoldsText(c) ? forms::ContentBox(c, r, d.TextInk(w, c.name)) : r;
   };
   for (const forms::ControlDesign& c : design.controls) {
-    if (!forms::GrowsToHoldText(c)) continue;
+    if (!HoldsText(c)) continue;
     SCOPED_TRACE(design.name + "." + c.name);
     const forms::PixelRect r = shown(c);
     const forms::PixelRect designed = forms::DesignedPixelRect(c, tx, ty);
-    EXPECT_EQ(r.left, designed.left);
-    EXPECT_GE(r.height, designed.height);
+    if (c.kind == forms::Kind::CommandButton) {
+      EXPECT_LE(r.left, designed.left);
+      EXPECT_LE(r.top, designed.top);
+      EXPECT_GE(r.Right(), designed.Right());
+      EXPECT_GE(r.Bottom(), designed.Bottom());
+    } else {
+      EXPECT_EQ(r.left, designed.left);
+      EXPECT_GE(r.height, designed.height);
+    }
+    if (c.kind == forms::Kind::Label) ExpectBreaksBetweenPhrases(d, w, c);
     if (r.width < designed.width) {
       // Narrower only where its empty rest reached over a neighbour that begins there.
       bool neighbourThere = false;
@@ -299,12 +368,16 @@ inline void ExpectTextsFit(Driver& d, forms::NativeWindow& w, const forms::Windo
         const forms::PixelRect frame = forms::DesignedPixelRect(f, tx, ty);
         EXPECT_LE(r.Right(), std::max(designed.Right(), frame.width - forms::kFrameInsetPx));
         EXPECT_LE(r.Bottom(), std::max(designed.Bottom(), frame.height - forms::kFrameInsetPx));
+        EXPECT_GE(r.left, std::min(designed.left, forms::kFrameInsetPx));
+        EXPECT_GE(r.top, std::min(designed.top, forms::kFrameInsetPx));
       }
     } else {
       EXPECT_LE(r.Right(),
                 std::max(designed.Right(), forms::TwipsToPixelSize(design.clientWidth, tx)));
       EXPECT_LE(r.Bottom(),
                 std::max(designed.Bottom(), forms::TwipsToPixelSize(design.clientHeight, ty)));
+      EXPECT_GE(r.left, std::min(designed.left, 0));
+      EXPECT_GE(r.top, std::min(designed.top, 0));
     }
     for (const forms::ControlDesign& o : design.controls) {
       if (&o == &c || o.container != c.container) continue;
@@ -324,8 +397,17 @@ inline void RunTexts(Driver& driver) {
   ExpectTextsFit(driver, *w, design, {"Stopped"});
   // The label broke into lines beside its neighbour, and grew down for them.
   const forms::PixelRect note = Pixels(w->ControlRect("Note"), tpp, tppY);
-  EXPECT_LE(note.Right(), 60);
+  EXPECT_LE(note.Right(), 88);
   EXPECT_GT(note.height, 10);
+  // A button grew about its middle where both sides were free, and the other way where the
+  // frame's inner edge stopped one.
+  const forms::PixelRect press = Pixels(w->ControlRect("Press"), tpp, tppY);
+  EXPECT_GT(press.width, 40);
+  EXPECT_LE(std::abs(press.left + press.Right() - 2 * 250 - 40), 1)
+      << press.left << "+" << press.width;
+  const forms::PixelRect edge = Pixels(w->ControlRect("PressAtTheEdge"), tpp, tppY);
+  EXPECT_EQ(edge.Right(), 440 - forms::kFrameInsetPx);
+  EXPECT_EQ(edge.width, press.width);
   // Stopped by its neighbour: all the room up to it, not a pixel over.
   EXPECT_EQ(Pixels(w->ControlRect("Stopped"), tpp, tppY).Right(), 70);
   // The empty rest of an option that reaches over the label beside it ends at the label.

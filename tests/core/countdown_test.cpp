@@ -26,6 +26,12 @@ class RecordingPower : public PowerPort {
     if (refusal && refused) refused(*refusal);
     return !refusal;
   }
+  // Counted among the requests, so that the rule's check sees them too.
+  std::vector<PlanEnd> exits;
+  bool RequestExit(PlanEnd end, const ExitRefusalHandler& refused) override {
+    exits.push_back(end);
+    return Request(TimerAction::Shutdown, refused);
+  }
   void KeepAwake(bool held, TimerAction why) override {
     holds.push_back(held);
     reasons.push_back(held ? KeepAwakeReason(why) : "");
@@ -382,6 +388,82 @@ TEST(CountdownRule, TheHoldIsLetGoForAMenuSleepAndTakenAgainAtTheResume) {
   EXPECT_EQ(h.power.reasons[2], "予約された休止状態を待っています。");
   h.countdown.Stop();
   EXPECT_EQ(h.power.holds.back(), false);
+}
+
+// A plan a command named ends in its own kind, whatever 設定 says, after the same whole
+// confirmation; a plan from the menu follows 設定.
+TEST(CountdownPlan, ACommandsKindIsAskedForAfterTheWholeConfirmation) {
+  struct Case {
+    PlanEnd end;
+    std::vector<PlanEnd> exits;
+    std::size_t settingRequests;
+    bool sleepDue;
+  } cases[] = {
+      {PlanEnd::Reboot, {PlanEnd::Reboot}, 0, false},
+      {PlanEnd::Forced, {PlanEnd::Forced}, 0, false},
+      {PlanEnd::Shutdown, {PlanEnd::Shutdown}, 0, false},
+      {PlanEnd::Setting, {}, 1, false},
+      {PlanEnd::Sleep, {}, 1, true},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.power.action = TimerAction::Hibernate;
+    if (c.end == PlanEnd::Setting) h.power.action = TimerAction::Shutdown;
+    h.countdown.SetTarget(h.now, h.now.wall + 90, TargetKind::Duration, false, c.end);
+    h.countdown.Start(h.now);
+    EXPECT_EQ(h.countdown.End(), c.end);
+    h.Seconds(61);
+    EXPECT_TRUE(h.confirmation);
+    EXPECT_TRUE(h.power.requests.empty());
+    h.Seconds(30);
+    EXPECT_EQ(h.power.exits, c.exits) << static_cast<int>(c.end);
+    EXPECT_EQ(h.power.requests.size() - h.power.exits.size(), c.settingRequests)
+        << static_cast<int>(c.end);
+    if (c.sleepDue) {
+      EXPECT_EQ(h.power.requests.front(), TimerAction::Sleep);
+    }
+  }
+  // The arrows keep the command's kind.
+  Harness h;
+  h.countdown.SetTarget(h.now, h.now.wall + 300, TargetKind::Duration, false, PlanEnd::Reboot);
+  h.countdown.Start(h.now);
+  h.countdown.Adjust(h.now, -1);
+  EXPECT_EQ(h.countdown.End(), PlanEnd::Reboot);
+  EXPECT_EQ(h.countdown.Target(), h.now.wall + 240);
+}
+
+// Put off while the confirmation is up: it closes at the next tick, nothing is asked at the old
+// target, and the new one gets its own whole confirmation before any request.
+TEST(CountdownPlan, PuttingOffClosesTheConfirmationUntilItIsDueAgain) {
+  Harness h;
+  int changes = 0;
+  h.countdown.TellChangesTo([&] { ++changes; });
+  h.Begin(40);
+  h.Seconds(15);
+  ASSERT_TRUE(h.confirmation);
+  const ClockValue before = h.countdown.Target();
+  h.countdown.Postpone(h.now, 10);
+  h.Command();
+  EXPECT_EQ(h.countdown.Target(), before + 600);
+  EXPECT_GT(changes, 0);
+  h.Tick();
+  EXPECT_FALSE(h.confirmation) << "the confirmation stayed after the plan was put off";
+  h.Seconds(600 + 25 - 31);
+  EXPECT_FALSE(h.confirmation);
+  h.Seconds(2);
+  EXPECT_TRUE(h.confirmation) << "no confirmation before the new target";
+  EXPECT_TRUE(h.power.requests.empty());
+  EXPECT_EQ(h.UntilRequest(), 30);
+
+  // Past its target (a refused request repeating), it is put off from now.
+  Harness late;
+  late.power.refusal = ExitRefusal{ExitRefusalKind::Blocked, "blocked", true};
+  late.Begin(31);
+  late.Seconds(40);
+  ASSERT_FALSE(late.power.requests.empty());
+  late.countdown.Postpone(late.now, 5);
+  late.Command();
+  EXPECT_EQ(late.countdown.Target(), late.now.wall + 300);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/forms.h"
@@ -53,9 +55,103 @@ TEST(FormsRules, SecondAlignedTicksFireJustAfterTheNextSecond) {
   EXPECT_TRUE(SecondAlignedTickIsEarly(950));
 }
 
-TEST(FormsRules, TheTrayCallbackCarriesTheMouseMessageInTheLowWord) {
-  EXPECT_EQ(TrayMouseMessage(516), kWmRButtonDown);
-  EXPECT_EQ(TrayMouseMessage(0x00010201u), kWmLButtonDown);
+TEST(FormsRules, AGuardedWindowTakesOnlyPressesItsUserCanHaveMeant) {
+  const DoubleClickSpan span{500, 2, 2};
+  using Ms = std::optional<std::int64_t>;
+  const struct {
+    Ms sincePrevious;
+    int dx, dy;
+    Ms sinceCovered;
+    bool taken;
+  } cases[] = {
+      // Never covered, no press before: a deliberate click.
+      {{}, 0, 0, {}, true},
+      // The second press of a double click, wherever the first landed.
+      {80, 0, 0, {}, false},
+      {499, 2, -2, {}, false},
+      {300, -2, 1, 20000, false},
+      // Input queued out of order is no later than the press before it.
+      {-5, 0, 0, {}, false},
+      // A press after the double-click time, or beyond its distance, begins a click of its own.
+      {500, 0, 0, {}, true},
+      {80, 3, 0, {}, true},
+      {80, 0, -3, {}, true},
+      // Uncovered a moment ago: the window that lay over it took the first click.
+      {{}, 0, 0, 0, false},
+      {900, 40, 0, 120, false},
+      {900, 40, 0, 499, false},
+      {{}, 0, 0, -30, false},
+      {900, 40, 0, 500, true},
+      {520, 0, 0, 20000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sincePrevious.value_or(-1) << " ms, " << c.dx << ","
+                                    << c.dy << ", covered " << c.sinceCovered.value_or(-1));
+    EXPECT_EQ(GuardedWindowTakesPress({c.sincePrevious, c.dx, c.dy, c.sinceCovered}, span),
+              c.taken);
+  }
+  // The span is the system's: a wider rectangle and a longer time reach further.
+  EXPECT_FALSE(GuardedWindowTakesPress({700, 4, 4, {}}, {800, 4, 4}));
+  EXPECT_TRUE(GuardedWindowTakesPress({700, 5, 4, {}}, {800, 4, 4}));
+}
+
+TEST(FormsRules, AMenuSwallowsThePressesOfTheClicksThatOpenedIt) {
+  const DoubleClickSpan span{400, 5, 5};
+  const struct {
+    std::int64_t ms;
+    int dx, dy;
+    bool onMenu, swallowed;
+  } cases[] = {
+      // Within the double-click time: anywhere on the menu, and at the opening point.
+      {80, 4, 4, true, true},
+      {300, 120, 60, true, true},
+      {399, -30, -200, true, true},
+      {80, 0, 0, false, true},
+      {300, -8, 8, false, true},
+      {300, 8, -8, false, true},
+      {-20, 4, 4, true, true},
+      // Off the menu and away from the point a press closes it; after the time it is the user's.
+      {80, 9, 0, false, false},
+      {80, 0, -9, false, false},
+      {400, 4, 4, true, false},
+      {400, 0, 0, false, false},
+      {5000, 2, 2, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ms << " ms at " << c.dx << "," << c.dy
+                                    << (c.onMenu ? " on the menu" : " off it"));
+    EXPECT_EQ(MenuSwallowsPress(c.ms, c.dx, c.dy, c.onMenu, span), c.swallowed);
+  }
+  // The clearance is a square of 17 pixels centred on the point.
+  for (int d = -kMenuClearancePx; d <= kMenuClearancePx; ++d) {
+    EXPECT_TRUE(NearMenuOpening(d, -d)) << d;
+    EXPECT_FALSE(NearMenuOpening(d, kMenuClearancePx + 1)) << d;
+    EXPECT_FALSE(NearMenuOpening(-kMenuClearancePx - 1, d)) << d;
+  }
+}
+
+// The tray callback carries the mouse message in the low word of its lParam.
+TEST(FormsRules, TheTrayCallbackIsWhatTheUserDidOnTheIcon) {
+  const struct {
+    std::uint32_t lParam;
+    std::optional<TrayEvent> event;
+  } cases[] = {
+      {513, TrayEvent{TrayButton::Left, TrayAction::Press}},
+      {0x00010201u, TrayEvent{TrayButton::Left, TrayAction::Press}},
+      {514, TrayEvent{TrayButton::Left, TrayAction::Release}},
+      {515, TrayEvent{TrayButton::Left, TrayAction::DoubleClick}},
+      {516, TrayEvent{TrayButton::Right, TrayAction::Press}},
+      {517, TrayEvent{TrayButton::Right, TrayAction::Release}},
+      {518, TrayEvent{TrayButton::Right, TrayAction::DoubleClick}},
+      {519, TrayEvent{TrayButton::Middle, TrayAction::Press}},
+      {512, std::nullopt},  // a move over the icon
+      {0, std::nullopt},
+      {0x0400, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lParam);
+    EXPECT_EQ(TrayEventOf(c.lParam), c.event);
+  }
 }
 
 TEST(FormsRules, AStyleWordNamesButtonsDefaultIconAndModality) {
@@ -147,6 +243,36 @@ TEST(FormsRules, ATextGrowsFromItsPlaceUpToWhatANeighbourShowsOrTheFramesInnerEd
        2,
        10,
        {100, 10, 50, 20}},
+      {"a button held: as designed",
+       Kind::CommandButton,
+       {60, 40, 40, 20},
+       4,
+       10,
+       {60, 40, 40, 20}},
+      {"a button grows about its middle",
+       Kind::CommandButton,
+       {60, 40, 40, 20},
+       6,
+       10,
+       {50, 40, 60, 20}},
+      {"a button at the frame's inner edge grows on the other side",
+       Kind::CommandButton,
+       {5, 40, 40, 20},
+       6,
+       10,
+       {kFrameInsetPx, 40, 60, 20}},
+      {"a button stopped by its neighbour grows the rest the other way",
+       Kind::CommandButton,
+       {120, 10, 20, 20},
+       6,
+       10,
+       {90, 10, 60, 20}},
+      {"a button taller: about its middle",
+       Kind::CommandButton,
+       {60, 40, 40, 10},
+       3,
+       16,
+       {60, 37, 40, 16}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,6 +352,74 @@ TEST(FormsRules, AOneLineLabelsRoomIsWhatTheGrowthRuleCanGiveIt) {
   ControlDesign check{.kind = Kind::CheckBox, .align = Align::Center};
   EXPECT_FALSE(KeepsToOneLine(left));
   EXPECT_FALSE(KeepsToOneLine(check));
+}
+
+// The text with a "|" at every place where a line may start.
+std::string Breaks(const std::string& text) {
+  std::string marked;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (MayBreakBefore(text, i)) marked += '|';
+    marked += text[i];
+  }
+  return marked;
+}
+
+TEST(FormsRules, ALabelMayBreakOnlyBetweenPhrases) {
+  const struct {
+    const char* text;
+    const char* breaks;
+  } cases[] = {
+      {"NTでは使用不可", "NTでは|使用不可"},
+      {"右上に終了ボタンを表示", "右上に|終了|ボタンを|表示"},
+      {"警告: 著作権は作者にあります。改変", "警告: |著作権は|作者にあります。|改変"},
+      {"「終了」します。」", "「終了」|します。」"},
+      {"（注）本", "（注）|本"},
+      {"ｼｽﾃﾑ情報", "ｼｽﾃﾑ|情報"},
+      {"Copyright (C) 2026 Vaskor.", "Copyright |(C) |2026 |Vaskor."},
+      {"a  b", "a  |b"},
+      {"一\n二", "一\n|二"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Breaks(c.text), c.breaks) << c.text;
+  // Inside a character of several bytes: no place at all.
+  EXPECT_FALSE(MayBreakBefore("使用", 1));
+}
+
+TEST(FormsRules, ALabelsLinesAreAsLongAsThePlacesToBreakAllow) {
+  int measured = 0;
+  // Ten pixels a character.
+  const PieceWidth width = [&measured](const std::string& piece) {
+    ++measured;
+    int chars = 0;
+    for (unsigned char ch : piece) chars += (ch & 0xC0) != 0x80 ? 1 : 0;
+    return chars * 10;
+  };
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* what;
+    const char* text;
+    int width;
+    Lines lines;
+  } cases[] = {
+      {"fits", "NTでは使用不可", 80, {"NTでは使用不可"}},
+      {"between the phrases", "NTでは使用不可", 60, {"NTでは", "使用不可"}},
+      {"the last place that fits", "右上に終了ボタンを表示", 70, {"右上に終了", "ボタンを表示"}},
+      {"a phrase wider than the line: between characters",
+       "NTでは使用不可",
+       35,
+       {"NTで", "は", "使用不", "可"}},
+      {"the spaces at a break dropped", "ab cd  ef", 50, {"ab cd", "ef"}},
+      {"a line feed always breaks", "一\n二三", 100, {"一", "二三"}},
+      {"empty", "", 10, {""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(BreakIntoLines(c.text, c.width, width), c.lines);
+  }
+  measured = 0;
+  EXPECT_EQ(JoinLines(BreakIntoLines("NTでは使用不可", 80, width)), "NTでは使用不可");
+  EXPECT_EQ(measured, 1) << "a text that fits is measured once";
+  EXPECT_EQ(JoinLines({"NTでは", "使用不可"}), "NTでは\n使用不可");
 }
 
 }  // namespace

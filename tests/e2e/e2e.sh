@@ -149,6 +149,47 @@ keys=$(tr -d '\r' <"$ini" | grep -v '^$' | tr '\n' ' ')
   fail "VSK.INI after スリープ: $keys"
 printf '[ExitButton]\r\nVisible=1\r\nDoing=True\r\n[Timer]\r\nDoing=True\r\n' >"$ini"
 
+step "設定 by the keyboard: Tab reaches each frame's choice, the arrows go round all four of タイマー"
+open_menu 516 up up return >/dev/null
+settings=$(t find VaskorForm "Vaskor  -Propaty-" 5000) || fail "no settings window"
+# Windows keeps the note on the NT limit of the modes.
+t has "$settings" "NTでは使用不可" || fail "the settings window has no note on NT"
+focus_is() { # WANT: the focused control, "TEXT in FRAME"
+  local got
+  got=$(t focus "$settings")
+  [ "$got" = "$1" ] || fail "the focus is on '$got', not '$1'"
+}
+press_to() { # KEY WANT: a real key press, then the focus is on WANT
+  t type "$settings" "$1" || fail "no key $1 for the settings window"
+  focus_is "$2"
+}
+t type "$settings" "{tab}" "{tab}" "{tab}" || fail "no keys for the settings window"
+focus_is "通常終了 in "
+press_to "{down}" "強制終了 in "
+press_to "{down}" "通常終了 in "
+press_to "{tab}" "通常終了 in タイマー"
+# Each arrow selects the choice it reaches, round from the last to the first and back.
+for move in "{down} 強制終了" "{down} スリープ" "{down} 休止状態" "{down} 通常終了" "{up} 休止状態" \
+  "{up} スリープ"; do
+  press_to "${move%% *}" "${move#* } in タイマー"
+done
+t type "$settings" "{return}" || fail "no Enter for the settings window"
+t gone VaskorForm "Vaskor  -Propaty-" 5000 || fail "Enter did not press OK"
+keys=$(tr -d '\r' <"$ini" | grep -v '^$' | tr '\n' ' ')
+[ "$keys" = "[ExitButton] Visible=1 Doing=True [Timer] Doing=True Action=Sleep " ] ||
+  fail "VSK.INI after スリープ by the keyboard: $keys"
+# Tab now stops at スリープ, the selected choice; one arrow on, 休止状態.
+open_menu 516 up up return >/dev/null
+settings=$(t find VaskorForm "Vaskor  -Propaty-" 5000) || fail "no settings window"
+t type "$settings" "{tab}" "{tab}" "{tab}" || fail "no keys for the settings window"
+press_to "{tab}" "スリープ in タイマー"
+t type "$settings" "{right}" "{return}" || fail "no arrow and Enter for the settings window"
+t gone VaskorForm "Vaskor  -Propaty-" 5000 || fail "Enter did not press OK"
+keys=$(tr -d '\r' <"$ini" | grep -v '^$' | tr '\n' ' ')
+[ "$keys" = "[ExitButton] Visible=1 Doing=True [Timer] Doing=True Action=Hibernate " ] ||
+  fail "VSK.INI after 休止状態 by the keyboard: $keys"
+printf '[ExitButton]\r\nVisible=1\r\nDoing=True\r\n[Timer]\r\nDoing=True\r\n' >"$ini"
+
 step "設定 on a VSK.INI that cannot be read (a folder): told with the path; nothing written over it"
 mv "$ini" "$ini.kept"
 mkdir "$ini"  # a folder of that name: the real profile functions neither read nor write it
@@ -368,7 +409,10 @@ for choice in "休止状態 1 00000001,00000000,00000000" "スリープ 2 000000
   read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no short menu for $name"
   for _ in $(seq 100); do [ "$(asked)" -gt "$before" ] && break; sleep 0.05; done
   [ "$(asked)" -gt "$before" ] || fail "the power capabilities were not asked as the menu opened"
-  # The last item stands just above the bottom border, スリープ one item higher.
+  # The last item stands just above the bottom border, スリープ one item higher. A click
+  # sooner than the double-click time after the menu opened would be taken for the second click
+  # of the one that opened it.
+  sleep 0.6
   xdotool mousemove $(((ml + mr) / 2)) $((mb - 9 - (row - 1) * item)) click 1
   for _ in $(seq 100); do suspends | grep -qx "$args" && break; sleep 0.05; done
   suspends | grep -qx "$args" || fail "$name: no SetSuspendState($args): $(suspends | tr '\n' ' ')"
@@ -451,7 +495,9 @@ sleep 1
 eval "$(xdotool getwindowgeometry --shell "$tw")"
 xdotool mousemove $((X + 10)) $((Y + HEIGHT / 2)) click 3
 read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no menu after the right click on the icon"
-# 常駐終了 is the last item: just above the menu's bottom border.
+# 常駐終了 is the last item: just above the menu's bottom border; chosen once the menu has been
+# open longer than a double click takes.
+sleep 0.6
 xdotool mousemove $(((ml + mr) / 2)) $((mb - 9)) click 1
 for _ in $(seq 100); do kill -0 "$vaskor" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$vaskor" 2>/dev/null; then fail "vaskor.exe still runs after 常駐終了 chosen by real clicks"; fi

@@ -10,6 +10,8 @@
 //   e2e_tool menurect TIMEOUT-MS                   prints the open menu's screen rectangle
 //   e2e_tool count CLASS TITLE-PREFIX              prints how many such windows are visible
 //   e2e_tool has HWND CHILD-TEXT                   succeeds when such a child control exists
+//                                                  (its text on one line or broken into more)
+//   e2e_tool checked HWND CHILD-TEXT               succeeds when that check box is checked
 //   e2e_tool restore HWND                          restores a minimized window to the front
 //   e2e_tool realclick HWND CHILD-TEXT COUNT       quick real left clicks (SendInput) on a child
 //   e2e_tool click HWND CHILD-TEXT                 left press and release on a child control
@@ -24,6 +26,8 @@
 //                                                  "{return}", ... presses that key, any other
 //                                                  is typed as its characters (Unicode input,
 //                                                  as an input method delivers "１８")
+//   e2e_tool focus HWND                            the focused control: "TEXT in FRAME", the
+//                                                  text of the group box it stands in
 //   e2e_tool answer TITLE yes|no|ok TIMEOUT-MS     answers a message box
 //   e2e_tool loaded HWND DLL                       succeeds when the window's process has the DLL
 //   e2e_tool witness LOGFILE                       stays until the session ends, logging
@@ -37,6 +41,7 @@
 #include <psapi.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -99,9 +104,17 @@ HWND FindTop(const std::wstring& cls, const std::wstring& prefix) {
   return s.found;
 }
 
+// A control's text as it reads, whether it stands on one line or is broken into more.
+std::wstring OneLine(std::wstring text) {
+  text.erase(
+      std::remove_if(text.begin(), text.end(), [](wchar_t c) { return c == L'\n' || c == L'\r'; }),
+      text.end());
+  return text;
+}
+
 BOOL CALLBACK MatchChild(HWND hwnd, LPARAM param) {
   auto* s = reinterpret_cast<Search*>(param);
-  if (Text(hwnd) != s->prefix) return TRUE;
+  if (OneLine(Text(hwnd)) != OneLine(s->prefix)) return TRUE;
   s->found = hwnd;
   return FALSE;
 }
@@ -134,6 +147,7 @@ WPARAM Key(const std::wstring& name) {
   if (name == L"return") return VK_RETURN;
   if (name == L"escape") return VK_ESCAPE;
   if (name == L"tab") return VK_TAB;
+  if (name == L"space") return VK_SPACE;
   return 0;
 }
 
@@ -152,6 +166,39 @@ HWND FocusOf(HWND window) {
   info.cbSize = sizeof info;
   const DWORD thread = GetWindowThreadProcessId(window, nullptr);
   return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+struct FrameSearch {
+  HWND focus;
+  RECT at;
+  std::wstring frame;
+};
+
+BOOL CALLBACK MatchFrame(HWND child, LPARAM param) {
+  auto* f = reinterpret_cast<FrameSearch*>(param);
+  wchar_t cls[32] = {};
+  GetClassNameW(child, cls, 32);
+  RECT r{};
+  GetWindowRect(child, &r);
+  const bool frame = _wcsicmp(cls, L"Button") == 0 &&
+                     (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+  if (child == f->focus || !frame || r.left > f->at.left || r.top > f->at.top ||
+      r.right < f->at.right || r.bottom < f->at.bottom) {
+    return TRUE;
+  }
+  f->frame = Text(child);
+  return FALSE;
+}
+
+// The focused control of a window as "TEXT in FRAME": its text and that of the frame (group
+// box) it stands in, "" for none.
+std::wstring FocusIn(HWND window) {
+  const HWND focus = FocusOf(window);
+  if (!focus) return L"";
+  FrameSearch find{focus, {}, L""};
+  GetWindowRect(focus, &find.at);
+  EnumChildWindows(window, MatchFrame, reinterpret_cast<LPARAM>(&find));
+  return OneLine(Text(focus)) + L" in " + find.frame;
 }
 
 // Each input as the keyboard would give it, to the focused control of the front window.
@@ -179,8 +226,9 @@ bool TypeInto(HWND window, const std::vector<std::wstring>& inputs) {
       return false;
     }
     // Keys are queued for the control focused when they come, so what follows a key that
-    // moves the focus (Tab) waits until it has moved.
-    if (key) WaitFor(2000, [&] { return FocusOf(window) != focus; });
+    // moves the focus (Tab, an arrow) waits until it has moved. A Space moves nothing; what
+    // follows it goes to the same control, behind it.
+    if (key && input != L"{space}") WaitFor(2000, [&] { return FocusOf(window) != focus; });
   }
   return true;
 }
@@ -328,6 +376,14 @@ int Run(const std::vector<std::wstring>& a) {
     return 0;
   }
   if (cmd == L"has" && a.size() == 3) return FindChild(ParseHwnd(a[1]), a[2]) ? 0 : 1;
+  if (cmd == L"focus" && a.size() == 2) {
+    std::printf("%s\n", Narrow(FocusIn(ParseHwnd(a[1]))).c_str());
+    return 0;
+  }
+  if (cmd == L"checked" && a.size() == 3) {
+    HWND child = FindChild(ParseHwnd(a[1]), a[2]);
+    return child && SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? 0 : 1;
+  }
   if (cmd == L"restore" && a.size() == 2) {
     HWND h = ParseHwnd(a[1]);
     ShowWindow(h, SW_RESTORE);

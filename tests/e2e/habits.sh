@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Desktop habits, with real X input (xdotool) on a window manager, against the real vaskor.exe
-# under Wine: double clicks on the tray icon docked at each corner of the screen choose
-# nothing and open nothing, and the corner button lies under a maximized window, whose frame
-# then takes the clicks at the screen's top-right corner.
+# under Wine: double clicks on the tray icon docked at each corner of the screen, also those
+# whose second click drifted up to 16 px any way, choose nothing and open nothing, and the
+# corner button lies under a maximized window, whose frame then takes the clicks at the
+# screen's top-right corner.
 #
 # The prefix has no wineboot.exe, so that every shutdown request of the program fails at once
 # (Wine's ExitWindowsEx cannot start it): each is logged by Wine as it is made and told in a
@@ -48,6 +49,11 @@ wineserver -w
 requests() {
   grep -cE "Failed to run|Call powrprof\.SetSuspendState" "$work/vaskor.err" 2>/dev/null || true
 }
+
+# A deliberate click on a menu's item, or on the button just uncovered, comes after the user's
+# hand has rested longer than a double click takes (500 ms): sooner, it is taken for the second
+# click of the one that opened the menu or uncovered the button.
+rest() { sleep 0.6; }
 
 start_program() {
   (cd "$work/app" && WINEDEBUG=-all,err+graphics,+relay exec wine vaskor.exe) >/dev/null \
@@ -105,15 +111,35 @@ for corner_of_tray in "bottom right" "bottom left" "top right" "top left"; do
       expect_untouched "$before" "$what"
     done
   done
+  # Double clicks whose second click drifted (button dx dy ms): every way, up to the clearance
+  # the menu keeps about the point, and beyond it onto the menu's items within the double-click
+  # time.
+  for drift in "1 4 4 80" "1 -4 4 300" "1 4 -4 300" "1 -4 -4 80" "1 8 0 80" "1 -8 0 300" \
+    "1 0 8 300" "1 0 -8 80" "1 8 8 300" "1 -8 -8 300" "1 8 -8 80" "1 -8 8 80" \
+    "1 16 16 80" "1 -16 16 300" "1 16 -16 300" "1 -16 -16 80" "3 4 4 80" "3 -4 -4 300" \
+    "3 4 -4 300" "3 -4 4 80"; do
+    # The screen's edge stops the hand.
+    read -r button dx dy gap <<<"$drift"
+    what="$edge $align, button $button drifting $dx,$dy, ${gap} ms"
+    before=$(requests)
+    xdotool mousemove "$ix" "$iy" mousedown "$button" mouseup "$button" \
+      sleep "0.$(printf '%03d' "$gap")" mousemove $((ix + dx < 0 ? 0 : ix + dx)) $((iy + dy < 0 ? 0 : iy + dy)) \
+      mousedown "$button" mouseup "$button"
+    rest
+    xdotool mousemove $((W / 2)) $((H / 4)) click 1
+    t gone '#32768' '' 5000 || fail "$what: the menu does not close"
+    expect_untouched "$before" "$what"
+  done
   if [ "$corner_of_tray" = "bottom right" ]; then
     step "tray at the bottom right: a click, then a real click on 通常終了 makes the request"
     before=$(requests)
     xdotool mousemove "$ix" "$iy" click 1
     read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no menu after a click on the icon"
-    # Its corner at the point, above and to the left of it.
-    [ "$mr" -le $((ix + 1)) ] && [ "$mb" -le $((iy + 1)) ] ||
+    # Its corner 8 pixels beyond the point, above and to the left of it.
+    [ "$mr" -le $((ix - 8)) ] && [ "$mb" -le $((iy - 8)) ] ||
       fail "the menu at $ml,$mt,$mr,$mb covers the icon's point $ix,$iy"
     # 通常終了 is the first item: just below the menu's top border.
+    rest
     xdotool mousemove $(((ml + mr) / 2)) $((mt + 9)) click 1
     t find '#32770' Vaskor 5000 >/dev/null || fail "no box told of the refused request"
     [ "$(requests)" = $((before + 1)) ] || fail "$(($(requests) - before)) requests for one click"
@@ -123,6 +149,7 @@ for corner_of_tray in "bottom right" "bottom left" "top right" "top left"; do
     before=$(requests)
     xdotool mousemove "$ix" "$iy" click 1
     read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no menu after a click on the icon"
+    rest
     xdotool mousemove $(((ml + mr) / 2)) $((mb - 9)) click 1
     t gone '#32768' '' 5000 || fail "the menu stayed after 休止状態"
     wait_for 10 eval '[ "$(requests)" -gt "$before" ]' || fail "休止状態 by a real click asked nothing"
@@ -225,6 +252,7 @@ xprop -id "$button" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "
   fail "the button is framed: $(xprop -id "$button" _MOTIF_WM_HINTS)"
 before=$(requests)
 wait_for 10 button_uncovered || fail "something is left over the button"
+rest
 xdotool mousemove $((W - 8)) 7 click 1
 t find '#32770' Vaskor 5000 >/dev/null || fail "no box told of the request of a click on the button"
 [ "$(requests)" = $((before + 1)) ] || fail "$(($(requests) - before)) requests for one click"
@@ -243,6 +271,7 @@ expect_untouched "$before" "the click on the top-right pixel"
 
 step "the button keeps its clicks: the right one pops up the main menu"
 wait_for 10 button_uncovered || fail "something is left over the button"
+rest
 xdotool mousemove $((W - 8)) 7 click 3
 t menurect 5000 >/dev/null || fail "no menu after a right click on the button"
 t menu 0 escape >/dev/null
@@ -256,6 +285,7 @@ wait_for 10 sh -c "xprop -id $notepad _NET_WM_STATE | grep -q _NET_WM_STATE_HIDD
   fail "notepad was not minimized"
 wait_for 10 button_uncovered || fail "the minimized notepad is still over the button"
 before=$(requests)
+rest
 xdotool mousemove $((W - 8)) 7 click 1
 t find '#32770' Vaskor 5000 >/dev/null || fail "no box told of the refused request"
 [ "$(requests)" = $((before + 1)) ] || fail "$(($(requests) - before)) requests for one click"
@@ -277,6 +307,7 @@ step "the right click on the icon at the bottom left still ends the program thro
 read -r ix iy < <(icon_middle)
 xdotool mousemove "$ix" "$iy" click 3
 read -r ml mt mr mb <<<"$(t menurect 5000)" || fail "no menu after the right click on the icon"
+rest
 xdotool mousemove $(((ml + mr) / 2)) $((mb - 9)) click 1
 wait_for 10 sh -c "! kill -0 $vaskor 2>/dev/null" || fail "vaskor.exe still runs after 常駐終了"
 stop_program

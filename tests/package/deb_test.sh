@@ -168,6 +168,9 @@ save_settings_as() {
       xdotool key Return  # "OK"
       wait_for 10 test -s "$home/.config/vaskor/VSK.INI" ||
         fail "$who: no $home/.config/vaskor/VSK.INI after OK: $(cat "$log")"
+      # OK writes its keys one by one and then closes the window: ended sooner, the program
+      # would leave the file of a write under way.
+      wait_for 10 eval '! settings_window' || fail "$who: the settings window stayed after OK"
     else
       fail "$who: no settings window from the tray menu"
     fi

@@ -2,7 +2,8 @@
 # The Linux program's command line, run as a user runs it:
 #   1. --help and --version (and -h) answer on stdout, exit 0, and start no copy: on a private
 #      Xvfb display no window of the program appears and the process is gone when it answers;
-#   2. an unknown option or argument: the usage on stderr, nothing on stdout, exit 2;
+#   2. an unknown option or command: one line on stderr naming it and what was expected,
+#      nothing on stdout, exit 2;
 #   3. no display at all (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset): one line that
 #      names DISPLAY, exit 1;
 #   4. a display no server answers (:999, and a private display already ended): one line that
@@ -67,13 +68,14 @@ if xdotool search --classname '^vaskor$' >/dev/null 2>&1; then
 fi
 [ ! -e "$app/VSK.INI" ] || check "a question wrote VSK.INI"
 
-# 2. What it does not know: the usage on stderr, exit 2, nothing else started.
+# 2. What it does not know: one line on stderr, exit 2, nothing else started.
 for args in --bogus -x "stray" "--help=x" "--versions"; do
   run "$args" "DISPLAY=$DISPLAY" -- "$args"
   [ "$status" -eq 2 ] || check "$args: exit $status, not 2"
   [ -z "$out" ] || check "$args: wrote on stdout: $out"
-  grep -q "^$usage_head" <<<"$err" || check "$args: no usage on stderr: $err"
+  [ "$(wc -l <"$dir/err")" -eq 1 ] || check "$args: not one line on stderr: $err"
   grep -qF -- "'$args'" <<<"$err" || check "$args: stderr does not name it: $err"
+  grep -qF -- "expected shutdown, force" <<<"$err" || check "$args: stderr says not what was expected: $err"
 done
 # An unknown word after a question is still refused when it comes first.
 run "--bogus --help" "DISPLAY=$DISPLAY" -- --bogus --help

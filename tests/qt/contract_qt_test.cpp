@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QWidget>
 
 #include "platform/qt/forms_qt.h"
@@ -51,19 +52,42 @@ class QtDriver : public Driver {
     QWidget* w = Widget(window, control);
     if (!w) return {};
     if (auto* label = qobject_cast<QLabel*>(w)) {
-      // What the label itself asks for at its width, and its text's widest line there.
+      // Its text's widest line as the label lays it out at its width, and how deep its lines
+      // are there (what the label asks for, where it wraps itself).
       const QRect lines = label->fontMetrics().boundingRect(
-          label->contentsRect().adjusted(0, 0, 0, 1 << 20), Qt::TextWordWrap, label->text());
-      return {lines.width(), label->heightForWidth(label->width())};
+          label->contentsRect().adjusted(0, 0, 0, 1 << 20),
+          label->wordWrap() ? Qt::TextWordWrap : 0, label->text());
+      const QMargins m = label->contentsMargins();
+      return {lines.width(), label->wordWrap() ? label->heightForWidth(label->width())
+                                               : lines.height() + m.top() + m.bottom()};
     }
-    const QSize hint = w->sizeHint();
-    return {hint.width(), hint.height()};
+    return qt::TextNeedOf(w, w->width());
   }
   int LineWidth(forms::NativeWindow& window, const std::string& control) override {
     auto* label = qobject_cast<QLabel*>(Widget(window, control));
     if (!label) return 0;
     const QMargins m = label->contentsMargins();
     return label->fontMetrics().boundingRect(label->text()).width() + m.left() + m.right();
+  }
+  ShownLines Lines(forms::NativeWindow& window, const std::string& control) override {
+    // The lines the label's painting makes of its text at its width (as QPainter::drawText lays
+    // out a text: a line feed starts a line, word wrapping by the label's setting).
+    auto* label = qobject_cast<QLabel*>(Widget(window, control));
+    if (!label) return {};
+    QString text = label->text();
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(label->contentsRect().width());
+      ++lines;
+    }
+    layout.endLayout();
+    return {label->text().toStdString(), lines};
   }
   forms::PixelSize TextInk(forms::NativeWindow& window, const std::string& control) override {
     // Where the style draws the text, and how far its line reaches.

@@ -66,6 +66,7 @@ class RecordingForm : public forms::Form {
   std::vector<std::string> clicks;
   std::vector<int> closeOrigins;
   std::vector<MouseDown> mouseDowns;
+  std::vector<forms::TrayEvent> trays;
   std::vector<std::string> ticks;
   std::vector<std::string> menuChoices;
   int menuOpenings = 0;
@@ -93,6 +94,7 @@ class RecordingForm : public forms::Form {
     if (onTimer) onTimer(timer);
   }
   void OnMenuChosen(const std::string& item) override { menuChoices.push_back(item); }
+  void OnTrayEvent(const forms::TrayEvent& event) override { trays.push_back(event); }
   void OnMenuOpening() override {
     ++menuOpenings;
     if (onMenuOpening) onMenuOpening();

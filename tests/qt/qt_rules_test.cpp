@@ -120,12 +120,18 @@ TEST(QtRules, EveryStylesButtonsAreQtButtons) {
   EXPECT_EQ(BoxIconFor(forms::BoxIcon::None), QMessageBox::NoIcon);
 }
 
-TEST(QtRules, TrayActivationsAreTheShellsMouseMessages) {
-  EXPECT_EQ(TrayMouseMessage(QSystemTrayIcon::Trigger), 513);
-  EXPECT_EQ(TrayMouseMessage(QSystemTrayIcon::Context), 516);
-  EXPECT_EQ(TrayMouseMessage(QSystemTrayIcon::DoubleClick), 515);
-  EXPECT_EQ(TrayMouseMessage(QSystemTrayIcon::MiddleClick), 519);
-  EXPECT_EQ(TrayMouseMessage(QSystemTrayIcon::Unknown), 0);
+TEST(QtRules, TrayActivationsAreWhatTheUserDidOnTheIcon) {
+  using forms::TrayAction;
+  using forms::TrayButton;
+  using forms::TrayEvent;
+  EXPECT_EQ(TrayEventOf(QSystemTrayIcon::Trigger), (TrayEvent{TrayButton::Left, TrayAction::Press}));
+  EXPECT_EQ(TrayEventOf(QSystemTrayIcon::Context),
+            (TrayEvent{TrayButton::Right, TrayAction::Press}));
+  EXPECT_EQ(TrayEventOf(QSystemTrayIcon::DoubleClick),
+            (TrayEvent{TrayButton::Left, TrayAction::DoubleClick}));
+  EXPECT_EQ(TrayEventOf(QSystemTrayIcon::MiddleClick),
+            (TrayEvent{TrayButton::Middle, TrayAction::Press}));
+  EXPECT_EQ(TrayEventOf(QSystemTrayIcon::Unknown), std::nullopt);
   EXPECT_EQ(MouseButtonValue(Qt::LeftButton), forms::kLeftButton);
   EXPECT_EQ(MouseButtonValue(Qt::RightButton), forms::kRightButton);
   EXPECT_EQ(MouseButtonValue(Qt::MiddleButton), forms::kMiddleButton);

@@ -5,7 +5,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/pixels.h"
@@ -287,20 +289,23 @@ TEST(QtMenuPlacement, OpensAwayFromTheEdgesWithThePointOutside) {
     QPoint place;
   };
   const Case cases[] = {
-      {{500, 300}, screen, {501, 301}},   // room on every side: right and down
-      {{9, 9}, screen, {10, 10}},         // top left
-      {{1009, 9}, screen, {889, 10}},     // top right: left, not pushed under the point
-      {{1009, 753}, screen, {889, 687}},  // bottom right: left and up
-      {{9, 753}, screen, {10, 687}},      // bottom left: up
-      {{1023, 767}, screen, {903, 701}},  // the very corner
-      {{2295, 10}, right, {2175, 11}},    // top right of a screen right of another
-      {{1030, 10}, right, {1031, 11}},    // its top left
+      {{500, 300}, screen, {509, 309}},   // room on every side: right and down
+      {{9, 9}, screen, {18, 18}},         // top left
+      {{1009, 9}, screen, {881, 18}},     // top right: left, not pushed under the point
+      {{1009, 753}, screen, {881, 679}},  // bottom right: left and up
+      {{9, 753}, screen, {18, 679}},      // bottom left: up
+      {{1023, 767}, screen, {895, 693}},  // the very corner
+      {{2295, 10}, right, {2167, 19}},    // top right of a screen right of another
+      {{1030, 10}, right, {1039, 19}},    // its top left
   };
+  constexpr int kClear = forms::kMenuClearancePx;
   for (const Case& c : cases) {
     const QPoint place = qt::MenuPlacement(c.at, menu, c.screen);
     EXPECT_EQ(place, c.place) << c.at.x() << "," << c.at.y();
     const QRect placed(place, menu);
-    EXPECT_FALSE(placed.contains(c.at)) << c.at.x() << "," << c.at.y();
+    // Nothing of it within the clearance of the point, either way.
+    const QRect clear(c.at - QPoint(kClear, kClear), QSize(2 * kClear + 1, 2 * kClear + 1));
+    EXPECT_FALSE(placed.intersects(clear)) << c.at.x() << "," << c.at.y();
     EXPECT_TRUE(c.screen.contains(placed)) << c.at.x() << "," << c.at.y();
   }
   // Larger than the room on either side: within the screen all the same.
@@ -309,32 +314,48 @@ TEST(QtMenuPlacement, OpensAwayFromTheEdgesWithThePointOutside) {
 
 const forms::MenuItem kShort{"Short", "Short", {{"A", "一", {}}, {"B", "二", {}}, {"C", "三", {}}}};
 
-// The press and release of a double click's second click land where the menu was opened: an
-// item there is not chosen; a click elsewhere on an item is.
-TEST_F(QtToolkitTest, APressAtTheOpeningPointChoosesNothing) {
+// The press and release of a double click's second click land near where the menu was opened,
+// or on an item wherever the hand went, within the double-click time: nothing is chosen and the
+// menu stays; a click on an item after that time chooses it.
+TEST_F(QtToolkitTest, ThePressesOfTheOpeningClicksChooseNothing) {
   RecordingForm hidden(kit, kHidden);
   hidden.Load();
+  QStyleHints* hints = QGuiApplication::styleHints();
+  const int doubleClickMs = hints->mouseDoubleClickInterval();
+  // Long enough for a loaded machine to make both presses within it.
+  hints->setMouseDoubleClickInterval(3000);
   const QPoint at(200, 200);
   QCursor::setPos(at);
   ASSERT_EQ(QCursor::pos(), at);
   QPoint topLeft;
-  bool onItem = false, stayedOpen = false;
+  bool driftOnItem = true, stayedOpen = false, stillOpen = false;
   WhenReady([] { return OpenMenu() != nullptr && OpenMenu()->isVisible(); },
             [&] {
               QMenu* menu = OpenMenu();
               topLeft = menu->geometry().topLeft();
-              // A hand that moved a little between the clicks: on the first item.
-              const QPoint near = menu->mapFromGlobal(at + QPoint(4, 4));
-              onItem = menu->actionAt(near) == menu->actions().front();
+              // A hand that drifted between the clicks: within the clearance, on no item.
+              const QPoint near = menu->mapFromGlobal(at + QPoint(8, 8));
+              driftOnItem = menu->actionAt(near) != nullptr;
               QTest::mouseClick(menu, Qt::LeftButton, {}, near);
               stayedOpen = OpenMenu() == menu && menu->isVisible();
-              const QRect last = menu->actionGeometry(menu->actions().back());
-              QTest::mouseClick(menu, Qt::LeftButton, {}, last.center());
+              // Well inside, on the middle item.
+              const QRect middle = menu->actionGeometry(menu->actions().at(1));
+              QTest::mouseClick(menu, Qt::LeftButton, {}, middle.center());
+              stillOpen = OpenMenu() == menu && menu->isVisible();
+              // After the double-click time a click is the user's choice.
+              hints->setMouseDoubleClickInterval(1);
+              QTimer::singleShot(20, menu, [menu] {
+                const QRect last = menu->actionGeometry(menu->actions().back());
+                QTest::mouseClick(menu, Qt::LeftButton, {}, last.center());
+              });
             });
-  EXPECT_EQ(kit.PopupMenu(hidden.Window(), kShort), "C");
-  EXPECT_EQ(topLeft, at + QPoint(1, 1));
-  EXPECT_TRUE(onItem);
+  const std::string chosen = kit.PopupMenu(hidden.Window(), kShort);
+  hints->setMouseDoubleClickInterval(doubleClickMs);
+  EXPECT_EQ(chosen, "C");
+  EXPECT_EQ(topLeft, at + QPoint(forms::kMenuClearancePx + 1, forms::kMenuClearancePx + 1));
+  EXPECT_FALSE(driftOnItem);
   EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(stillOpen);
 }
 
 TrayIconRecord Record(const forms::NativeWindow& w) {
@@ -381,16 +402,13 @@ TEST_F(QtToolkitTest, TrayIconCallsBackAsTheShellsMessageOnTheRecordsWindow) {
 
   emit icon->activated(QSystemTrayIcon::Trigger);
   emit icon->activated(QSystemTrayIcon::Context);
-  EXPECT_TRUE(hidden.mouseDowns.empty());  // posted, as the shell posts its callback
-  ASSERT_TRUE(Until([&] { return hidden.mouseDowns.size() == 2; }));
-  for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(hidden.mouseDowns[i].control, "");
-    EXPECT_EQ(hidden.mouseDowns[i].button, forms::kMiddleButton);
-    EXPECT_FLOAT_EQ(hidden.mouseDowns[i].y, 0.0f);
-  }
-  EXPECT_FLOAT_EQ(hidden.mouseDowns[0].x, 513.0f * Tpp());
-  EXPECT_FLOAT_EQ(hidden.mouseDowns[1].x, 516.0f * Tpp());
-  EXPECT_TRUE(other.mouseDowns.empty());
+  EXPECT_TRUE(hidden.trays.empty());  // posted, as the shell posts its callback
+  ASSERT_TRUE(Until([&] { return hidden.trays.size() == 2; }));
+  EXPECT_EQ(hidden.trays[0], (forms::TrayEvent{forms::TrayButton::Left, forms::TrayAction::Press}));
+  EXPECT_EQ(hidden.trays[1],
+            (forms::TrayEvent{forms::TrayButton::Right, forms::TrayAction::Press}));
+  EXPECT_TRUE(hidden.mouseDowns.empty());
+  EXPECT_TRUE(other.trays.empty());
 
   EXPECT_EQ(kit.ShellNotifyIcon(kNimDelete, record), 1);
   EXPECT_EQ(kit.TrayIcon(record.hWnd, 1), nullptr);

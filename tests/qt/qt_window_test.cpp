@@ -166,7 +166,9 @@ TEST_F(QtWindowTest, ClientAreaAndControlsStandWhereTheDesignPutsThem) {
   EXPECT_EQ(title->font().pointSize(), 18);
   EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   EXPECT_TRUE(title->alignment() & Qt::AlignHCenter);
-  EXPECT_TRUE(title->wordWrap());  // broken at its width, like the system's static text
+  // Broken into lines by the window (forms::BreakIntoLines), never by Qt between any two
+  // Japanese characters.
+  EXPECT_FALSE(title->wordWrap());
   EXPECT_EQ(dialog.Window().Text("Title"), "見出し");
   dialog.Window().SetText("Title", "別の見出し");
   EXPECT_EQ(title->text(), QString::fromUtf8("別の見出し"));
@@ -289,6 +291,31 @@ TEST_F(QtWindowTest, TabOrderFollowsTheTabIndexFromTheFirstFocusableControl) {
     reachedOk = QApplication::focusWidget() == W("OK");
   }
   EXPECT_TRUE(reachedOk);
+}
+
+// As in a system's dialog: Tab stops at one option of a frame, the selected one, and the arrow
+// keys go round the frame's options in Tab order, each selecting the one it reaches.
+TEST_F(QtWindowTest, TabStopsAtAFramesSelectedOptionAndTheArrowsGoRoundItsOptions) {
+  ShowActive(dialog);
+  dialog.Window().SetValue("A2", true);
+  W("Check")->setFocus(Qt::TabFocusReason);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), W("A2"));
+  const struct {
+    Qt::Key key;
+    const char* option;
+  } moves[] = {
+      {Qt::Key_Down, "A1"}, {Qt::Key_Right, "A2"}, {Qt::Key_Up, "A1"}, {Qt::Key_Left, "A2"}};
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.option);
+    Key(m.key);
+    EXPECT_EQ(QApplication::focusWidget(), W(m.option));
+    EXPECT_TRUE(dialog.Window().Value(m.option));
+  }
+  EXPECT_EQ(dialog.clicks, (std::vector<std::string>{"A1", "A2", "A1", "A2"}));
+  EXPECT_TRUE(dialog.Window().Value("B1"));  // the other frame keeps its choice
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), W("B1"));
 }
 
 TEST_F(QtWindowTest, MinimizedWindowStaysMinimizedWhenShownAgain) {

@@ -12,7 +12,8 @@
 #   3. a countdown with [Timer] Action=Sleep in VSK.INI: at its end one Suspend, the countdown's
 #      window gone, no sleep inhibitor of the program held when logind took the Suspend, no box;
 #   4. logind refuses: a countdown with Action=Hibernate ends in one Hibernate and one warning
-#      box, and is gone; 休止状態 from the menu: one request, one box;
+#      box, and is gone; 休止状態 from the menu: one request, one box; 設定 by real clicks and
+#      by the keyboard (Tab, the arrows round the four タイマー choices, Enter), with no note on NT;
 #   5. 常駐終了 ends the program.
 #   sleep_e2e_test.sh path/to/vaskor
 set -euo pipefail
@@ -110,6 +111,9 @@ click_row() { # WINDOW N
   local y=${row_y[$1.$2]:-} WIDTH HEIGHT
   [ -n "$y" ] || fail "no row $2 was read of the menu"
   eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+  # A click sooner than a double click's time after the menu opened is taken for the second
+  # click of the one that opened it.
+  sleep 0.5
   xdotool mousemove --window "$1" $((WIDTH / 2)) "$y" click 1
 }
 
@@ -279,6 +283,41 @@ xdotool mousemove --window "$settings" 56 224 click 1
 wait_for 10 settings_gone || fail "the settings window stayed after OK"
 keys=$(tr -d '\r' <"$dir/app/VSK.INI" | sed -n '/^\[Timer\]/,/^\[/p' | grep -v '^\[' | tr '\n' ' ')
 [ "$keys" = "Doing=True Action=Sleep " ] || fail "the timer's keys after スリープ and OK: $keys"
+
+# 4c. 設定 by the keyboard: Tab stops at each frame's choice and the arrows go round all four of
+# タイマー, each selecting the one it reaches (a key too many finds 通常終了 past 休止状態 only
+# when they go round); Enter presses OK. No note on Windows NT's limit, in red, shows here.
+open_settings() {
+  open_menu 3
+  xdotool key Down Down Down Down Down Return
+  wait_for 10 find_settings || fail "no settings window after 設定"
+  wait_for 10 viewable "$settings" || fail "the settings window is not shown"
+  xdotool windowactivate --sync "$settings"
+}
+red_pixels() { # WINDOW: how many of its pixels are red, as the notes' text is
+  import -window "$1" -depth 8 "rgb:$dir/settings.rgb" 2>/dev/null || return 1
+  /usr/bin/python3 - "$dir/settings.rgb" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+print(sum(1 for i in range(0, len(data) - 2, 3)
+          if data[i] > 200 and data[i + 1] < 90 and data[i + 2] < 90))
+PY
+}
+timer_keys() { tr -d '\r' <"$dir/app/VSK.INI" | sed -n '/^\[Timer\]/,/^\[/p' | grep -v '^\[' | tr '\n' ' '; }
+printf '[Timer]\r\nDoing=True\r\n' >"$dir/app/VSK.INI"
+open_settings
+red=$(red_pixels "$settings") || fail "cannot read the settings window's pixels"
+[ "$red" -eq 0 ] || fail "the settings window shows red text ($red pixels): a note on NT"
+xdotool key Tab Tab Tab Tab Down Down Return
+wait_for 10 settings_gone || fail "Enter did not press OK in the settings window"
+keys=$(timer_keys)
+[ "$keys" = "Doing=True Action=Sleep " ] || fail "the timer's keys after スリープ by the keyboard: $keys"
+open_settings
+xdotool key Tab Tab Tab Tab Down Down Up Return
+wait_for 10 settings_gone || fail "Enter did not press OK in the settings window"
+keys=$(timer_keys)
+[ "$keys" = "Doing=True Action=Hibernate " ] ||
+  fail "the timer's keys after 休止状態 by the keyboard, round past the last: $keys"
 
 # 5. Exit: the main menu's last item; no countdown runs, so no question.
 open_menu 3

@@ -129,7 +129,7 @@ TEST_F(TrayWithStatusNotifier, TheIconCarriesTheWholeMenuAndItsChoicesReachTheRe
   EXPECT_EQ(hidden.menuChoices, (std::vector<std::string>{"MnuTimeExit_3", "MnuExit"}));
   EXPECT_TRUE(other.menuChoices.empty());
   // The choice is not a press on the icon: nothing pops the menu up a second time.
-  EXPECT_TRUE(hidden.mouseDowns.empty());
+  EXPECT_TRUE(hidden.trays.empty());
 
   // Given again, the menu is the new one; deleted with the icon.
   const forms::MenuItem& shortMenu = MenuForm::MnuWinExit();
@@ -209,8 +209,8 @@ TEST_F(TrayWithoutStatusNotifier, NoWatcherOnTheBusMeansNoMenuOnTheIcon) {
   EXPECT_EQ(kit.TrayIcon(record.hWnd, 1)->contextMenu(), nullptr);
   // The press is reported as before, for the window to pop its own menu up.
   emit kit.TrayIcon(record.hWnd, 1)->activated(QSystemTrayIcon::Context);
-  ASSERT_TRUE(Until([&] { return hidden.mouseDowns.size() == 1; }));
-  EXPECT_FLOAT_EQ(hidden.mouseDowns[0].x, 516.0f * Tpp());
+  ASSERT_TRUE(Until([&] { return hidden.trays.size() == 1; }));
+  EXPECT_EQ(hidden.trays[0], (forms::TrayEvent{forms::TrayButton::Right, forms::TrayAction::Press}));
 }
 
 }  // namespace

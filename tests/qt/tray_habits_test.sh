@@ -3,9 +3,10 @@
 # Xvfb display with openbox and trayer, its shutdown requests observed at the logind stand-in
 # on a private system bus (tests/package/session.sh), driven with real X input (xdotool):
 #   1. with the tray at each corner of the screen, a double click of either button on the icon
-#      (120 and 250 ms between the clicks) chooses nothing: no request, no window; a single
-#      click's menu opens beside the cursor, away from the screen's edges; afterwards a single
-#      click and a real click on "通常終了" ask for the shutdown;
+#      (120 and 250 ms between the clicks), also one whose second click drifted up to 16 px any
+#      way, chooses nothing: no request, no window; a single click's menu opens 8 px beside the
+#      cursor, away from the screen's edges; afterwards a single click and a real click on
+#      "通常終了" ask for the shutdown;
 #   2. while 設定, a time dialog or a box is open and covered by a large window, the tray icon
 #      still opens its menu, and choosing the dialog's item brings the dialog to the front
 #      (active, mapped, above the other window); a click on another window of the program does
@@ -78,19 +79,24 @@ click_icon() { # xdotool click arguments…
   last_click=$(date +%s%3N)
 }
 
+# A click on a menu's item chooses it once the menu has been open longer than a double click
+# takes; sooner, the press is taken for the opening click's second.
+choice_rest() { sleep 0.5; }
+
 # The embedded icon, in the strip of the session's trayer at the bottom left.
 wait_for 20 find_icon bottom left || fail "no tray icon in the tray"
 wait_for 10 eval '[ -n "$(windows_named Form1)" ]' || fail "no corner button"
 corner=$(windows_named Form1)
 no_window || fail "a window at start-up: $(windows_up)"
 
-# A menu that stays after a double click must lie away from the cursor; Esc then closes it.
+# A menu that stays after a double click must lie away from the cursor (unless the second click
+# went beyond the clearance on purpose: "onto"); Esc then closes it.
 settle_menus() {
   local end=$((SECONDS + 5)) x y width height px py
   read -r px py <<<"$(pointer)"
   while a_menu; do
     read -r x y width height <<<"$(rect "$menu")"
-    if [ "$px" -ge "$x" ] && [ "$px" -lt $((x + width)) ] && [ "$py" -ge "$y" ] &&
+    if [ "${1:-}" != onto ] && [ "$px" -ge "$x" ] && [ "$px" -lt $((x + width)) ] && [ "$py" -ge "$y" ] &&
       [ "$py" -lt $((y + height)) ]; then
       fail "a menu at $x,$y ${width}x$height lies under the cursor at $px,$py"
     fi
@@ -109,8 +115,9 @@ check_single_click() { # button edge align
   read -r px py <<<"$(pointer)"
   [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + width)) -le 1024 ] && [ $((y + height)) -le 768 ] ||
     fail "menu at $x,$y ${width}x$height leaves the screen ($2 $3)"
-  if [ "$2" = top ]; then want_y=$((py + 1)); else want_y=$((py - height)); fi
-  if [ "$3" = left ]; then want_x=$((px + 1)); else want_x=$((px - width)); fi
+  # Its corner just outside the 8-pixel clearance about the point.
+  if [ "$2" = top ]; then want_y=$((py + 9)); else want_y=$((py - 8 - height)); fi
+  if [ "$3" = left ]; then want_x=$((px + 9)); else want_x=$((px - 8 - width)); fi
   [ "$x,$y" = "$want_x,$want_y" ] ||
     fail "menu of button $1 at $x,$y ${width}x$height, the cursor at $px,$py ($2 $3)"
   xdotool key Escape
@@ -133,12 +140,31 @@ for corner_of_tray in "top left" "top right" "bottom right" "bottom left"; do
     done
     check_single_click "$button" "$edge" "$align"
   done
+  # Double clicks whose second click drifted (button dx dy ms): every way, up to the clearance
+  # the menu keeps about the point, and beyond it onto the menu's items within the double-click
+  # time.
+  for drift in "1 4 4 80" "1 -4 4 300" "1 4 -4 300" "1 -4 -4 80" "1 8 0 80" "1 -8 0 300" \
+    "1 0 8 300" "1 0 -8 80" "1 8 8 300" "1 -8 -8 300" "1 8 -8 80" "1 -8 8 80" \
+    "1 16 16 80" "1 -16 16 300" "1 16 -16 300" "1 -16 -16 80" "3 4 4 80" "3 -4 -4 300" \
+    "3 4 -4 300" "3 -4 4 80"; do
+    read -r button dx dy gap <<<"$drift"
+    now=$(date +%s%3N)
+    [ $((now - last_click)) -ge 600 ] || sleep 0.6
+    xdotool mousemove --window "$icon" 10 10 mousedown "$button" mouseup "$button" \
+      sleep "0.$(printf '%03d' "$gap")" mousemove_relative -- "$dx" "$dy" \
+      mousedown "$button" mouseup "$button"
+    last_click=$(date +%s%3N)
+    if [ "${dx#-}" -gt 8 ]; then settle_menus onto; else settle_menus; fi
+    [ "$(requests)" -eq 0 ] || fail "a double click of button $button drifting $dx,$dy ($gap ms) at $edge $align asked logind"
+    no_window || fail "a double click of button $button drifting $dx,$dy at $edge $align opened $(windows_up)"
+  done
 done
 
 # Afterwards a single click and a real click on the short menu's first item, "通常終了".
 click_icon 1
 wait_for 10 a_menu || fail "no short menu"
 read -r x y width height <<<"$(rect "$menu")"
+choice_rest
 xdotool mousemove $((x + width / 2)) $((y + height / 6)) click 1
 wait_for 10 eval '[ "$(requests)" -ge 1 ]' || fail "通常終了 by a real click asked nothing"
 grep -E ' (PowerOff|Reboot)' "$dir/logind.log" | grep -q 'PowerOffWithFlags 1$' ||
@@ -148,6 +174,7 @@ wait_for 10 no_menu || fail "the menu stayed"
 click_icon 1
 wait_for 10 a_menu || fail "no short menu"
 read -r x y width height <<<"$(rect "$menu")"
+choice_rest
 xdotool mousemove $((x + width / 2)) $((y + height - 12)) click 1
 wait_for 10 eval '[ "$(requests)" -ge 2 ]' || fail "休止状態 by a real click asked nothing"
 grep -q ' Hibernate True$' "$dir/logind.log" || fail "休止状態 asked another request"

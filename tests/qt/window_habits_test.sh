@@ -5,8 +5,9 @@
 #   1. the corner button stands flush at the primary's top-right corner, in the layer beneath
 #      the ordinary windows: a maximized window started before the program, after it, after
 #      the button's own menu and while a box of the button's is up covers it, and a real click
-#      on the screen's top-right pixel reaches that window and requests nothing; with no window
-#      over it a click on the button requests;
+#      on the screen's top-right pixel reaches that window and requests nothing, nor do double
+#      and triple clicks there, on one maximized window or on two closed in a row; with no
+#      window over it a click on the button requests;
 #   2. the countdown, restored, stands at the primary's bottom right;
 #   3. 確認 is listed as an ordinary window, does not take the activation when it opens (a tray
 #      menu open then stays open), and Alt+Tab reaches it; its キャンセル stops the countdown;
@@ -72,17 +73,23 @@ client_at_top_right() { # client
   [ "$WINDOW" -eq "$(frame_of "$1")" ]
 }
 net_state() { xprop -id "$1" _NET_WM_STATE; }
+# A deliberate click on the button just uncovered comes after the user's hand has rested longer
+# than a double click takes (Qt's 400 ms): sooner, the button takes it for the close box's.
+rest() { sleep 0.6; }
 active_window() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'; }
 
 # A window of another program, maximized the way a user does it: a double click on its title.
 cover=""
 cover_pid=""
 start_cover() {
+  # One more over those there already.
+  local others
+  others=$(xdotool search --onlyvisible --classname '^cover$' 2>/dev/null || true)
   xmessage -name cover -geometry +1300+200 "a window over the corner" >/dev/null 2>&1 &
   cover_pid=$!
   session_pids+=("$cover_pid")
   find_cover() {
-    cover=$(xdotool search --onlyvisible --classname '^cover$' 2>/dev/null | head -1)
+    cover=$(xdotool search --onlyvisible --classname '^cover$' 2>/dev/null | grep -vxF "${others:-none}" | head -1)
     [ -n "$cover" ] && xprop -id "$cover" _NET_FRAME_EXTENTS | grep -q =
   }
   wait_for 10 find_cover || fail "the other program's window did not come"
@@ -167,6 +174,7 @@ covered "maximized before the start"
 
 client_at_top_right "$corner" || fail "the uncovered corner button is not at the top-right pixel"
 # Its menu (a right press), and away again.
+rest
 xdotool mousemove "$top_right_x" 0 click 3
 wait_for 10 find_menu || fail "no menu from the corner button"
 xdotool key Escape
@@ -177,6 +185,7 @@ covered "maximized after the start and the button's menu"
 # A refused request: the button's box, a maximized window opened meanwhile, the box answered.
 logind_refuse
 before=$(requests)
+rest
 xdotool mousemove "$top_right_x" 0 click 1
 wait_for 10 requests_are $((before + 1)) || fail "the corner button's click did not request"
 wait_for 10 find_box || fail "no box for the refused request"
@@ -186,8 +195,32 @@ box_gone() { ! xdotool search --onlyvisible --classname '^vaskor$' 2>/dev/null |
 wait_for 10 box_gone || fail "the box stayed"
 covered "maximized while the button's box was up"
 
-# Nothing over it: the click is the button's again, in the setting's mode (ordinary).
+# Double and triple clicks on the close box of a maximized window, and on those of two
+# maximized windows closed in a row: the presses that land on the button just uncovered are the
+# close box's (windows, clicks, ms between them).
 logind_grant
+for stray in "1 2 80" "1 2 300" "1 3 80" "1 3 300" "2 3 120" "2 3 300"; do
+  read -r windows clicks gap <<<"$stray"
+  before=$(requests)
+  for _ in $(seq "$windows"); do start_cover; done
+  client_at_top_right "$cover" || fail "$stray: the top-right pixel is not the maximized window's"
+  xdotool mousemove "$top_right_x" 0 click --repeat "$clicks" --delay "$gap" 1
+  cover_closed || fail "$stray: the clicks did not close the maximized windows"
+  settled
+  requests_are "$before" || fail "$windows window(s), $clicks clicks $gap ms apart asked for a shutdown"
+done
+
+# A double click begun on the desktop just beside the button: its second press, on the button,
+# is not the button's either.
+rest
+before=$(requests)
+xdotool mousemove $((top_right_x - 17)) 0 mousedown 1 mouseup 1 sleep 0.1 \
+  mousemove $((top_right_x - 14)) 0 mousedown 1 mouseup 1
+settled
+requests_are "$before" || fail "a double click begun beside the button asked for a shutdown"
+
+# Nothing over it: the click is the button's again, in the setting's mode (ordinary).
+rest
 before=$(requests)
 client_at_top_right "$corner" || fail "the corner button is not back at the top-right pixel"
 xdotool mousemove "$top_right_x" 0 click 1

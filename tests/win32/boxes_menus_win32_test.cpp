@@ -151,24 +151,28 @@ TEST_F(Win32Forms, PopupMenuOpensAwayFromTheNearestEdgesWithTheCursorOnNoItem) {
     });
     EXPECT_EQ(kit.PopupMenu(*owner.window, kShortMenu), "");
     ASSERT_EQ(items.size(), 3u);
-    for (const RECT& item : items) EXPECT_FALSE(PtInRect(&item, c.at)) << "on an item";
-    // Its corner at the point: a right or bottom edge lies just past it.
+    // Nothing of it within the clearance of the point, either way: its corner just outside.
+    constexpr int kClear = forms::kMenuClearancePx;
+    const RECT clear{c.at.x - kClear, c.at.y - kClear, c.at.x + kClear + 1, c.at.y + kClear + 1};
+    RECT common{};
+    EXPECT_FALSE(IntersectRect(&common, &menuRect, &clear)) << "over the clearance";
     if (c.opensLeft) {
-      EXPECT_EQ(menuRect.right, c.at.x);
+      EXPECT_EQ(menuRect.right, c.at.x - kClear);
     } else {
-      EXPECT_EQ(menuRect.left, c.at.x);
+      EXPECT_EQ(menuRect.left, c.at.x + kClear + 1);
     }
     if (c.opensUp) {
-      EXPECT_EQ(menuRect.bottom, c.at.y);
+      EXPECT_EQ(menuRect.bottom, c.at.y - kClear);
     } else {
-      EXPECT_EQ(menuRect.top, c.at.y);
+      EXPECT_EQ(menuRect.top, c.at.y + kClear + 1);
     }
   }
 }
 
 // A menu too large for any side of the point is pushed under the cursor: the second click
-// of the double click that opened it lands on an item there, and must choose nothing, while
-// a click elsewhere chooses as ever.
+// of the double click that opened it lands on an item there, and a press within the
+// double-click time lands on an item wherever it goes; neither chooses, while a click after
+// that time chooses as ever.
 TEST_F(Win32Forms, PopupMenuTakesNoChoiceFromTheSecondClickOfItsOpening) {
   Open owner = Make(forms::WindowDesign{.name = "Menu", .caption = "Menu", .neverShown = true});
   forms::MenuItem tall{"Tall", "Tall", {}};
@@ -179,17 +183,20 @@ TEST_F(Win32Forms, PopupMenuTakesNoChoiceFromTheSecondClickOfItsOpening) {
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const POINT at{(work.left + work.right) / 2, (work.top + work.bottom) / 2};
-  // The second click comes when the menu is up, which a loaded machine may make late; a long
-  // double-click time keeps it the second click of a double click.
   const UINT doubleClickTime = GetDoubleClickTime();
-  ASSERT_TRUE(SetDoubleClickTime(20000));
   struct Case {
     const char* what;
     bool atOpeningPoint;
+    // The second click comes when the menu is up, which a loaded machine may make late; a long
+    // double-click time keeps it within. A short one has passed once the click comes.
+    UINT doubleClickMs;
+    bool chooses;
   };
-  for (const Case& c :
-       {Case{"second click at the opening point", true}, Case{"click on another item", false}}) {
+  for (const Case& c : {Case{"second click at the opening point", true, 20000, false},
+                        Case{"press on an item away from the point", false, 20000, false},
+                        Case{"click on an item after the double-click time", false, 10, true}}) {
     SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SetDoubleClickTime(c.doubleClickMs));
     ASSERT_TRUE(SetCursorPos(at.x, at.y));
     int step = 0;
     std::string under;  // the item the click went to
@@ -207,6 +214,8 @@ TEST_F(Win32Forms, PopupMenuTakesNoChoiceFromTheSecondClickOfItsOpening) {
         for (std::size_t i = 0; i < items.size(); ++i) {
           if (PtInRect(&items[i], click)) under = tall.items[i].name;
         }
+        // Past a short double-click time for certain.
+        if (c.doubleClickMs < 100) Sleep(3 * c.doubleClickMs);
         SetCursorPos(click.x, click.y);
         INPUT inputs[2] = {};
         inputs[0].type = inputs[1].type = INPUT_MOUSE;
@@ -223,7 +232,7 @@ TEST_F(Win32Forms, PopupMenuTakesNoChoiceFromTheSecondClickOfItsOpening) {
     });
     const std::string chosen = kit.PopupMenu(*owner.window, tall);
     ASSERT_FALSE(under.empty()) << "the click went to no item";
-    EXPECT_EQ(chosen, c.atOpeningPoint ? "" : under);
+    EXPECT_EQ(chosen, c.chooses ? under : "");
   }
   SetDoubleClickTime(doubleClickTime);
 }
@@ -267,7 +276,12 @@ TEST_F(Win32Forms, MessageBoxIsOwnedByAShownAskingWindow) {
     EXPECT_TRUE(IsWindowEnabled(w.hwnd()));
     EXPECT_TRUE(IsWindowEnabled(other.hwnd()));
     if (c.owned) {
-      kit.ProcessPending();
+      // Under Wine the activation comes back through the window manager's events: waited for,
+      // as a loaded machine may deliver them late.
+      for (int i = 0; i < 100 && GetActiveWindow() != w.hwnd(); ++i) {
+        kit.ProcessPending();
+        Sleep(20);
+      }
       EXPECT_EQ(GetActiveWindow(), w.hwnd()) << "activation returns to the asking window";
     }
   }

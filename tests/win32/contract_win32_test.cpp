@@ -2,9 +2,11 @@
 // control's centre, and pixels are read from the surface as the screen shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/win32/forms_win32.h"
+#include "platform/win32/text_win32.h"
 #include "platform/win32/window_win32.h"
 #include "platform/win32/windows_api.h"
 #include "tests/contract/forms_contract.h"
@@ -72,14 +74,9 @@ class Win32Driver : public Driver {
   }
   forms::PixelSize TextNeed(forms::NativeWindow& window, const std::string& control) override {
     auto& w = static_cast<win32::Win32Window&>(window);
-    const HWND target = w.ControlHandle(control);
     RECT r{};
-    GetClientRect(target, &r);
-    for (const auto& c : w.Design().controls) {
-      if (c.name == control) return win32::TextNeedOf(target, c.kind, r.right);
-    }
-    ADD_FAILURE() << "no control " << control;
-    return {};
+    GetClientRect(w.ControlHandle(control), &r);
+    return w.TextNeed(control, r.right);
   }
 
   int LineWidth(forms::NativeWindow& window, const std::string& control) override {
@@ -95,6 +92,26 @@ class Win32Driver : public Driver {
     SelectObject(dc, old);
     ReleaseDC(target, dc);
     return r.right - r.left;
+  }
+
+  ShownLines Lines(forms::NativeWindow& window, const std::string& control) override {
+    // The static control's text, and the lines DrawText makes of it at the control's width as
+    // the control draws it.
+    const HWND target = static_cast<win32::Win32Window&>(window).ControlHandle(control);
+    wchar_t text[512] = {};
+    GetWindowTextW(target, text, 512);
+    RECT client{};
+    GetClientRect(target, &client);
+    HDC dc = GetDC(target);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(target, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    RECT r{0, 0, client.right, 0};
+    DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_LEFT);
+    SelectObject(dc, old);
+    ReleaseDC(target, dc);
+    return {win32::Narrow(text), std::max<LONG>(1, (r.bottom - r.top) / metrics.tmHeight)};
   }
 
  private:

@@ -35,6 +35,7 @@ class Recorder : public forms::WindowEvents {
   std::vector<int> closes;
   std::vector<std::string> clicks;
   std::vector<std::string> mouse;  // "control button x y"
+  std::vector<forms::TrayEvent> trays;
   int ticks = 0;
   std::function<void()> onTick;
   std::function<void()> onMouse;
@@ -55,6 +56,10 @@ class Recorder : public forms::WindowEvents {
   void Timer(const std::string&) override {
     ++ticks;
     if (onTick) onTick();
+  }
+  void Tray(const forms::TrayEvent& event) override {
+    trays.push_back(event);
+    if (onMouse) onMouse();
   }
 };
 

@@ -37,7 +37,7 @@ TEST_F(Win32Forms, LoopsEndWhenTheirWindowGoesInsideASentMessage) {
     shell.join();
     CloseHandle(ended);
     EXPECT_FALSE(watchdogFired) << "the loop went on waiting with its window gone";
-    EXPECT_EQ(w.events->mouse.size(), 1u);
+    EXPECT_EQ(w.events->trays.size(), 1u);
     EXPECT_FALSE(IsWindow(hwnd));
     MSG quit{};
     PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);

@@ -86,7 +86,7 @@ TEST_F(Win32Forms, StartMinimizedShowsMinimizedAndKeepsTheNormalRect) {
             reinterpret_cast<HICON>(static_cast<std::uintptr_t>(w.window->IconHandle())));
 }
 
-TEST_F(Win32Forms, MouseAndTrayCallbackArriveInTwips) {
+TEST_F(Win32Forms, MouseArrivesInTwipsAndTheTrayCallbackAsWhatTheUserDid) {
   Open w = Make(TestDialog());
   HWND label = w.native().ControlHandle("Hint");
   SendMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4));
@@ -108,8 +108,11 @@ TEST_F(Win32Forms, MouseAndTrayCallbackArriveInTwips) {
   EXPECT_EQ(w.events->mouse,
             (std::vector<std::string>{
                 at("Hint", 1, 3 * t, 4 * ty), at("", 2, 10 * t, 20 * ty),
-                at("", 4, forms::kWmRButtonDown * t, 0), at("", 4, forms::kWmLButtonDown * t, 0),
                 at("Pic", 1, 2 * t, 2 * ty), at("Pic", 2, t, ty), at("Pic", 1, 2 * t, 2 * ty)}));
+  EXPECT_EQ(w.events->trays,
+            (std::vector<forms::TrayEvent>{
+                {forms::TrayButton::Right, forms::TrayAction::Press},
+                {forms::TrayButton::Left, forms::TrayAction::Press}}));
   EXPECT_EQ(w.events->clicks, (std::vector<std::string>{"Hint", "Pic"}));
 }
 

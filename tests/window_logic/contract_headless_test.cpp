@@ -38,6 +38,10 @@ class HeadlessDriver : public Driver {
                                       w.FontScale(control))
         .width;
   }
+  ShownLines Lines(forms::NativeWindow& window, const std::string& control) override {
+    const auto& w = static_cast<headless::HeadlessWindow&>(window);
+    return {w.ShownText(control), w.DrawnLines(control)};
+  }
 
  private:
   headless::HeadlessToolkit m_kit;

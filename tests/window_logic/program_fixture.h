@@ -22,6 +22,9 @@ using platform::PowerRequest;
 inline constexpr PowerRequest kOrdinary = PowerRequest::Shutdown;
 inline constexpr PowerRequest kForced = PowerRequest::ForcedShutdown;
 inline constexpr PowerRequest kRestart = PowerRequest::Restart;
+inline constexpr forms::TrayEvent kTrayLeftDown{forms::TrayButton::Left, forms::TrayAction::Press};
+inline constexpr forms::TrayEvent kTrayRightDown{forms::TrayButton::Right,
+                                                 forms::TrayAction::Press};
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -61,12 +64,8 @@ class ProgramTest : public ::testing::Test {
     return s.str();
   }
 
-  // The shell's callback for a mouse message over the tray icon.
-  void Tray(int mouseMessage) {
-    kit.Get("MenuForm")
-        .PressMouse("", forms::kMiddleButton,
-                    static_cast<float>(mouseMessage * kit.TwipsPerPixelX()), 0);
-  }
+  // The user acts on the tray icon.
+  void Tray(const forms::TrayEvent& event) { kit.Get("MenuForm").Tray(event); }
   // A right press on the tray icon and a choice from the main menu.
   void Menu(const std::string& item) {
     kit.Choose(item);

@@ -60,6 +60,24 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"[ExitButton]\r\nVisible=00\r\n", true, false, false},
         ReadCase{"[ExitButton]\r\nVisible=2\r\n[Timer]\r\nDoing=False\r\n", true, false, true}));
 
+// The red notes beside the shutdown modes tell of Windows NT's limit on them, on a system that
+// has it, and show nothing on one that does not.
+class SettingsNote : public SettingsWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SettingsNote, TellsOfTheNtLimitOnlyWhereTheSystemHasIt) {
+  sys.SetNtShutdownLimit(GetParam());
+  Start();
+  WithSettings([&](HeadlessWindow& w) {
+    const std::string note = GetParam() ? "NTでは使用不可" : "";
+    EXPECT_EQ(w.Text("Label1"), note);
+    EXPECT_EQ(w.Text("Label2"), note);
+    EXPECT_EQ(w.ShownText("Label2").empty(), !GetParam());
+    w.PressEsc();
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, SettingsNote, ::testing::Bool());
+
 struct WriteCase {
   const char* ini;
   std::vector<std::string> clicks;

@@ -92,7 +92,7 @@ TEST_F(StartUp, PlacesTheCornerButtonFlushTopRightAtTheBottomOfTheStack) {
 // --- the tray callback ---------------------------------------------------------------------
 
 struct TrayCase {
-  int message;
+  forms::TrayEvent event;
   const char* menu;  // "" when nothing pops up
 };
 
@@ -100,7 +100,7 @@ class TrayCallback : public ProgramTest, public ::testing::WithParamInterface<Tr
 
 TEST_P(TrayCallback, LeftPressShowsTheImmediateItemsRightPressTheWholeMenu) {
   Start();
-  Tray(GetParam().message);
+  Tray(GetParam().event);
   if (*GetParam().menu == '\0') {
     EXPECT_TRUE(kit.menus.empty());
     return;
@@ -110,23 +110,33 @@ TEST_P(TrayCallback, LeftPressShowsTheImmediateItemsRightPressTheWholeMenu) {
   EXPECT_EQ(kit.menus[0].menu.name, GetParam().menu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, TrayCallback,
-                         ::testing::Values(TrayCase{513, "MnuWinExit"}, TrayCase{516, "MainMenu"},
-                                           TrayCase{512, ""}, TrayCase{514, ""}, TrayCase{515, ""},
-                                           TrayCase{517, ""}, TrayCase{518, ""}, TrayCase{519, ""},
-                                           TrayCase{520, ""}));
+using forms::TrayAction;
+using forms::TrayButton;
+INSTANTIATE_TEST_SUITE_P(
+    Events, TrayCallback,
+    ::testing::Values(TrayCase{{TrayButton::Left, TrayAction::Press}, "MnuWinExit"},
+                      TrayCase{{TrayButton::Right, TrayAction::Press}, "MainMenu"},
+                      TrayCase{{TrayButton::Left, TrayAction::Release}, ""},
+                      TrayCase{{TrayButton::Left, TrayAction::DoubleClick}, ""},
+                      TrayCase{{TrayButton::Right, TrayAction::Release}, ""},
+                      TrayCase{{TrayButton::Right, TrayAction::DoubleClick}, ""},
+                      TrayCase{{TrayButton::Middle, TrayAction::Press}, ""},
+                      TrayCase{{TrayButton::Middle, TrayAction::Release}, ""}));
 
-TEST_F(TrayCallback, OnlyAMiddleButtonEventCarriesTheCallback) {
+// A press on the hidden window itself is no tray event.
+TEST_F(TrayCallback, OnlyTheTraysEventsPopUpAMenu) {
   Start();
-  kit.Get("MenuForm").PressMouse("", forms::kRightButton, 516.0f * 15, 0);
-  kit.Get("MenuForm").PressMouse("", forms::kLeftButton, 513.0f * 15, 0);
+  for (const int button : {forms::kLeftButton, forms::kRightButton, forms::kMiddleButton}) {
+    kit.Get("MenuForm").PressMouse("", button, 516.0f * 15, 0);
+    kit.Get("MenuForm").PressMouse("", button, 513.0f * 15, 0);
+  }
   EXPECT_TRUE(kit.menus.empty());
 }
 
-TEST_F(TrayCallback, DecodesTheMessageAtOtherScreenFactors) {
+TEST_F(TrayCallback, TheShortMenuAtOtherScreenFactors) {
   kit.SetScreen(1280, 1024, 12);
   Start();
-  Tray(513);
+  Tray(kTrayLeftDown);
   ASSERT_EQ(kit.menus.size(), 1u);
   const auto& items = kit.menus[0].menu.items;
   std::vector<std::string> captions;
@@ -164,7 +174,7 @@ TEST_P(SystemName, TheMenusAndTheConfirmationNameTheSystem) {
   Start();
   ASSERT_TRUE(kit.trayMenu.has_value());
   EXPECT_EQ(kit.trayMenu->items.at(0).caption, GetParam().submenu);
-  Tray(516);
+  Tray(kTrayRightDown);
   ASSERT_EQ(kit.menus.size(), 1u);
   EXPECT_EQ(kit.menus[0].menu.items.at(0).name, "MnuWinExit");
   EXPECT_EQ(kit.menus[0].menu.items.at(0).caption, GetParam().submenu);
@@ -303,6 +313,90 @@ TEST_F(CornerButton, ExitFromItsMenuEndsTheProgram) {
   ASSERT_EQ(kit.trayCalls.size(), 2u);
   EXPECT_EQ(kit.trayCalls[1].message, kNimDelete);
   EXPECT_EQ(std::memcmp(&kit.trayCalls[1].record, &kit.trayCalls[0].record, 88), 0);
+}
+
+// What came before a press on the button: the maximized window's close box over the corner
+// clicked (that window gone at once, the button uncovered under the pointer), a press elsewhere,
+// or nothing; then the press on the button that many ms after the one before.
+struct StrayCase {
+  const char* what;
+  bool closeBoxFirst;          // the first click was on a window over the button
+  int elsewhereX, elsewhereY;  // else a press at that screen pixel first (-1: none)
+  int gapMs;
+  int button;
+  bool taken;
+};
+
+class CornerButtonPresses : public ProgramTest, public ::testing::WithParamInterface<StrayCase> {};
+
+TEST_P(CornerButtonPresses, TakesOnlyThePressesItsUserCanHaveMeant) {
+  const StrayCase& c = GetParam();
+  Start();
+  auto& corner = W("EForm");
+  // The button's pixels: 1008..1023, 0..13 on the 1024-pixel screen.
+  if (c.closeBoxFirst) {
+    corner.SetCovered(true);
+    kit.PressElsewhere(1015, 6);
+    corner.SetCovered(false);
+  } else if (c.elsewhereX >= 0) {
+    kit.PressElsewhere(c.elsewhereX, c.elsewhereY);
+  }
+  kit.nextPressGapMs = c.gapMs;
+  corner.PressMouse("ExitPic", c.button, 7 * 15, 6 * 15);
+  const bool right = c.button == forms::kRightButton;
+  EXPECT_EQ(right ? !kit.menus.empty() : !sys.exitCalls.empty(), c.taken);
+  if (right) {
+    EXPECT_TRUE(sys.exitCalls.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CornerButtonPresses,
+    ::testing::Values(
+        StrayCase{"double click on the close box", true, -1, -1, 80, forms::kLeftButton, false},
+        StrayCase{"slow double click on the close box", true, -1, -1, 450, forms::kLeftButton,
+                  false},
+        StrayCase{"the close box, then a click of its own", true, -1, -1, 600, forms::kLeftButton,
+                  true},
+        StrayCase{"the second of a double click begun on another window", false, 1013, 7, 300,
+                  forms::kLeftButton, false},
+        StrayCase{"a quick click away from an earlier one", false, 900, 300, 300,
+                  forms::kLeftButton, true},
+        StrayCase{"a click long after one on another window", false, 1013, 7, 700,
+                  forms::kLeftButton, true},
+        StrayCase{"a right double click on the close box", true, -1, -1, 120, forms::kRightButton,
+                  false},
+        StrayCase{"a right click of its own", false, -1, -1, 120, forms::kRightButton, true}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
+
+// The second and the third press of a triple click on the close box, and the close boxes of two
+// maximized windows closed in a row: none asks; the next deliberate click does.
+TEST_F(CornerButtonPresses, ATripleClickAndTwoCloseBoxesInARowAskNothing) {
+  Start();
+  auto& corner = W("EForm");
+  corner.SetCovered(true);
+  kit.PressElsewhere(1015, 6);
+  corner.SetCovered(false);
+  for (int press = 0; press < 2; ++press) {
+    kit.nextPressGapMs = 300;
+    corner.ClickOn("ExitPic");
+  }
+  // Two windows over it: the first close box uncovers the second, the second the button.
+  corner.SetCovered(true);
+  kit.PressElsewhere(1015, 6);
+  kit.nextPressGapMs = 350;
+  kit.PressElsewhere(1015, 6);
+  corner.SetCovered(false);
+  kit.nextPressGapMs = 350;
+  corner.PressMouse("ExitPic", forms::kLeftButton);
+  EXPECT_TRUE(sys.exitCalls.empty());
+  kit.nextPressGapMs = 800;
+  corner.PressMouse("ExitPic", forms::kLeftButton);
+  EXPECT_EQ(Requests(), std::vector<PowerRequest>{kOrdinary});
 }
 
 // --- exit ----------------------------------------------------------------------------------

@@ -22,7 +22,7 @@ struct ItemCase {
   const char* item;
   SleepKind kind;
   bool canSleep, canHibernate;
-  int tray;  // the press that opens the menu: left (short menu) or right (whole menu)
+  forms::TrayEvent tray;  // the press that opens the menu: left (short menu) or right (whole menu)
 };
 
 class SleepItems : public ProgramTest, public ::testing::WithParamInterface<ItemCase> {};
