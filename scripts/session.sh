@@ -41,16 +41,16 @@ wait_for() {
 session_xvfb() {
   local dir=$1 screen=${2:-1024x768x24}
   session_dir=$dir
-  # -noreset: what a client set on the server (monitors laid out) outlives that client even
-  # while no other is connected.
+  # QUIRK(xvfb): Xvfb resets the server when its last client leaves; -noreset keeps what a
+  # client set there (monitors laid out) while no other is connected.
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" >/dev/null 2>&1 &
   session_pids+=($!)
   wait_for 10 test -s "$dir/display" || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$(tr -dc 0-9 <"$dir/display")"
 }
 
-# Without a window manager Wine stalls about two seconds whenever a window closes, and Qt's
-# windows get no frames, no stacking and no activation.
+# QUIRK(wine): without a window manager Wine stalls about two seconds whenever a window closes
+# (and Qt's windows get no frames, no stacking and no activation).
 session_wm() {
   if [ "${1:-openbox}" = xfwm4 ]; then
     local config=$session_dir/xfwm4-config

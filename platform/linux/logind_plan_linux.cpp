@@ -51,6 +51,9 @@ bool LogindAbilityAllows(const std::string& answer) {
   return answer == "yes" || answer == "challenge";
 }
 
+// QUIRK(logind): a logind older than 246 has no ...WithFlags methods, and one from before
+// SD_LOGIND_SKIP_INHIBITORS refuses that flag as an invalid argument; the plan goes on with the
+// call such a logind understands.
 std::size_t NextLogindCall(const std::vector<LogindCall>& plan, std::size_t failed,
                            const std::string& errorName) {
   if (failed >= plan.size()) return plan.size();

@@ -65,21 +65,22 @@ int QtToolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
   box.setDefaultButton(StandardButtonFor(spec.defaultAnswer));
   if (spec.systemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   // Not exec(), and not Qt's modal box (QMessageBox is modal from its making): application
-  // modality blocks the tray icon too. The program's windows are held off by hand instead, as
-  // on Windows.
+  // modality blocks the tray icon too. The program's windows are held off instead (the
+  // toolkit's ScopedHoldOff), as on Windows.
   box.setWindowModality(Qt::NonModal);
-  HoldOffOthers(&box, nullptr);
-  QEventLoop loop;
-  QObject::connect(&box, &QDialog::finished, &loop, [&loop] { loop.exit(1); });
   bool gaveUp = false;
-  WatchMapping(&box, &box, [&box, &gaveUp] {
-    gaveUp = true;
-    box.reject();
-  });
-  box.show();
-  // 1: the box was answered; anything else: the application is ending.
-  if (box.isVisible()) loop.exec();
-  ReleaseHeldOff();
+  {
+    const ScopedHoldOff held(*this, &box, nullptr);
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, [&loop] { loop.exit(1); });
+    WatchMapping(&box, &box, [&box, &gaveUp] {
+      gaveUp = true;
+      box.reject();
+    });
+    box.show();
+    // 1: the box was answered; anything else: the application is ending.
+    if (box.isVisible()) loop.exec();
+  }
   if (gaveUp) {
     // Closed unanswered, as a box closed by its title bar is.
     std::fprintf(stderr, "vaskor: a box could not be shown: %s\n", text.c_str());
@@ -91,6 +92,8 @@ int QtToolkit::MessageBox(forms::NativeWindow* owner, const std::string& text,
   return MessageBoxAnswer(box.standardButton(clicked));
 }
 
+// QUIRK(qt6.4): Qt pushes a menu that would cross the screen's edge back inside, under the
+// cursor, where the second press of a double click chooses an item.
 QPoint MenuPlacement(QPoint at, QSize size, const QRect& screen) {
   // The menu's corner just outside the clearance square about the point (forms_rules.h).
   constexpr int kClear = forms::kMenuClearancePx;

@@ -244,13 +244,6 @@ class QtToolkit : public forms::Toolkit {
   // before any was shown.
   QMargins KnownFrameMargins() const { return m_frameMargins; }
   void LearnFrameMargins(const QMargins& margins);
-  // While a dialog or a box runs its loop, the windows of the program that existed when it
-  // opened take no input, as on Windows, where they are disabled; the tray icon and menus are
-  // no window of the program's, so the tray still opens its menu and can bring the dialog to
-  // the front. (Qt's application modality would block the XEmbed tray icon too.) A press on a
-  // held-off window brings front, the innermost dialog or box, to the front instead.
-  void HoldOffOthers(QWidget* front, QWidget* except);
-  void ReleaseHeldOff();
   // Checks that a shown dialog or box is on the screen: a window that the window manager did
   // not map (or that was withdrawn) is shown again, and after a few tries giveUp runs, which
   // closes it. The watch lives as long as context.
@@ -264,6 +257,22 @@ class QtToolkit : public forms::Toolkit {
   struct HeldOff {
     QPointer<QWidget> front;
     std::vector<QPointer<QWidget>> windows;
+  };
+  // While a dialog or a box runs its loop, the windows of the program that existed when it
+  // opened take no input, as on Windows, where they are disabled; the tray icon and menus are
+  // no window of the program's, so the tray still opens its menu and can bring the dialog to
+  // the front. (Qt's application modality would block the XEmbed tray icon too.) A press on a
+  // held-off window brings front, the innermost dialog or box, to the front instead. The
+  // windows are held off for as long as the guard lives (loop_qt.cpp); guards nest.
+  class ScopedHoldOff {
+   public:
+    ScopedHoldOff(QtToolkit& kit, QWidget* front, QWidget* except);
+    ~ScopedHoldOff();
+    ScopedHoldOff(const ScopedHoldOff&) = delete;
+    ScopedHoldOff& operator=(const ScopedHoldOff&) = delete;
+
+   private:
+    QtToolkit& m_kit;
   };
   class InputFilter;
   void BringHeldOffFront();
@@ -284,8 +293,8 @@ class QtToolkit : public forms::Toolkit {
   std::vector<HeldOff> m_heldOff;    // innermost last
   std::unique_ptr<InputFilter> m_inputFilter;
   std::vector<Tray> m_trays;
-  // Qt makes its choice of protocol once, when the program's first icon is made; the same
-  // question is asked then and its answer kept, so that a host that comes or goes later does
+  // QUIRK(qt6.4): Qt makes its choice of protocol once, when the program's first icon is made; the
+  // same question is asked then and its answer kept, so that a host that comes or goes later does
   // not part the two.
   std::optional<bool> m_statusNotifier;
   QMargins m_frameMargins{4, 24, 4, 4};

@@ -30,17 +30,21 @@ void QtToolkit::WindowClosed() {
       Qt::QueuedConnection);
 }
 
-void QtToolkit::HoldOffOthers(QWidget* front, QWidget* except) {
+// QUIRK(qt6.4): Qt's application modality blocks the XEmbed tray icon too, so a dialog or box
+// holds the program's windows off itself, for as long as this guard lives (the toolkit's
+// InputFilter takes their input meanwhile).
+QtToolkit::ScopedHoldOff::ScopedHoldOff(QtToolkit& kit, QWidget* front, QWidget* except)
+    : m_kit(kit) {
   HeldOff held{.front = front, .windows = {}};
-  for (QtWindow* w : m_windows) {
+  for (QtWindow* w : m_kit.m_windows) {
     if (QWidget* widget = w->widget(); widget && widget != except)
       held.windows.emplace_back(widget);
   }
-  m_heldOff.push_back(std::move(held));
+  m_kit.m_heldOff.push_back(std::move(held));
 }
 
-void QtToolkit::ReleaseHeldOff() {
-  if (!m_heldOff.empty()) m_heldOff.pop_back();
+QtToolkit::ScopedHoldOff::~ScopedHoldOff() {
+  if (!m_kit.m_heldOff.empty()) m_kit.m_heldOff.pop_back();
 }
 
 void QtToolkit::BringHeldOffFront() {
@@ -53,8 +57,8 @@ void QtToolkit::BringHeldOffFront() {
 }
 
 void QtToolkit::WatchMapping(QWidget* window, QObject* context, std::function<void()> giveUp) {
-  // The window manager maps a window within a moment of its show; one it never maps (seen
-  // after its own error prompt) or that is withdrawn from outside would hold the loop open
+  // QUIRK(x11-wm): the window manager maps a window within a moment of its show; one it never maps
+  // (seen after its own error prompt) or that is withdrawn from outside would hold the loop open
   // with nothing on the screen. A minimized window, or one on another desktop, is unmapped
   // by the user's will and still managed.
   constexpr int kPollMs = 200;
@@ -100,27 +104,28 @@ void QtToolkit::RunModal(forms::NativeWindow& dialog, const std::function<bool()
   QWidget* widget = window.widget();
   const std::uint32_t handle = window.Handle();
   const QString caption = widget ? widget->windowTitle() : QString();
-  HoldOffOthers(widget, widget);
-  QEventLoop loop;
-  m_modals.push_back({&closed, &loop});
   bool gaveUp = false;
-  QObject watchContext;
-  if (widget) {
-    WatchMapping(widget, &watchContext, [this, handle, &gaveUp] {
-      // As the user's close: the dialog ends cancelled.
-      if (QtWindow* w = FindWindow(handle); w && w->alive()) {
-        gaveUp = true;
-        w->events().CloseRequested(forms::kCloseUser);
-      }
-    });
+  {
+    const ScopedHoldOff held(*this, widget, widget);
+    QEventLoop loop;
+    m_modals.push_back({&closed, &loop});
+    QObject watchContext;
+    if (widget) {
+      WatchMapping(widget, &watchContext, [this, handle, &gaveUp] {
+        // As the user's close: the dialog ends cancelled.
+        if (QtWindow* w = FindWindow(handle); w && w->alive()) {
+          gaveUp = true;
+          w->events().CloseRequested(forms::kCloseUser);
+        }
+      });
+    }
+    while (!closed()) {
+      // 1: a window closed, look again; anything else: the application is ending.
+      if (loop.exec() != 1) break;
+    }
+    m_modals.erase(std::find_if(m_modals.begin(), m_modals.end(),
+                                [&loop](const Modal& m) { return m.loop == &loop; }));
   }
-  while (!closed()) {
-    // 1: a window closed, look again; anything else: the application is ending.
-    if (loop.exec() != 1) break;
-  }
-  m_modals.erase(std::find_if(m_modals.begin(), m_modals.end(),
-                              [&loop](const Modal& m) { return m.loop == &loop; }));
-  ReleaseHeldOff();
   if (gaveUp && closed()) TellNotShown(caption);
 }
 

@@ -50,8 +50,8 @@ Qt::WindowFlags WindowFlagsFor(const forms::WindowDesign& design) {
     // taskbar; a tool window is the other kind that has no taskbar button.
     flags = design.border == forms::Border::FixedDialog ? Qt::Dialog : Qt::Tool;
   } else if (ListedToolWindow(design)) {
-    // Showing any other kind of window closes the open pop-up menus (Qt 6.4, every platform);
-    // a window that opens by itself must leave the user's menu open.
+    // QUIRK(qt6.4): showing any other kind of window closes the open pop-up menus (every
+    // platform); a window that opens by itself must leave the user's menu open.
     flags = Qt::Tool;
   } else {
     flags = Qt::Window;

@@ -100,8 +100,9 @@ std::int32_t QtToolkit::ShellNotifyIcon(std::uint32_t message, const TrayIconRec
 }
 
 void QtToolkit::WatchForStatusNotifierWatcher() {
-  // Qt registers its item with the watcher once, when the icon is shown; a watcher that starts
-  // again (the panel restarted) would know nothing of it, so the icons are shown to it anew.
+  // QUIRK(qt6.4): Qt registers its item with the watcher once, when the icon is shown; a watcher
+  // that starts again (the panel restarted) would know nothing of it, so the icons are shown to
+  // it anew.
   auto* watcher = new QDBusServiceWatcher(
       QStringLiteral("org.kde.StatusNotifierWatcher"), QDBusConnection::sessionBus(),
       QDBusServiceWatcher::WatchForRegistration, m_receiver.get());

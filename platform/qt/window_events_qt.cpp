@@ -76,8 +76,8 @@ bool QtWindow::PressRoleButton(bool forms::ControlDesign::*role) {
   return false;
 }
 
-// The designed default, not Qt's: Qt takes the default role from a button for good once the
-// focus has passed through it and left (outside a QDialog).
+// QUIRK(qt6.4): the designed default, not Qt's: Qt takes the default role from a button for
+// good once the focus has passed through it and left (outside a QDialog).
 bool QtWindow::OnEnter() { return PressRoleButton(&forms::ControlDesign::isDefault); }
 
 void QtWindow::OnFocusChanged(QWidget* now) {

@@ -197,6 +197,8 @@ QMargins QtWindow::FrameMargins() const {
   return m_guessedMargins;
 }
 
+// QUIRK(x11-wm): the window manager frames a window only once it is mapped; a window placed
+// from a guessed frame moves by the difference once its frame is known.
 void QtWindow::OnFrameChanged() {
   // A move would restore a minimized window (the window manager takes it so): it waits until
   // the user restores the window.
@@ -248,10 +250,10 @@ std::int32_t QtWindow::SendToBottom() {
 }
 
 void QtWindow::KeepBelow() {
-  // Lowered once, a window would come up again whenever the window manager raises it: at a
-  // click on it (openbox raises on every press), or when the activation comes back to it after
-  // a box it owns. In the layer beneath the ordinary windows (X11's _NET_WM_STATE_BELOW) every
-  // raise keeps it under them.
+  // QUIRK(x11-wm): lowered once, a window would come up again whenever the window manager raises
+  // it: at a click on it (openbox raises on every press), or when the activation comes back to it
+  // after a box it owns. In the layer beneath the ordinary windows (X11's _NET_WM_STATE_BELOW)
+  // every raise keeps it under them.
   const Qt::WindowFlags flags = m_widget->windowFlags();
   if (flags.testFlag(Qt::WindowStaysOnBottomHint)) return;
   if (QWindow* handle = m_widget->windowHandle(); handle && m_widget->isVisible()) {

@@ -15,6 +15,8 @@
 
 namespace vaskor::qt {
 
+// QUIRK(qt6.4): Qt places a window in logical pixels, which at a fractional device pixel ratio
+// put the corner button's right column past the screen's edge.
 void QtWindow::PlaceExactly() {
   if (m_exactPicture == forms::Picture::None || !m_widget || !m_shown) return;
   const qreal dpr = m_widget->devicePixelRatioF();

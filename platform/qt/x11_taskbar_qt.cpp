@@ -73,11 +73,15 @@ class X11Taskbar {
 
 }  // namespace
 
+// QUIRK(x11-wm): some taskbars (tint2, openbox's client list) list a Qt::Tool window transient
+// for Qt's hidden group leader; the state that every one reads keeps it out.
 void SkipTaskbarOnX11(QWidget* widget) {
   X11Taskbar& x11 = X11Taskbar::Get();
   if (x11.ok()) x11.SetSkip(X11WindowOf(widget), true);
 }
 
+// QUIRK(qt6.4): Qt maps a Qt::Tool window (mapping_qt.cpp) as a utility window transient for
+// its hidden group leader, which taskbars leave out; such a window is listed as an ordinary one.
 void ListToolWindowOnX11BeforeMap(QWidget* widget) {
   X11Taskbar& x11 = X11Taskbar::Get();
   if (!x11.ok()) return;

@@ -33,6 +33,8 @@ void Win32Window::ShowWithoutActivation() {
   FlashWindowEx(&flash);
 }
 
+// QUIRK(wine): Wine asks with a WM_MOUSEACTIVATE whether a window the window manager offers the
+// focus to wants the activation; it is taken from a press in the client area alone.
 LRESULT Win32Window::OnMouseActivate(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(lParam) == HTCLIENT) m_pressedByUser = true;
   if (m_pressedByUser) return DefDlgProcW(m_hwnd, WM_MOUSEACTIVATE, wParam, lParam);
@@ -61,6 +63,8 @@ BOOL CALLBACK HoldBackOne(HWND hwnd, LPARAM param) {
 
 }  // namespace
 
+// QUIRK(wine): Wine 8, told no, offers the focus to the thread's window that had it last; the
+// thread's other windows take no activation until it is back in its message loop.
 void Win32Window::HoldBackOthers() {
   HoldBack holdBack{m_hwnd, m_heldBack};
   EnumThreadWindows(GetCurrentThreadId(), HoldBackOne, reinterpret_cast<LPARAM>(&holdBack));

@@ -7,6 +7,8 @@
 // another window covers is that window's, never its own. Windows stacks by its own list, and none
 // of this is done there. A window that guards its presses is followed on both, to know when
 // another window last lay over it (presses_win32.cpp).
+// QUIRK(wine): HWND_BOTTOM does not reach the X stacking order that Wine's window manager keeps;
+// the window is kept under by hiding it while covered, under Wine alone (DesktopStacksItself).
 #include <algorithm>
 #include <vector>
 

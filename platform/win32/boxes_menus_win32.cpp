@@ -40,6 +40,7 @@ void AppendItems(HMENU menu, const forms::MenuItem& parent,
   }
 }
 
+// QUIRK(wine): Wine pushes a menu that would cross the screen's edge back under the cursor.
 // Opening towards the middle of the point's work area, as the system places a menu near a
 // screen edge, its corner just outside the clearance square about the point (forms_rules.h):
 // the cursor stands on none of its items, nor do the few pixels a second click drifts. Windows

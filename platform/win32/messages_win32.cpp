@@ -23,6 +23,16 @@ static_assert(forms::kWmLButtonDown == WM_LBUTTONDOWN);
 static_assert(forms::kWmRButtonDown == WM_RBUTTONDOWN);
 static_assert(forms::kWmMButtonDown == WM_MBUTTONDOWN);
 
+namespace {
+
+// QUIRK(wine): a window sent to the bottom stays there, whoever moves it in the stacking order:
+// Wine raises the X window of a window that comes to the top, and lowers none once mapped.
+void KeepAtBottom(WINDOWPOS& pos) {
+  if (!(pos.flags & SWP_NOZORDER)) pos.hwndInsertAfter = HWND_BOTTOM;
+}
+
+}  // namespace
+
 void Win32Window::PaintLines(HDC dc) {
   for (const auto& c : m_controls) {
     if (c->design.kind != forms::Kind::Line) continue;
@@ -132,13 +142,8 @@ LRESULT Win32Window::FormMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       EndReturn();  // the user moves it
       break;
     case WM_WINDOWPOSCHANGING:
-      // A window sent to the bottom stays there, whoever moves it in the stacking order: Wine
-      // raises the X window of a window that comes to the top, and lowers none once mapped.
       KeepRestoredPlace(*reinterpret_cast<WINDOWPOS*>(lParam));
-      if (m_sentToBottom) {
-        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-        if (!(pos->flags & SWP_NOZORDER)) pos->hwndInsertAfter = HWND_BOTTOM;
-      }
+      if (m_sentToBottom) KeepAtBottom(*reinterpret_cast<WINDOWPOS*>(lParam));
       break;
     case WM_MOUSEACTIVATE:
       if (!m_design.activateOnShow) return OnMouseActivate(wParam, lParam);

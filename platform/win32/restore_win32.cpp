@@ -3,6 +3,8 @@
 // manager places it where it likes (mid-screen with openbox) and keeps that place for every
 // restore it makes itself, as a taskbar's; Wine then follows the manager. The window is moved
 // back once the manager has placed it, as long as the restore is fresh.
+// QUIRK(wine): the window manager restores a window that Wine mapped minimized where it likes,
+// not at its normal rectangle; the window is moved back (BeginReturn to KeepRestoredPlace).
 #include "platform/win32/window_win32.h"
 
 namespace vaskor::win32 {

@@ -12,10 +12,10 @@ WindowStyles StylesFor(const forms::WindowDesign& design) {
   WindowStyles s;
   switch (design.border) {
     case forms::Border::None:
-      // Wine maps a bare pop-up as an override-redirect X window, which the window manager
-      // cannot stack: with the system menu style it is a managed window. A tool window has no
-      // taskbar button, and it has no owner either: a window cannot go below its owner, and
-      // the hidden owner lies above the windows opened before the program.
+      // QUIRK(wine): Wine maps a bare pop-up as an override-redirect X window, which the window
+      // manager cannot stack: with the system menu style it is a managed window. A tool window has
+      // no taskbar button, and it has no owner either: a window cannot go below its owner, and the
+      // hidden owner lies above the windows opened before the program.
       s.style = WS_POPUP | WS_SYSMENU;
       s.exStyle = WS_EX_TOOLWINDOW;
       break;

@@ -337,6 +337,8 @@ int Run(const std::vector<std::wstring>& a) {
                ? 0
                : 1;
   }
+  // QUIRK(wine): a menu that Wine opens on a real click leaves the X keyboard focus with the
+  // window manager, so the keys are posted to the menu's window.
   if (cmd == L"menu" && a.size() >= 2) {
     HWND menu = nullptr;
     if (!WaitFor(std::wcstoul(a[1].c_str(), nullptr, 10), [&] {

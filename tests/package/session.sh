@@ -89,6 +89,8 @@ logind_inhibitors() {
 sleep_inhibited() {
   logind_inhibitors | tr -d '\n' | grep -Eq 'string "[^"]*sleep[^"]*" *string "Vaskor"'
 }
+# QUIRK(dbusmock): python3-dbusmock's logind template has no PowerOffWithFlags or
+# RebootWithFlags; the grants and refusals below add them (AddMethod) with the answer wanted.
 logind_grant() {
   local method
   for method in PowerOffWithFlags RebootWithFlags; do

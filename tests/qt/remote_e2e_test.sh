@@ -109,8 +109,8 @@ vaskor_second_start "$vaskor"
 
 # 4. A command while 設定 is open: carried out at once, and 設定 stays.
 open_settings() { # open_settings WHY
-  # Just after a modal dialog has gone, the embedded icon may drop a click: one that opened
-  # no menu is given again.
+  # QUIRK(qt6.4): just after a modal dialog has gone, the embedded icon may drop a click: one
+  # that opened no menu is given again.
   local try
   for try in 1 2 3; do
     xdotool mousemove --window "$icon" 8 8 click 3

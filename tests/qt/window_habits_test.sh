@@ -110,9 +110,9 @@ cover_closed() {
 
 # The program has taken every input sent so far once a menu it opens after them is up.
 open_menu() { # button
-  # A menu opened while the window manager still moves the activation (to a window clicked a
-  # moment before, or away from one that has just closed) closes at once: the user clicks
-  # again. Each such retry is told on stderr.
+  # QUIRK(x11-wm): a menu opened while the window manager still moves the activation (to a
+  # window clicked a moment before, or away from one that has just closed) closes at once: the
+  # user clicks again. Each such retry is told on stderr.
   local try
   # A box of the program's that is still going would pass for the menu.
   wait_for 10 menu_closed || fail "a window of the program's stayed: $(windows_named Vaskor)"
