@@ -9,10 +9,10 @@
 #include "platform/win32/text_win32.h"
 #include "platform/win32/windows_api.h"
 // After windows.h, which they need.
+#include <iphlpapi.h>
 #include <tlhelp32.h>
 #include <winsock2.h>
 #include <ws2ipdef.h>
-#include <iphlpapi.h>
 
 namespace vaskor::win32 {
 namespace {
@@ -60,8 +60,8 @@ const Functions& Loaded() {
     Functions f;
     f.queryImageName =
         Function<Functions::QueryImageName>(Kernel32(), "QueryFullProcessImageNameW");
-    f.querySystem =
-        Function<Functions::QuerySystem>(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation");
+    f.querySystem = Function<Functions::QuerySystem>(GetModuleHandleW(L"ntdll.dll"),
+                                                     "NtQuerySystemInformation");
     const HMODULE ip = SystemModule(L"iphlpapi.dll");
     f.ifTable2 = Function<Functions::IfTable2>(ip, "GetIfTable2");
     f.freeTable = Function<Functions::FreeTable>(ip, "FreeMibTable");
@@ -94,8 +94,8 @@ std::int64_t LocalSeconds(std::uint64_t start) {
   if (start == 0) return 0;
   FILETIME utc{static_cast<DWORD>(start), static_cast<DWORD>(start >> 32)}, local{};
   if (!FileTimeToLocalFileTime(&utc, &local)) return 0;
-  const std::uint64_t t = (static_cast<std::uint64_t>(local.dwHighDateTime) << 32) |
-                          local.dwLowDateTime;
+  const std::uint64_t t =
+      (static_cast<std::uint64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime;
   return static_cast<std::int64_t>(t / 10'000'000) - 11'644'473'600LL;
 }
 

@@ -14,8 +14,8 @@
 #      cannot be made is told in a box, and the rest of the OK is written;
 #   6. force now asks logind at once, as the menu's 強制終了 does;
 #   7. after-exit on a real sleep (a copy under a name of its own): the waiting window, status
-#      naming it, snooze refused while it waits; its end brings 確認 after the grace, then one Suspend at logind no sooner
-#      than 確認's 30 s.
+#      naming it, snooze refused while it waits; its end brings 確認 after the grace, then one
+#      Suspend at logind no sooner than 確認's 30 s.
 #   remote_e2e_test.sh path/to/vaskor
 set -euo pipefail
 vaskor=$1
