@@ -8,11 +8,13 @@
 #include "platform/win32/handles_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/windows_api.h"
-// After windows.h, which they need.
-#include <iphlpapi.h>
+// After windows.h, which they need; iphlpapi's interface table after the socket headers.
+// clang-format off
 #include <tlhelp32.h>
 #include <winsock2.h>
 #include <ws2ipdef.h>
+#include <iphlpapi.h>
+// clang-format on
 
 namespace vaskor::win32 {
 namespace {
