@@ -11,6 +11,7 @@
 #include "platform/win32/system_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/windows_api.h"
+#include "platform/win32/work_win32.h"
 // After windows.h, which it needs.
 #include <tlhelp32.h>
 
@@ -101,8 +102,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   int result = 0;
   const std::vector<std::string> words = Words();
   if (words.empty()) {
+    vaskor::win32::Win32Work work;
+    vaskor::platform::InstallWork(&work);
     vaskor::win32::Win32Toolkit toolkit;
     result = vaskor::RunProgram(toolkit);
+    vaskor::platform::InstallWork(nullptr);
   } else {
     const vaskor::CommandLineResult answer =
         vaskor::RunCommandLine(words, vaskor::ProcessQuery{&PidExists, &NameExists});

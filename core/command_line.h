@@ -14,6 +14,12 @@
 
 namespace vaskor {
 
+namespace platform {
+struct ProcessEntry;
+enum class WatchRefusal;
+}  // namespace platform
+struct QuietPlan;
+
 // When a plan acts: now (asked at once, as the menu's immediate items ask), after a number of
 // seconds, or at a clock time (today, or tomorrow once passed).
 struct When {
@@ -97,9 +103,27 @@ std::string PlanLine(PlanEnd end, ClockValue target, ClockValue now);
 std::string NowLine(PlanEnd end);
 std::string CancelledLine(PlanEnd end, ClockValue target, ClockValue now);
 
+// "waiting for notepad.exe (1234) to end, then shutdown"; with a name, every process of it:
+// "waiting for every sleep to end (now 1234, 1240), then shutdown".
+std::string ProcessWaitLine(const std::vector<platform::ProcessEntry>& watched,
+                            const std::string& name, PlanEnd end);
+// "waiting for the computer to be quiet for 10 min (CPU < 10 %, network < 50 KB/s, disk < 1
+// MB/s, no input), then sleep"
+std::string QuietWaitLine(const QuietPlan& plan, PlanEnd end);
+// What status adds while a watch waits: what the countdown's window shows.
+std::string WaitStatusLine(const std::string& waitLine, const std::string& caption);
+// "vaskor: cannot watch sleep (1234): it has already ended (gone)"
+std::string UnwatchableLine(const platform::ProcessEntry& entry, platform::WatchRefusal why,
+                            const std::string& detail);
+// after-exit's process looked for in the running copy, and not found there.
+std::string NoProcessLine(long long pid, const std::string& name);
+inline constexpr const char* kSnoozeWhileWaiting =
+    "vaskor: snooze: the watch still waits for its work, so there is no time to move yet; "
+    "once 確認 is up, snooze moves it";
+
 inline constexpr const char* kNothingPlanned = "nothing planned";
 inline constexpr const char* kNoCopyRunning = "no copy of Vaskor is running";
-// The watches are a separate feature; until it is in, a watch is refused with this.
+// Where the program has no work services, a watch is refused with this.
 std::string NotAvailableLine(Verb verb);
 
 // The exit statuses: done (a plan armed), none (nothing planned, no copy), bad input.

@@ -1,8 +1,10 @@
 // The lines the running copy answers a command with, and the usage. Plain ASCII words beside
 // the dates, so that a script may read them in any locale.
 #include <chrono>
+#include <cmath>
 
 #include "core/command_line.h"
+#include "core/watch.h"
 
 namespace vaskor {
 namespace {
@@ -73,9 +75,84 @@ std::string CancelledLine(PlanEnd end, ClockValue target, ClockValue now) {
   return "cancelled: " + PlanLine(end, target, now);
 }
 
+std::string ProcessWaitLine(const std::vector<platform::ProcessEntry>& watched,
+                            const std::string& name, PlanEnd end) {
+  std::string what;
+  if (name.empty()) {
+    for (const platform::ProcessEntry& e : watched) {
+      what += (what.empty() ? "" : ", ") + e.name + " (" + std::to_string(e.key.id) + ")";
+    }
+  } else {
+    what = "every " + name + " to end";
+    std::string ids;
+    for (const platform::ProcessEntry& e : watched) {
+      ids += (ids.empty() ? "" : ", ") + std::to_string(e.key.id);
+    }
+    if (!ids.empty()) what += " (now " + ids + ")";
+    return "waiting for " + what + ", then " + PlanEndWord(end);
+  }
+  return "waiting for " + what + " to end, then " + PlanEndWord(end);
+}
+
+namespace {
+// A threshold as written on the command line: a whole number, or one decimal.
+std::string Number(double v) {
+  const long long tenths = std::llround(v * 10);
+  std::string out = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) out += "." + std::to_string(tenths % 10);
+  return out;
+}
+}  // namespace
+
+std::string QuietWaitLine(const QuietPlan& plan, PlanEnd end) {
+  std::string measures;
+  const auto add = [&](const std::string& m) { measures += (measures.empty() ? "" : ", ") + m; };
+  const auto below = [&](Measure m) { return plan.below[static_cast<int>(m)]; };
+  const auto used = [&](Measure m) { return plan.use[static_cast<int>(m)]; };
+  if (used(Measure::Cpu)) add("CPU < " + Number(below(Measure::Cpu)) + " %");
+  if (used(Measure::Network)) add("network < " + Number(below(Measure::Network) / 1024) + " KB/s");
+  if (used(Measure::Disk)) {
+    add("disk < " + Number(below(Measure::Disk) / (1024 * 1024)) + " MB/s");
+  }
+  if (used(Measure::Input)) add("no input");
+  return "waiting for the computer to be quiet for " + std::to_string(plan.minutes) + " min (" +
+         measures + "), then " + PlanEndWord(end);
+}
+
+std::string WaitStatusLine(const std::string& waitLine, const std::string& caption) {
+  return caption.empty() ? waitLine : waitLine + "; now: " + caption;
+}
+
+std::string UnwatchableLine(const platform::ProcessEntry& entry, platform::WatchRefusal why,
+                            const std::string& detail) {
+  std::string reason;
+  switch (why) {
+    case platform::WatchRefusal::Gone:
+      reason = "it has already ended";
+      break;
+    case platform::WatchRefusal::NoAccess:
+      reason = "this user may not watch it";
+      break;
+    case platform::WatchRefusal::None:
+    case platform::WatchRefusal::Other:
+      reason = "the system refused";
+      break;
+  }
+  if (!detail.empty()) reason += " (" + detail + ")";
+  return "vaskor: cannot watch " + entry.name + " (" + std::to_string(entry.key.id) +
+         "): " + reason + "; nothing armed";
+}
+
+std::string NoProcessLine(long long pid, const std::string& name) {
+  return "vaskor: after-exit " +
+         (name.empty() ? std::to_string(pid) + ": no process of this user has this id"
+                       : name + ": no process of this user has this name") +
+         "; nothing armed";
+}
+
 std::string NotAvailableLine(Verb verb) {
   return std::string("vaskor: ") + (verb == Verb::AfterExit ? "after-exit" : "when-quiet") +
-         " is not available in this version";
+         " is not available on this system";
 }
 
 const char* const kUsageText =

@@ -135,15 +135,17 @@ TimerAction Countdown::Action() {
   return TimerAction::Shutdown;
 }
 
-void Countdown::WaitForWork(const Clocks& now) {
+void Countdown::WaitForWork(const Clocks& now, PlanEnd end) {
   FollowClocks(now);
   m_waiting = true;
   m_forWork = true;
+  m_end = end;
   m_kind = TargetKind::Duration;
   m_target = now.wall;  // none: nothing reads it while waiting
   m_openAtStart = false;
   m_answeredNow = 0;
   NewExpiry();
+  Changed();
 }
 
 void Countdown::WorkDone(const Clocks& now) {

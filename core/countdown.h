@@ -99,7 +99,8 @@ class Countdown {
 
   // The plan is a watch (core/watch.h): no target, nothing asked and no confirmation while it
   // waits for the watched work, whatever the clocks do. A SetTarget replaces the watch.
-  void WaitForWork(const Clocks& now);
+  // end: what follows its confirmation, as for SetTarget.
+  void WaitForWork(const Clocks& now, PlanEnd end = PlanEnd::Setting);
   // The watched work is done: the confirmation from now, in whole (the target 30 s from now).
   void WorkDone(const Clocks& now);
   bool Waiting() const { return m_waiting; }

@@ -116,6 +116,7 @@ class ProcessWatch {
   const std::vector<platform::ProcessEntry>& Watching() const { return m_watching; }
   // The names the watch follows, as chosen.
   const std::vector<std::string>& Names() const { return m_names; }
+  bool AllOfName() const { return m_allOfName; }
   // What is left of the grace; -1 while something is watched.
   std::int64_t GraceLeftMs(const Clocks& now) const;
 

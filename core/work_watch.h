@@ -46,6 +46,9 @@ class WorkWatch {
   bool Tick(const Clocks& now);
   // "１０分延長": ten minutes more of watching.
   void Extend(const Clocks& now);
+  // The armed watches, as a reply names them.
+  const ProcessWatch& Processes() const { return m_process; }
+  const QuietWatch& Quiet() const { return m_quiet; }
   // What the countdown's window shows while the watch waits.
   std::string Caption(const Clocks& now) const;
 

@@ -91,6 +91,19 @@ const forms::WindowDesign kDesign{
 
 }  // namespace
 
+QuietPlan StoredQuietPlan() {
+  QuietPlan plan;
+  for (const Row& row : kRows) {
+    const int i = static_cast<int>(row.measure);
+    plan.use[i] = StoredFlag(row.useKey, row.used);
+    if (row.belowKey) {
+      plan.below[i] = StoredNumber(row.belowKey, row.low, row.high, row.fallback) * row.unit;
+    }
+  }
+  plan.minutes = StoredNumber("QuietMinutes", 1, 240, 10);
+  return plan;
+}
+
 void QuietInput::Form_Load() {
   m_accepted = false;
   m_last.reset();

@@ -18,6 +18,9 @@ inline constexpr const char* kQuietOutOfRange =
     "時間は 1～240 分で入力してください。";
 inline constexpr const char* kNotMeasured = "この環境では測れません";
 
+// The quiet plan as the dialog last stored it in [Work] (its defaults where nothing is).
+QuietPlan StoredQuietPlan();
+
 class QuietInput : public forms::Form {
  public:
   explicit QuietInput(Program& program);

@@ -207,6 +207,11 @@ void MenuForm::DurationPreset(int minutes) {
   Plan(now, DurationPresetTarget(now.wall, minutes), TargetKind::Duration);
 }
 
+void MenuForm::WaitForWork(const Clocks& now, PlanEnd end) {
+  m_program.countdown.WaitForWork(now, end);
+  StartCountdown();
+}
+
 void MenuForm::StartCountdown() { m_program.timerFrm.Show(); }
 
 void MenuForm::MnuWinExit_Nomal_Click() { ShutdownNormal(RefusalReporter(*this)); }

@@ -37,6 +37,9 @@ class MenuForm : public forms::Form {
   // countdown's window opens, or, when open, only the target changes.
   void Plan(const Clocks& now, ClockValue target, TargetKind kind,
             PlanEnd end = PlanEnd::Setting);
+  // The command line's road to a watch armed in the program's WorkWatch: the countdown waits
+  // for the work, then its window opens as after the watch dialogs.
+  void WaitForWork(const Clocks& now, PlanEnd end);
 
   // The user acted on the tray icon: a left press pops up the immediate items, a right press
   // the whole main menu; nothing else does anything.

@@ -3,7 +3,11 @@
 
 #include "core/countdown.h"
 #include "core/settings.h"
+#include "core/work_watch.h"
+#include "countdown/QuietInput.h"
 #include "countdown/TimerFrm.h"
+#include "countdown/work_common.h"
+#include "platform/work.h"
 #include "shell/MenuForm.h"
 #include "vaskor_version.h"
 
@@ -46,6 +50,106 @@ const char* ImmediateItem(PlanEnd end) {
 
 CommandAnswer Nothing() { return {kExitNone, kNothingPlanned, {}}; }
 
+// What an armed watch waits for, as a reply names it.
+std::string WatchLine(Program& program) {
+  const WorkWatch& work = program.work;
+  const PlanEnd end = ShownEnd(program.countdown);
+  if (work.Quiet().Armed()) return QuietWaitLine(work.Quiet().Plan(), end);
+  const ProcessWatch& processes = work.Processes();
+  std::string name;
+  if ((processes.AllOfName() || processes.Watching().empty()) && !processes.Names().empty()) {
+    name = processes.Names().front();
+  }
+  return ProcessWaitLine(processes.Watching(), name, end);
+}
+
+bool WaitingForWork(Program& program) {
+  return program.countdown.Running() && program.countdown.Waiting() && program.work.Armed();
+}
+
+// The name a user writes for a process: as listed, or on Windows in any case and without .exe.
+bool NameMatches(const std::string& listed, const std::string& written) {
+  if (listed == written) return true;
+  if (!platform::Sys().TakesWindowsForms()) return false;
+  const auto lower = [](std::string s) {
+    for (char& c : s) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+  };
+  const std::string a = lower(listed), b = lower(written);
+  return a == b || a == b + ".exe";
+}
+
+CommandAnswer Refused(std::string line) { return {kExitBadInput, std::move(line), {}}; }
+
+// The watch is armed in the program's WorkWatch, then the countdown waits for it and its window
+// opens, as after the dialogs.
+CommandAnswer ArmAfterExit(Program& program, const Command& command) {
+  platform::Work* work = platform::InstalledWork();
+  if (work == nullptr) return Refused(NotAvailableLine(command.verb));
+  const std::optional<std::vector<platform::ProcessEntry>> list = work->Processes();
+  if (!list)
+    return Refused("vaskor: after-exit: the list of processes cannot be read; nothing armed");
+  ProcessPlan plan;
+  const WatchOptions& w = command.watch;
+  for (const platform::ProcessEntry& e : *list) {
+    if (w.name.empty() ? e.key.id == w.pid : NameMatches(e.name, w.name)) plan.chosen.push_back(e);
+  }
+  if (plan.chosen.empty()) return Refused(NoProcessLine(w.pid, w.name));
+  plan.allOfName = !w.name.empty();
+  plan.graceSeconds = StoredNumber("ProcessGrace", 0, 600, 60);
+  const Clocks now = ReadClocks();
+  if (const std::optional<Unwatchable> refused = program.work.ArmProcesses(now, plan)) {
+    return Refused(UnwatchableLine(refused->entry, refused->why, refused->detail));
+  }
+  program.menuForm.WaitForWork(now, command.end);
+  return {kExitDone, WatchLine(program), {}};
+}
+
+CommandAnswer ArmWhenQuiet(Program& program, const Command& command) {
+  platform::Work* work = platform::InstalledWork();
+  if (work == nullptr) return Refused(NotAvailableLine(command.verb));
+  const WatchOptions& w = command.watch;
+  QuietPlan plan = StoredQuietPlan();
+  if (w.cpu || w.netKbps || w.diskMbps || w.idle) {
+    // Only the measures named on the command line.
+    plan.use[static_cast<int>(Measure::Cpu)] = w.cpu.has_value();
+    plan.use[static_cast<int>(Measure::Network)] = w.netKbps.has_value();
+    plan.use[static_cast<int>(Measure::Disk)] = w.diskMbps.has_value();
+    plan.use[static_cast<int>(Measure::Input)] = w.idle;
+    if (w.cpu) plan.below[static_cast<int>(Measure::Cpu)] = *w.cpu;
+    if (w.netKbps) plan.below[static_cast<int>(Measure::Network)] = *w.netKbps * 1024;
+    if (w.diskMbps) plan.below[static_cast<int>(Measure::Disk)] = *w.diskMbps * 1024 * 1024;
+  }
+  if (w.minutes > 0) plan.minutes = w.minutes;
+  // A measure this system does not count would never be quiet: named, it is refused; of the
+  // stored choices, it is left out.
+  const platform::WorkReadings r = work->Read();
+  const bool offered[kMeasureCount] = {!r.cpus.empty(), r.networkBytes.has_value(),
+                                       r.diskBytes.has_value(), r.idleMs.has_value()};
+  const char* const words[kMeasureCount] = {"--cpu", "--net", "--disk", "--idle"};
+  const bool named = w.cpu || w.netKbps || w.diskMbps || w.idle;
+  bool any = false;
+  for (int i = 0; i < kMeasureCount; ++i) {
+    if (plan.use[i] && !offered[i]) {
+      if (named) {
+        return Refused(std::string("vaskor: when-quiet ") + words[i] +
+                       ": this system does not measure it; nothing armed");
+      }
+      plan.use[i] = false;
+    }
+    any |= plan.use[i];
+  }
+  if (!any)
+    return Refused(
+        "vaskor: when-quiet: none of the chosen measures is counted here; nothing armed");
+  const Clocks now = ReadClocks();
+  program.work.ArmQuiet(now, plan);
+  program.menuForm.WaitForWork(now, command.end);
+  return {kExitDone, WatchLine(program), {}};
+}
+
 bool Plans(Verb verb) {
   return verb == Verb::Plan || verb == Verb::AfterExit || verb == Verb::WhenQuiet;
 }
@@ -55,6 +159,9 @@ bool Plans(Verb verb) {
 CommandAnswer PlanStatus(Program& program) {
   Countdown& countdown = program.countdown;
   if (!countdown.Running()) return Nothing();
+  if (WaitingForWork(program)) {
+    return {kExitDone, WaitStatusLine(WatchLine(program), program.work.Caption(ReadClocks())), {}};
+  }
   return {kExitDone, PlanLine(ShownEnd(countdown), countdown.Target(), ClockNow()), {}};
 }
 
@@ -79,19 +186,24 @@ CommandAnswer CarryOut(Program& program, const std::vector<std::string>& words) 
       return PlanStatus(program);
     }
     case Verb::AfterExit:
+      return ArmAfterExit(program, command);
     case Verb::WhenQuiet:
-      // The watches answer here once they are in this program.
-      return {kExitBadInput, NotAvailableLine(command.verb), {}};
+      return ArmWhenQuiet(program, command);
     case Verb::Status:
       return PlanStatus(program);
     case Verb::Cancel: {
       if (!countdown.Running()) return Nothing();
-      const std::string line = CancelledLine(ShownEnd(countdown), countdown.Target(), ClockNow());
+      const std::string line =
+          WaitingForWork(program)
+              ? "cancelled: " + WatchLine(program)
+              : CancelledLine(ShownEnd(countdown), countdown.Target(), ClockNow());
       program.timerFrm.CloseUnasked();
       return {kExitDone, line, {}};
     }
     case Verb::Snooze:
       if (!countdown.Running()) return Nothing();
+      // A watch has no time until its 確認; from then on it is put off as a countdown.
+      if (WaitingForWork(program)) return Refused(kSnoozeWhileWaiting);
       countdown.Postpone(ReadClocks(), command.snoozeMinutes);
       // The window shows the new time, and the confirmation goes, at once.
       program.timerFrm.TimerRepaint_Timer();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/watch.h"
+
 namespace vaskor {
 namespace {
 
@@ -249,6 +251,14 @@ TEST(CommandReplies, TheLinesNameTheTimeAndWhatHappens) {
   const ClockValue jan3 = 20821 * kDaySeconds;
   const ClockValue now = jan3 + 21 * 3600 + 16 * 60 + 55;
   const ClockValue target = jan3 + 23 * 3600 + 30 * 60;
+  const platform::ProcessEntry kNotepad{{1234, 1}, "notepad.exe", "無題 - メモ帳", 0};
+  const platform::ProcessEntry kSleep{{77, 2}, "sleep", "", 0};
+  QuietPlan quiet;
+  quiet.use[1] = false;
+  quiet.use[3] = true;
+  quiet.below[0] = 2.5;
+  quiet.below[2] = 512 * 1024;
+  quiet.minutes = 240;
   struct Case {
     std::string got, want;
   } cases[] = {
@@ -264,8 +274,30 @@ TEST(CommandReplies, TheLinesNameTheTimeAndWhatHappens) {
       {NowLine(PlanEnd::Reboot), "restart now: asked the system"},
       {CancelledLine(PlanEnd::Sleep, target, now),
        "cancelled: sleep at 2027-01-03 23:30 (in 2:13:05)"},
-      {NotAvailableLine(Verb::AfterExit), "vaskor: after-exit is not available in this version"},
-      {NotAvailableLine(Verb::WhenQuiet), "vaskor: when-quiet is not available in this version"},
+      {NotAvailableLine(Verb::AfterExit), "vaskor: after-exit is not available on this system"},
+      {NotAvailableLine(Verb::WhenQuiet), "vaskor: when-quiet is not available on this system"},
+      {ProcessWaitLine({kNotepad}, "", PlanEnd::Shutdown),
+       "waiting for notepad.exe (1234) to end, then shutdown"},
+      {ProcessWaitLine({kNotepad, kSleep}, "", PlanEnd::Setting),
+       "waiting for notepad.exe (1234), sleep (77) to end, then shutdown"},
+      {ProcessWaitLine({kSleep}, "sleep", PlanEnd::Reboot),
+       "waiting for every sleep to end (now 77), then restart"},
+      {ProcessWaitLine({}, "sleep", PlanEnd::Forced),
+       "waiting for every sleep to end, then forced shutdown"},
+      {QuietWaitLine(QuietPlan{}, PlanEnd::Sleep),
+       "waiting for the computer to be quiet for 10 min (CPU < 10 %, network < 50 KB/s, disk < "
+       "1 MB/s), then sleep"},
+      {QuietWaitLine(quiet, PlanEnd::Hibernate),
+       "waiting for the computer to be quiet for 240 min (CPU < 2.5 %, disk < 0.5 MB/s, no "
+       "input), then hibernation"},
+      {WaitStatusLine("waiting for x", "待機中: x"), "waiting for x; now: 待機中: x"},
+      {UnwatchableLine(kSleep, platform::WatchRefusal::Gone, "No such process"),
+       "vaskor: cannot watch sleep (77): it has already ended (No such process); nothing armed"},
+      {UnwatchableLine(kNotepad, platform::WatchRefusal::NoAccess, "Windows error 5"),
+       "vaskor: cannot watch notepad.exe (1234): this user may not watch it (Windows error 5); "
+       "nothing armed"},
+      {NoProcessLine(99, ""),
+       "vaskor: after-exit 99: no process of this user has this id; nothing armed"},
       {ClockText(-1), "1969-12-31 23:59:59"},
       {SpanText(-5), "0:00:00"},
   };

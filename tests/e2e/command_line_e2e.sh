@@ -90,9 +90,10 @@ shows '^00:1[45]:' || fail "snooze: the window shows $(caption)"
 cli /s /t 600
 expect 0 '^shutdown at .*\(in 0:10:00\)$'
 shows '^00:(10:00|09:5)' || fail "/t 600: the window shows $(caption)"
-cli after-exit services.exe
-[ "$status" -eq 2 ] && [ "$err" = "vaskor: after-exit is not available in this version" ] ||
+cli after-exit no-such-program.exe
+[ "$status" -eq 2 ] && [[ "$err" == *"no process has this name"* ]] ||
   fail "after-exit: exit $status: $err"
+shows '^00:(10:00|09:)' || fail "a refused watch changed the plan: $(caption)"
 cli cancel
 expect 0 '^cancelled: shutdown at '
 t gone VaskorForm "00:" 5000 || fail "the countdown stayed after cancel"

@@ -12,7 +12,10 @@
 #   5. 設定's ログイン時に起動する: checked and OK writes the autostart entry, the box shows it
 #      checked when 設定 opens again (unchecked and OK removes it); an autostart folder that
 #      cannot be made is told in a box, and the rest of the OK is written;
-#   6. force now asks logind at once, as the menu's 強制終了 does.
+#   6. force now asks logind at once, as the menu's 強制終了 does;
+#   7. after-exit on a real sleep (a copy under a name of its own): the waiting window, status
+#      naming it, snooze refused while it waits; its end brings 確認 after the grace, then one
+#      Suspend at logind no sooner than 確認's 30 s.
 #   remote_e2e_test.sh path/to/vaskor
 set -euo pipefail
 vaskor=$1
@@ -89,9 +92,11 @@ reply=$(gdbus call --session --dest io.github.vaskor.Vaskor --object-path /io/gi
 [[ "$reply" =~ ^\(0,\ \'shutdown\ at\ .*\(in\ 0:3[45]:[0-9]{2}\)\'\)$ ]] || fail "gdbus Status: $reply"
 wait_for 5 grep -q 'member=Changed' "$dir/signals" || fail "no Changed signal: $(cat "$dir/signals")"
 
-cli after-exit $$
-[ "$status" -eq 2 ] || fail "after-exit: exit $status"
-[ "$err" = "vaskor: after-exit is not available in this version" ] || fail "after-exit: $err"
+sleep 0.1 &
+gone=$!
+wait "$gone"
+cli after-exit "$gone"
+[ "$status" -eq 2 ] && grep -q "no process has this id" <<<"$err" || fail "a gone id: $err"
 cli after-exit no-such-program-here
 [ "$status" -eq 2 ] && grep -q "no process has this name" <<<"$err" || fail "a missing name: $err"
 [[ "$(caption)" =~ ^00:3[45]: ]] || fail "a refused watch changed the plan: '$(caption)'"
@@ -166,5 +171,36 @@ cli force now
 expect 0 '^forced shutdown now: asked the system$'
 calls() { grep -c "$1\$" "$dir/logind.log" || true; }
 wait_for 10 eval '[ "$(calls "PowerOffWithFlags 16")" -ge 1 ]' || fail "force now reached no logind"
+
+# 7. after-exit on a real process, ending in a sleep.
+printf '\n[Work]\nProcessGrace=3\n' >>"$dir/app/VSK.INI"
+# A sleep under a name of its own: the shell's own short sleeps while it waits would be
+# processes of the same name, which the grace rightly takes as the program back again.
+cp "$(command -v sleep)" "$dir/vknap"
+"$dir/vknap" 600 &
+worker=$!
+session_pids+=("$worker")
+cli after-exit "$worker" sleep
+expect 0 "^waiting for vknap \\($worker\\) to end, then sleep$"
+waiting() { [ -n "$(xdotool search --name '^待機中: vknap$' 2>/dev/null | head -1)" ]; }
+wait_for 10 waiting || fail "no countdown window waiting for vknap"
+cli status
+expect 0 "^waiting for vknap \\($worker\\) to end, then sleep; now: 待機中: vknap$"
+cli snooze
+[ "$status" -eq 2 ] && grep -q "still waits" <<<"$err" || fail "snooze while waiting: $status $err"
+suspends() { grep -c ' Suspend [A-Za-z]*$' "$dir/logind.log" || true; }
+sleep 2
+[ "$(suspends)" -eq 0 ] || fail "a sleep asked while the process runs"
+kill "$worker"
+wait "$worker" 2>/dev/null || true
+ended_at=$(date +%s)
+confirmation() { [ -n "$(windows_named "確認" | head -1)" ]; }
+wait_for 20 confirmation || fail "no 確認 after the process ended: $(cat "$dir/app/vaskor.log")"
+shown_at=$(date +%s)
+[ $((shown_at - ended_at)) -ge 2 ] || fail "確認 came before the grace was over"
+wait_for 45 eval '[ "$(suspends)" -ge 1 ]' || fail "no sleep after 確認"
+[ $(($(date +%s) - shown_at)) -ge 29 ] || fail "asked $(($(date +%s) - shown_at)) s after 確認"
+sleep 2
+[ "$(suspends)" -eq 1 ] || fail "$(suspends) sleep requests"
 
 echo "PASS"

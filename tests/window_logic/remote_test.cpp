@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/command_line.h"
+#include "platform/headless/fake_work.h"
 #include "program_fixture.h"
 #include "settings_about/PropatyForm.h"
 #include "shell/RemoteCommands.h"
@@ -65,6 +66,144 @@ TEST_F(Remote, StatusScheduleSnoozeCancelAsTheTrayShowsThem) {
   EXPECT_EQ(Run({"snooze"}).status, kExitNone);
   EXPECT_EQ(Run({"status"}).status, kExitNone);
   EXPECT_TRUE(sys.exitCalls.empty());
+}
+
+// The watches from the command line, over the tests' work services.
+class RemoteWatch : public Remote {
+ protected:
+  RemoteWatch() {
+    work.Start(kSleep);
+    work.Start(kRender1);
+    work.Start(kRender2);
+    work.readings.cpus = {{0, 0}};
+    work.readings.networkBytes = 0;
+  }
+  int UntilRequest(int limit) {
+    for (int s = 0; s <= limit; ++s) {
+      if (!sys.exitCalls.empty()) return s;
+      Second();
+    }
+    return -1;
+  }
+  static constexpr platform::ProcessEntry kSleep{{1234, 7}, "sleep", "", 0};
+  static constexpr platform::ProcessEntry kRender1{{4100, 8}, "render", "", 0};
+  static constexpr platform::ProcessEntry kRender2{{4101, 9}, "render", "", 0};
+  headless::FakeWork work;
+};
+
+TEST_F(RemoteWatch, AfterExitByIdWaitsThenTheGraceThenTheWholeConfirmationThenOneRequest) {
+  WriteIni("[Work]\r\nProcessGrace=5\r\n");
+  Start();
+  auto answer = Run({"after-exit", "1234", "shutdown"});
+  EXPECT_EQ(answer.status, kExitDone);
+  EXPECT_EQ(answer.text, "waiting for sleep (1234) to end, then shutdown");
+  ASSERT_TRUE(Open("TimerFrm")) << "no countdown window";
+  Second(2);
+  EXPECT_EQ(Caption(), "待機中: sleep");
+  answer = Run({"status"});
+  EXPECT_EQ(answer.status, kExitDone);
+  EXPECT_EQ(answer.text, "waiting for sleep (1234) to end, then shutdown; now: 待機中: sleep");
+  // No time to move while the watch waits: told, and nothing changes.
+  answer = Run({"snooze"});
+  EXPECT_EQ(answer.status, kExitBadInput);
+  EXPECT_EQ(answer.text, kSnoozeWhileWaiting);
+  EXPECT_TRUE(program->countdown.Waiting());
+
+  work.End(kSleep.key.id);
+  Second(3);
+  EXPECT_FALSE(Open("CheckForm")) << "within the grace";
+  for (int s = 0; s < 5 && !Open("CheckForm"); ++s) Second();
+  ASSERT_TRUE(Open("CheckForm")) << "no 確認 after the grace";
+  EXPECT_EQ(UntilRequest(40), 31);
+  Second(5);
+  EXPECT_EQ(Requests().front(), platform::PowerRequest::Shutdown);
+  // One request, repeated as a shutdown's is, and no other.
+  const std::string log = ReadFile("vaskor.log");
+  EXPECT_NE(log.find("シャットダウンを要求"), std::string::npos) << log;
+  EXPECT_EQ(log.find("シャットダウンを要求"), log.rfind("シャットダウンを要求")) << log;
+}
+
+TEST_F(RemoteWatch, AfterExitByNameWaitsForEveryProcessOfThatName) {
+  Start();
+  auto answer = Run({"after-exit", "render", "sleep"});
+  EXPECT_EQ(answer.status, kExitDone);
+  EXPECT_EQ(answer.text, "waiting for every render to end (now 4100, 4101), then sleep");
+  work.End(kRender1.key.id);
+  Second(70);
+  EXPECT_FALSE(Open("CheckForm")) << "one render still runs";
+  EXPECT_TRUE(program->countdown.Waiting());
+  work.End(kRender2.key.id);
+  for (int s = 0; s < 65 && !Open("CheckForm"); ++s) Second();
+  EXPECT_TRUE(Open("CheckForm")) << "no 確認 after the grace of [Work]'s default";
+  EXPECT_EQ(program->countdown.End(), PlanEnd::Sleep);
+}
+
+TEST_F(RemoteWatch, AProcessThatCannotBeWatchedIsRefusedAndNothingIsArmed) {
+  Start();
+  Run({"shutdown", "+30"});
+  const ClockValue target = Target();
+  work.refusals[kSleep.key.id] = platform::WatchRefusal::NoAccess;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"after-exit", "1234"},
+       "vaskor: cannot watch sleep (1234): this user may not watch it (test); nothing armed"},
+      {{"after-exit", "999"},
+       "vaskor: after-exit 999: no process of this user has this id; nothing armed"},
+      {{"after-exit", "nosuch"},
+       "vaskor: after-exit nosuch: no process of this user has this name; nothing armed"},
+      {{"when-quiet", "--disk", "5"},
+       "vaskor: when-quiet --disk: this system does not measure it; nothing armed"},
+  };
+  for (const auto& [words, line] : cases) {
+    const platform::CommandAnswer answer = Run(words);
+    EXPECT_EQ(answer.status, kExitBadInput) << words[1];
+    EXPECT_EQ(answer.text, line);
+    EXPECT_FALSE(program->work.Armed()) << words[1];
+    EXPECT_FALSE(program->countdown.ForWork()) << words[1];
+    EXPECT_EQ(Target(), target) << "the countdown was changed by " << words[1];
+  }
+}
+
+TEST_F(RemoteWatch, WhenQuietTakesTheNamedMeasuresOrTheStoredOnesAndCancelDisarms) {
+  Start();
+  auto answer = Run({"when-quiet", "--cpu", "20", "--net", "100", "--minutes", "3", "sleep"});
+  EXPECT_EQ(answer.status, kExitDone);
+  EXPECT_EQ(answer.text,
+            "waiting for the computer to be quiet for 3 min (CPU < 20 %, network < 100 KB/s), "
+            "then sleep");
+  ASSERT_TRUE(Open("TimerFrm"));
+  EXPECT_TRUE(program->work.Quiet().Armed());
+  answer = Run({"cancel"});
+  EXPECT_EQ(answer.status, kExitDone);
+  EXPECT_EQ(answer.text,
+            "cancelled: waiting for the computer to be quiet for 3 min (CPU < 20 %, network < "
+            "100 KB/s), then sleep");
+  EXPECT_FALSE(Open("TimerFrm"));
+  EXPECT_FALSE(program->work.Armed());
+  EXPECT_EQ(Run({"status"}).status, kExitNone);
+
+  // None named: [Work]'s choices, without the disk that this system does not count.
+  WriteIni("[Work]\r\nQuietCpuBelow=15\r\nQuietInput=1\r\nQuietMinutes=20\r\n");
+  work.readings.idleMs = 0;
+  answer = Run({"when-quiet"});
+  EXPECT_EQ(answer.text,
+            "waiting for the computer to be quiet for 20 min (CPU < 15 %, network < 50 KB/s, no "
+            "input), then shutdown");
+}
+
+TEST_F(RemoteWatch, SnoozeOnceTheWatchsConfirmationIsUpMovesItAsACountdown) {
+  WriteIni("[Work]\r\nProcessGrace=0\r\n");
+  Start();
+  Run({"after-exit", "sleep"});
+  work.End(kSleep.key.id);
+  for (int s = 0; s < 5 && !Open("CheckForm"); ++s) Second();
+  ASSERT_TRUE(Open("CheckForm"));
+  const platform::CommandAnswer answer = Run({"snooze", "5"});
+  EXPECT_EQ(answer.status, kExitDone);
+  EXPECT_EQ(answer.text.rfind("shutdown at ", 0), 0u) << answer.text;
+  Second();
+  EXPECT_FALSE(Open("CheckForm"));
+  EXPECT_EQ(UntilRequest(60), -1) << "asked before the moved target";
+  EXPECT_GT(UntilRequest(5 * 60), 200);
 }
 
 // The user's own stop question is up when the command line cancels: the countdown stops, and
@@ -152,7 +291,7 @@ TEST_F(Remote, BadInputAndTheWatchesChangeNothing) {
     EXPECT_EQ(Target(), target) << words[0];
     EXPECT_TRUE(Open("TimerFrm"));
   }
-  EXPECT_EQ(Run({"after-exit", "1"}).text, "vaskor: after-exit is not available in this version");
+  EXPECT_EQ(Run({"after-exit", "1"}).text, "vaskor: after-exit is not available on this system");
 }
 
 TEST_F(Remote, ACommandWhileTheSettingsAreOpenIsCarriedOutAndTheDialogStays) {
