@@ -1,4 +1,4 @@
-# vaskor.exe, stripped as it ships, within its budget of 250 KB. The libraries' float formatting,
+# vaskor.exe, stripped as it ships, within its budget (tests/e2e/CMakeLists.txt). The libraries' float formatting,
 # the unwinder and the verbose terminate handler each cost a tenth of that or more; what brings
 # one of them back shows here first.
 #   cmake -DEXE=<vaskor.exe> -DBUDGET=<bytes> -P tests/e2e/exe_size.cmake
