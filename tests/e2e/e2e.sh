@@ -63,16 +63,16 @@ info=$(t info "$corner")
 screen_w=$(sed -E 's/.*screen=([0-9]+),.*/\1/' <<<"$info")
 [[ $info == *"rect=$((screen_w - 16)),0,$screen_w,14 "* ]] || fail "corner button at: $info"
 
-step "tray: a left press shows the five immediate items, a right press the main menu"
+step "tray: a left press shows the five immediate items, a right press the main menu of seven"
 left=$(open_menu 513)
 t menu 2000 escape >/dev/null
 t gone '#32768' '' 5000 || true
 right=$(open_menu 516)
 t menu 2000 escape >/dev/null
 t gone '#32768' '' 5000 || true
-# Both have one separator and the same borders: the right press's one item more is the
-# difference (six items against five).
-item=$((right - left))
+# Both have one separator and the same borders: the right press's two items more are the
+# difference (seven items against five).
+item=$(((right - left) / 2))
 [ "$item" -ge 12 ] && [ "$item" -le 40 ] && [ "$left" -gt $((5 * item)) ] &&
   [ "$left" -lt $((7 * item)) ] || fail "menu heights: left press $left, right press $right"
 
