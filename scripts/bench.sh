@@ -24,7 +24,7 @@ b=build/bench
 mkdir -p "$b/programs"
 cp build/linux/vaskor "$b/programs/vaskor"
 cp build/win32/vaskor.exe "$b/programs/vaskor.exe"
-cp build/win32/tests/e2e/e2e_tool.exe "$b/programs/e2e_tool.exe"
+cp build/win32/tests/e2e/windows/e2e_tool.exe "$b/programs/e2e_tool.exe"
 
 # One session for every run (scripts/session.sh): the display with openbox, trayer at the bottom
 # left (away from the corner button, wide enough for a few icons), and the private system bus

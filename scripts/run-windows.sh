@@ -14,20 +14,14 @@ if [ -z "${DISPLAY:-}" ]; then
        "windows" >&2
   exit 1
 fi
-export WINEPREFIX="$PWD/build/wine-run-prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
-if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-  export LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
-else
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   echo "run-windows.sh: the ja_JP.UTF-8 locale is missing (scripts/install.sh makes it); Japanese" \
        "texts in the system code page will be wrong" >&2
 fi
-mkdir -p "$WINEPREFIX"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "run-windows.sh: making the Wine prefix $WINEPREFIX (once)"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
+# shellcheck source=session.sh
+source scripts/session.sh
+[ -f build/wine-run-prefix/system.reg ] ||
+  echo "run-windows.sh: making the Wine prefix build/wine-run-prefix (once)"
+wine_prefix "$PWD/build/wine-run-prefix"
 cd build/win32
 exec wine vaskor.exe

@@ -44,7 +44,7 @@ if [ -z "${VASKOR_SCREENSHOTS_DISPLAY:-}" ]; then
 fi
 
 exe=build/win32/vaskor.exe
-tool=build/win32/tests/e2e/e2e_tool.exe
+tool=build/win32/tests/e2e/windows/e2e_tool.exe
 for f in "$exe" "$tool"; do
   [ -f "$f" ] || { echo "screenshots.sh: $f is not built; run 'make windows'" >&2; exit 1; }
 done
@@ -63,15 +63,10 @@ work=$root/build/screenshots-$dpi
 rm -rf "$work"
 mkdir -p "$work/app" "$out"
 cp "$exe" "$work/app/vaskor.exe"
-export WINEPREFIX=$root/build/screenshots-prefix-$dpi WINEDEBUG=-all
-export LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-mkdir -p "$WINEPREFIX"
-[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1 || true; }
-wineserver -w || true
-# The screen's dots per inch, which the prefix keeps.
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-wineserver -w || true
+# A prefix of its own per dpi, which it keeps.
+# shellcheck source=session.sh
+source "$root/scripts/session.sh"
+wine_prefix "$root/build/screenshots-prefix-$dpi" "$dpi"
 
 t() { wine "$tool" "$@" | tr -d '\r'; }
 fail() {

@@ -35,17 +35,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # One prefix is made once, even when tests start in parallel.
-(
-  flock 9
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w || true
-  fi
-  if [ -n "$dpi" ]; then
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-    wineserver -w || true
-  fi
-) 9>"$WINEPREFIX.lock"
+wine_prefix "$WINEPREFIX" "$dpi"
 export VASKOR_TEST_DPI=${dpi:-}
 
 status=0

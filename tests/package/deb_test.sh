@@ -19,7 +19,7 @@ set -euo pipefail
 config=$1 version=$2 source=$3
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
-source "$here/session.sh"
+source "$here/../../scripts/session.sh"
 trap 'session_cleanup; rm -rf "$dir"' EXIT
 failures=0
 fail() {

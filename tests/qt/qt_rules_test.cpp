@@ -1,5 +1,5 @@
 // The Qt backend's own rules: window flags, message box buttons and their texts, tray
-// activations, mouse buttons (the shared arithmetic is tests/core/forms_rules_test.cpp); and
+// activations, mouse buttons (the shared arithmetic is tests/platform/forms_rules_test.cpp); and
 // the Linux services' shutdown plans for logind.
 #include <gtest/gtest.h>
 

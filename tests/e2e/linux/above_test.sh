@@ -11,8 +11,8 @@
 set -euo pipefail
 vaskor=$1 pad_program=$2 wm=$3
 dir=$(mktemp -d)
-# shellcheck source=../package/session.sh
-source "$(dirname "$0")/../package/session.sh"
+# shellcheck source=../../../scripts/session.sh
+source "$(dirname "$0")/../../../scripts/session.sh"
 trap 'session_cleanup; rm -rf "$dir"' EXIT
 fail_name=above_$wm
 fail_details() {

@@ -13,7 +13,7 @@
 set -euo pipefail
 vaskor=$1
 dir=$(mktemp -d)
-source "$(dirname "$0")/../package/session.sh"
+source "$(dirname "$0")/../../../scripts/session.sh"
 worker_pid=""
 trap '[ -n "$worker_pid" ] && kill "$worker_pid" 2>/dev/null; session_cleanup; rm -rf "$dir"' EXIT
 fail_name=work_e2e

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end, sleep and hibernation: the real Linux program under a private Xvfb display with
 # openbox and trayer, its requests observed at the logind stand-in on a private system bus
-# (tests/package/session.sh), driven with real X input (xdotool). The menus' rows are read from
+# (scripts/session.sh), driven with real X input (xdotool). The menus' rows are read from
 # the menu's own pixels: a row of text, greyed text, or the separator's line.
 #   1. left click: the short menu reads 通常終了, 強制終了, 再起動, a separator, スリープ,
 #      休止状態, all enabled; a real click on スリープ sends one Suspend(true), on 休止状態 one
@@ -19,7 +19,7 @@
 set -euo pipefail
 vaskor=$1
 dir=$(mktemp -d)
-source "$(dirname "$0")/../package/session.sh"
+source "$(dirname "$0")/../../../scripts/session.sh"
 trap 'session_cleanup; rm -rf "$dir"' EXIT
 fail_name=linux_sleep_e2e
 

@@ -8,9 +8,9 @@
 #   e2e.sh VASKOR.EXE E2E_TOOL.EXE WORKDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${DISPLAY:-}" ]; then exec "$here/../../scripts/with-display.sh" bash "$0" "$@"; fi
-# shellcheck source=../../scripts/session.sh
-source "$here/../../scripts/session.sh"
+if [ -z "${DISPLAY:-}" ]; then exec "$here/../../../scripts/with-display.sh" bash "$0" "$@"; fi
+# shellcheck source=../../../scripts/session.sh
+source "$here/../../../scripts/session.sh"
 
 exe=$1 tool=$2 work=$3
 rm -rf "$work"
@@ -31,8 +31,7 @@ fail() {
 step() { echo "== $*"; }
 t() { wine "$tool" "$@" | tr -d '\r'; }
 
-wineboot -i >/dev/null 2>&1 || true
-wineserver -w
+wine_prefix "$WINEPREFIX"
 
 # One Wine session: the witness, then the program; MENU is the program's hidden window.
 start_session() {

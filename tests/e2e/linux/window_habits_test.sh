@@ -17,8 +17,8 @@ set -euo pipefail
 vaskor=$1
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
-# shellcheck source=../package/session.sh
-source "$here/../package/session.sh"
+# shellcheck source=../../../scripts/session.sh
+source "$here/../../../scripts/session.sh"
 trap 'session_cleanup; rm -rf "$dir"' EXIT
 fail_name=window_habits
 fail_details() {

@@ -11,7 +11,7 @@ set -euo pipefail
 vaskor=$1
 standin=$2
 dir=$(mktemp -d)
-source "$(dirname "$0")/../package/session.sh"
+source "$(dirname "$0")/../../../scripts/session.sh"
 trap 'exec 3>&- || true; session_cleanup; rm -rf "$dir"' EXIT
 fail_name=session_end
 fail_details() {

@@ -13,7 +13,7 @@ set -euo pipefail
 vaskor=$1
 version=$2
 dir=$(mktemp -d)
-source "$(dirname "$0")/../package/session.sh"
+source "$(dirname "$0")/../../../scripts/session.sh"
 trap 'session_cleanup; rm -rf "$dir"' EXIT
 failures=0
 check() {

@@ -14,7 +14,7 @@
 #   command_line_e2e.sh VASKOR.EXE E2E_TOOL.EXE WORKDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${DISPLAY:-}" ]; then exec "$here/../../scripts/with-display.sh" bash "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec "$here/../../../scripts/with-display.sh" bash "$0" "$@"; fi
 
 exe=$1 tool=$2 work=$3
 rm -rf "$work"
@@ -23,6 +23,8 @@ work=$(cd "$work" && pwd)
 cp "$exe" "$work/app/vaskor.exe"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# shellcheck source=../../../scripts/session.sh
+source "$here/../../../scripts/session.sh"
 log="$work/witness.log"
 winpath() { echo "Z:${1//\//\\}"; }
 fail() {
@@ -59,8 +61,7 @@ shows() { # shows PATTERN: within 5 s
 }
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
-wineboot -i >/dev/null 2>&1 || true
-wineserver -w
+wine_prefix "$WINEPREFIX"
 wine "$tool" witness "$(winpath "$log")" >/dev/null 2>&1 &
 for _ in $(seq 200); do grep -q start "$log" 2>/dev/null && break; sleep 0.05; done
 

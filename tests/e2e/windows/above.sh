@@ -20,8 +20,8 @@ cp "$exe" "$work/app/vaskor.exe"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
-# shellcheck source=../package/session.sh
-. "$here/../package/session.sh"
+# shellcheck source=../../../scripts/session.sh
+. "$here/../../../scripts/session.sh"
 cleanup() {
   wineserver -k 2>/dev/null || true
   session_cleanup
@@ -40,8 +40,7 @@ t() { wine "$tool" "$@" | tr -d '\r'; }
 session_xvfb "$work" || fail "no display"
 session_wm "$wm" || fail "no $wm"
 session_trayer bottom left || fail "no tray host"  # or Wine shows a tray window of its own
-wineboot -i >/dev/null 2>&1 || true
-wineserver -w
+wine_prefix "$WINEPREFIX"
 
 hex() { printf '0x%x' "$1"; }
 frame_of() {  # the window manager's frame of a client: its ancestor that is a child of the root

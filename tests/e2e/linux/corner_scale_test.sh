@@ -14,7 +14,7 @@ trap 'rm -rf "$dir"' EXIT
 # screen's top-right 16x14 pixels) and prints the window's "x y width height".
 run() (
   local dpi=$1
-  source "$(dirname "$0")/../package/session.sh"
+  source "$(dirname "$0")/../../../scripts/session.sh"
   session_dir=$dir/$dpi
   mkdir -p "$session_dir"
   session_xvfb "$session_dir"

@@ -20,8 +20,8 @@ cp "$exe" "$work/app/vaskor.exe"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
-# shellcheck source=../package/session.sh
-. "$here/../package/session.sh"
+# shellcheck source=../../../scripts/session.sh
+. "$here/../../../scripts/session.sh"
 cleanup() {
   wineserver -k 2>/dev/null || true
   session_cleanup
@@ -36,8 +36,7 @@ fail() {
 step() { echo "== $*"; }
 t() { wine "$tool" "$@" | tr -d '\r'; }
 
-wineboot -i >/dev/null 2>&1 || true
-wineserver -w
+wine_prefix "$WINEPREFIX"
 rm "$WINEPREFIX/drive_c/windows/system32/wineboot.exe"
 
 read -r W H < <(xdotool getdisplaygeometry)

@@ -123,7 +123,7 @@ void SetStandInMethod(const char* method, const char* in, const char* out, const
 // Hibernate the code, and has CanSuspend and CanHibernate answer "yes".
 void PrepareStandIn(const char* requestMethods) {
   const char* socket = std::getenv("VASKOR_LOGIND_BUS");
-  if (socket == nullptr) GTEST_SKIP() << "runs from tests/qt/logind_test.sh only";
+  if (socket == nullptr) GTEST_SKIP() << "runs from tests/linux/logind_test.sh only";
   const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
   // Never the machine's own logind: the system bus must be the script's private one, and
   // the logind on it the stand-in, which answers its mock interface.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end, the desktop's habits on the XEmbed tray: the real Linux program under a private
 # Xvfb display with openbox and trayer, its shutdown requests observed at the logind stand-in
-# on a private system bus (tests/package/session.sh), driven with real X input (xdotool):
+# on a private system bus (scripts/session.sh), driven with real X input (xdotool):
 #   1. with the tray at each corner of the screen, a double click of either button on the icon
 #      (120 and 250 ms between the clicks), also one whose second click drifted up to 16 px any
 #      way, chooses nothing: no request, no window; a single click's menu opens 8 px beside the
@@ -18,7 +18,7 @@
 set -euo pipefail
 vaskor=$1
 dir=$(mktemp -d)
-source "$(dirname "$0")/../package/session.sh"
+source "$(dirname "$0")/../../../scripts/session.sh"
 trap 'session_cleanup; rm -rf "$dir"' EXIT
 fail_name=tray_habits
 

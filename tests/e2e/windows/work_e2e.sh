@@ -5,9 +5,9 @@
 #   work_e2e.sh VASKOR.EXE E2E_TOOL.EXE WORKDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${DISPLAY:-}" ]; then exec "$here/../../scripts/with-display.sh" bash "$0" "$@"; fi
-# shellcheck source=../../scripts/session.sh
-source "$here/../../scripts/session.sh"
+if [ -z "${DISPLAY:-}" ]; then exec "$here/../../../scripts/with-display.sh" bash "$0" "$@"; fi
+# shellcheck source=../../../scripts/session.sh
+source "$here/../../../scripts/session.sh"
 
 exe=$1 tool=$2 work=$3
 rm -rf "$work"
@@ -26,8 +26,7 @@ fail() {
 step() { echo "== $*"; }
 t() { wine "$tool" "$@" | tr -d '\r'; }
 
-wineboot -i >/dev/null 2>&1 || true
-wineserver -w
+wine_prefix "$WINEPREFIX"
 # A short grace, so that the test waits seconds, not the minute of the default.
 printf '[Work]\r\nProcessGrace=5\r\n' >"$work/app/VSK.INI"
 

@@ -16,7 +16,7 @@
 set -euo pipefail
 vaskor=$1
 dir=$(mktemp -d)
-source "$(dirname "$0")/../package/session.sh"
+source "$(dirname "$0")/../../../scripts/session.sh"
 trap 'session_cleanup; rm -rf "$dir"' EXIT
 fail_name=sni_e2e
 fail_details() {
