@@ -41,8 +41,19 @@ std::string LogStamp(ClockValue t) {
 }
 
 void WriteLog(const std::string& line) {
-  // C's files: the Windows program's lean runtime has no room for the iostreams.
+  // C's files: the Windows program's lean runtime has no room for the iostreams. Each line is
+  // appended, so that the log as it stood survives a write cut short (the machine going off
+  // is what it tells of) and a reader never finds it emptied; only when it has grown a quarter
+  // past its size is it cut back to the newest lines, written aside and put in its place.
   const std::string path = AppDirectory() + kLogFileName;
+  const std::string stamped = LogStamp(ClockNow()) + line + "\n";
+  long size = 0;
+  if (std::FILE* out = std::fopen(path.c_str(), "ab")) {
+    std::fwrite(stamped.data(), 1, stamped.size(), out);
+    size = std::ftell(out);
+    std::fclose(out);
+  }
+  if (size <= static_cast<long>(kLogKeptBytes + kLogKeptBytes / 4)) return;
   std::string existing;
   if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
     char buffer[4096];
@@ -50,10 +61,19 @@ void WriteLog(const std::string& line) {
     while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) existing.append(buffer, n);
     std::fclose(in);
   }
-  const std::string kept = KeptLog(existing, LogStamp(ClockNow()) + line + "\n", kLogKeptBytes);
-  if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(kept.data(), 1, kept.size(), out);
-    std::fclose(out);
+  const std::string kept = KeptLog(existing, "", kLogKeptBytes);
+  const std::string aside = path + ".new";
+  std::FILE* out = std::fopen(aside.c_str(), "wb");
+  if (out == nullptr) return;
+  const bool written = std::fwrite(kept.data(), 1, kept.size(), out) == kept.size();
+  if (std::fclose(out) != 0 || !written) {
+    std::remove(aside.c_str());
+    return;
+  }
+  // Windows' rename does not replace a file: the old one goes first.
+  if (std::rename(aside.c_str(), path.c_str()) != 0) {
+    std::remove(path.c_str());
+    if (std::rename(aside.c_str(), path.c_str()) != 0) std::remove(aside.c_str());
   }
 }
 

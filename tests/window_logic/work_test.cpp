@@ -3,6 +3,7 @@
 // quiet watch over counters the test sets; １０分延長 of a countdown and of a watch; one plan at
 // a time.
 #include "core/settings.h"
+#include "core/work_log.h"
 #include "countdown/CheckForm.h"
 #include "countdown/ProcessInput.h"
 #include "countdown/QuietInput.h"
@@ -236,6 +237,28 @@ TEST_F(Work, ClosingTheCountdownsWindowDisarmsAfterTheStopQuestion) {
   work.End(kRender.key.id);
   Second(120);
   EXPECT_TRUE(sys.exitCalls.empty());
+}
+
+// The log grows by appending, so that what it held survives a write cut short; past a quarter
+// over its size it is cut back to its newest whole lines, the new one last.
+TEST_F(Work, TheLogIsAppendedToAndCutBackToItsNewestLines) {
+  const std::string old(30, 'x');
+  std::string before;
+  for (int i = 0; before.size() < kLogKeptBytes + kLogKeptBytes / 4 - 100; ++i) {
+    before += old + std::to_string(i) + "\n";
+  }
+  WriteIni("");
+  std::ofstream(IniPath().parent_path() / "vaskor.log", std::ios::binary) << before;
+  WriteLog("first");
+  const std::string grown = ReadFile("vaskor.log");
+  EXPECT_EQ(grown.substr(0, before.size()), before);  // appended, nothing rewritten
+  EXPECT_NE(grown.find(" first\n", before.size()), std::string::npos);
+  for (int i = 0; i < 5; ++i) WriteLog("more " + std::to_string(i));
+  const std::string cut = ReadFile("vaskor.log");
+  EXPECT_LE(cut.size(), kLogKeptBytes);
+  EXPECT_EQ(cut.substr(0, old.size()), old);  // from a whole line
+  EXPECT_EQ(cut.substr(cut.size() - 7), "more 4\n");
+  EXPECT_FALSE(std::filesystem::exists(IniPath().parent_path() / "vaskor.log.new"));
 }
 
 }  // namespace
