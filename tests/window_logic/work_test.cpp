@@ -255,7 +255,9 @@ TEST_F(Work, TheLogIsAppendedToAndCutBackToItsNewestLines) {
   EXPECT_NE(grown.find(" first\n", before.size()), std::string::npos);
   for (int i = 0; i < 5; ++i) WriteLog("more " + std::to_string(i));
   const std::string cut = ReadFile("vaskor.log");
-  EXPECT_LE(cut.size(), kLogKeptBytes);
+  // Cut once, at the write that took it past a quarter over; the later lines appended after.
+  EXPECT_LT(cut.size(), before.size());
+  EXPECT_LE(cut.size(), kLogKeptBytes + 5 * 64);
   EXPECT_EQ(cut.substr(0, old.size()), old);  // from a whole line
   EXPECT_EQ(cut.substr(cut.size() - 7), "more 4\n");
   EXPECT_FALSE(std::filesystem::exists(IniPath().parent_path() / "vaskor.log.new"));
