@@ -105,8 +105,17 @@ class System {
                                    const ExitRefusalHandler& refused) = 0;
 
   // Whether the system can sleep or hibernate here (its power capabilities; for logind CanSuspend /
-  // CanHibernate answering "yes" or "challenge"). A system that cannot tell says no.
+  // CanHibernate answering "yes" or "challenge"), as it last said: never waits for the system,
+  // since a menu about to open asks. A system that cannot tell, or has not answered yet, says no.
   virtual bool CanSleep(SleepKind) { return false; }
+  // Asks the system again whether it can sleep or hibernate, without waiting. Where the answers
+  // come later (logind, which may ask polkit), CanSleep gives the new ones once they are in, and
+  // the watcher hears of each answer that changed what CanSleep says, from the event loop; the
+  // system also asks again by itself after a resume. Where CanSleep asks the system each time,
+  // this does nothing and the watcher is never called.
+  virtual void AskSleepAbility() {}
+  // The one function told of a changed answer (see AskSleepAbility); empty for none.
+  virtual void WatchSleepAbility(std::function<void()> changed) { (void)changed; }
   // Asks the system to sleep or hibernate now. Returns nonzero when the system took the
   // request or it is on its way, 0 when it was refused at once; every refusal is reported once
   // to refused, as for ExitWindows (Pending included, where answers come later).
