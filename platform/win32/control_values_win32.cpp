@@ -49,7 +49,12 @@ HWND Win32Window::ControlHandle(const std::string& control) const {
 void Win32Window::SetText(const std::string& control, const std::string& text) {
   Win32Control& c = Control(control);
   if (!c.hwnd) return;
-  SetWindowTextW(c.hwnd, Widen(text).c_str());
+  std::wstring wide = Widen(text);
+  // A label shows only what it is given: the same text again changes nothing on the screen.
+  if (c.design.kind == forms::Kind::Label && wide == c.text) return;
+  SetWindowTextW(c.hwnd, wide.c_str());
+  c.text = std::move(wide);
+  c.measures.clear();
   for (std::size_t i = 0; i < m_design.controls.size(); ++i) {
     if (m_design.controls[i].name == control) FitText(i);
   }

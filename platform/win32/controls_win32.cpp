@@ -183,10 +183,12 @@ void Win32Window::CreateControl(Win32Control& c, bool groupStart) {
     h = r.bottom - r.top;
   }
   if (d.kind != forms::Kind::PictureBox) CommonControlsLoaded();
-  c.hwnd = CreateWindowExW(cls.exStyle, cls.name, Widen(d.text).c_str(), cls.style, x, y, w, h,
-                           m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+  c.text = Widen(d.text);
+  c.hwnd = CreateWindowExW(cls.exStyle, cls.name, c.text.c_str(), cls.style, x, y, w, h, m_hwnd,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
                            GetModuleHandleW(nullptr), &c);
   if (!c.hwnd) Fail("cannot create control", d.name);
+  c.placed = {x, y, x + w, y + h};
   SetUpControl(c);
 }
 
@@ -220,9 +222,13 @@ void Win32Window::SetUpControl(Win32Control& c) {
 }
 
 forms::PixelSize TextNeedOf(HWND control, forms::Kind kind, int width) {
-  const std::wstring text = WindowText(control);
-  WindowDc dc(control);
   const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  return TextNeedOf(control, font, WindowText(control), kind, width);
+}
+
+forms::PixelSize TextNeedOf(HWND control, HFONT font, const std::wstring& text, forms::Kind kind,
+                            int width) {
+  WindowDc dc(control);
   const HGDIOBJ old = SelectObject(dc.get(), font ? font : GetStockObject(DEFAULT_GUI_FONT));
   forms::PixelSize need{};
   if (kind == forms::Kind::Label) {
@@ -241,21 +247,40 @@ forms::PixelSize TextNeedOf(HWND control, forms::Kind kind, int width) {
   return need;
 }
 
+forms::PixelSize Win32Window::TextNeed(Win32Control& c, int width) {
+  HFONT font = c.font ? c.font.get() : m_kit.DialogFont();
+  if (font != c.measuredFont) {
+    c.measures.clear();
+    c.measuredFont = font;
+  }
+  for (const Win32Control::Measure& m : c.measures) {
+    if (m.width == width) return m.need;
+  }
+  // One line that fits the width is laid out as it is at any width: a label's text is measured
+  // unbroken first (forms::FitToText), and that measure stands for the width it is then given.
+  if (c.text.find_first_of(L"\r\n") == std::wstring::npos) {
+    for (const Win32Control::Measure& m : c.measures) {
+      if (m.width > width && m.need.width <= width) return m.need;
+    }
+  }
+  const forms::PixelSize need = TextNeedOf(c.hwnd, font, c.text, c.design.kind, width);
+  c.measures.push_back({width, need});
+  return need;
+}
+
 void Win32Window::FitText(std::size_t index) {
   const forms::ControlDesign& d = m_design.controls[index];
   Win32Control* c = FindControl(d.name);
   if (!c || !c->hwnd || !forms::GrowsToHoldText(d)) return;
   const auto current = [this](std::size_t j) {
     const forms::ControlDesign& other = m_design.controls[j];
-    const Win32Control* o = FindControl(other.name);
+    Win32Control* o = FindControl(other.name);
     if (!o || !o->hwnd) return forms::DesignedPixelRect(other, Tpp(), TppY());
-    RECT r{};
-    GetWindowRect(o->hwnd, &r);
-    MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&r), 2);
+    const RECT& r = o->placed;
     const forms::PixelRect shown{r.left - o->offsetX, r.top - o->offsetY, r.right - r.left,
                                  r.bottom - r.top};
     if (!forms::GrowsToHoldText(other)) return shown;
-    return forms::ContentBox(other, shown, TextNeedOf(o->hwnd, other.kind, shown.width));
+    return forms::ContentBox(other, shown, TextNeed(*o, shown.width));
   };
   if (forms::KeepsToOneLine(d) && d.font) {
     // Each text is measured from the designed size again: a shorter one takes it back.
@@ -268,24 +293,26 @@ void Win32Window::FitText(std::size_t index) {
     // The size it has is measured as it stands: a text set every second (the countdown's) that
     // keeps its size makes no font.
     const int points = forms::FittingPoints(d.font->points, room.width, [&](int size) {
-      if (size == c->fontPoints) return TextNeedOf(c->hwnd, d.kind, 1 << 20).width;
+      if (size == c->fontPoints) return TextNeed(*c, 1 << 20).width;
       const UniqueFont trial(fontAt(size));
-      SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(trial.get()), FALSE);
-      const int width = TextNeedOf(c->hwnd, d.kind, 1 << 20).width;
-      SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c->font.get()), FALSE);
-      return width;
+      return TextNeedOf(c->hwnd, trial.get(), c->text, d.kind, 1 << 20).width;
     });
     if (points != c->fontPoints) {
       UniqueFont chosen(fontAt(points));
       SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(chosen.get()), TRUE);
       c->font = std::move(chosen);
       c->fontPoints = points;
+      c->measures.clear();
     }
   }
   const forms::PixelRect fit = forms::FitToText(
-      m_design, index, Tpp(), TppY(),
-      [c](int width) { return TextNeedOf(c->hwnd, c->design.kind, width); }, current);
-  SetWindowPos(c->hwnd, nullptr, c->offsetX + fit.left, c->offsetY + fit.top, fit.width, fit.height,
+      m_design, index, Tpp(), TppY(), [this, c](int width) { return TextNeed(*c, width); },
+      current);
+  const RECT to{c->offsetX + fit.left, c->offsetY + fit.top, c->offsetX + fit.Right(),
+                c->offsetY + fit.Bottom()};
+  if (EqualRect(&to, &c->placed)) return;
+  c->placed = to;
+  SetWindowPos(c->hwnd, nullptr, to.left, to.top, fit.width, fit.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -30,6 +30,17 @@ struct Win32Control {
   std::unique_ptr<PictureSurface> surface;  // picture box without a picture; goes first
   bool pressed = false;                     // picture box: left button down on it
   class Win32Window* window = nullptr;
+  // Kept here so that a text set every second (the countdown's) is measured once and its
+  // control moved only when its rectangle changes: under Wine each message to a subclassed
+  // control, and each move, is a round trip to the server.
+  std::wstring text;  // what a label, check box or option button shows (SetText keeps it)
+  struct Measure {
+    int width;
+    forms::PixelSize need;
+  };
+  std::vector<Measure> measures;  // of text in measuredFont, by the width laid out at
+  HFONT measuredFont = nullptr;
+  RECT placed{};  // where the control is, in its window's client pixels
 };
 
 struct Win32Timer {
@@ -42,6 +53,9 @@ struct Win32Timer {
 // What a label's, check box's or option button's text needs in the control's font, laid out
 // at most that many pixels wide (see forms::FitToText).
 forms::PixelSize TextNeedOf(HWND control, forms::Kind kind, int width);
+// The same for a text and font given, with the control's DC.
+forms::PixelSize TextNeedOf(HWND control, HFONT font, const std::wstring& text, forms::Kind kind,
+                            int width);
 
 class Win32Window : public forms::NativeWindow {
  public:
@@ -96,6 +110,9 @@ class Win32Window : public forms::NativeWindow {
   void SetUpControl(Win32Control& control);
   // Sizes the control to hold its text (forms::FitToText), from its designed rectangle.
   void FitText(std::size_t index);
+  // TextNeedOf the control's own text and font, measured once for each width while neither
+  // changes.
+  forms::PixelSize TextNeed(Win32Control& c, int width);
   void SetIcons();
   Win32Control* FindControl(const std::string& name) const;
   Win32Control& Control(const std::string& name) const;  // aborts on an unknown name
