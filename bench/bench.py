@@ -14,7 +14,11 @@ The session witness of the Windows runs is the end-to-end tool's (e2e_tool witne
 
 Environment: BENCH_RUNS (5), BENCH_IDLE_S (60), BENCH_COUNTDOWN_S (180; 60 or 120 take
 one or two minutes off the three-minute countdown with its "down" arrow),
-BENCH_PLATFORMS ("linux win32").
+BENCH_PLATFORMS ("linux win32"), BENCH_MENUS (5 openings of each menu a run), BENCH_TICK_S
+(30 s for each per-tick window).
+
+Before the measured runs each program and floor runs once to its docked icon, not counted: the
+first (cold) start, reported on its own row.
 """
 import os
 import re
@@ -30,6 +34,8 @@ RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 IDLE_S = float(os.environ.get("BENCH_IDLE_S", "60"))
 COUNTDOWN_S = int(os.environ.get("BENCH_COUNTDOWN_S", "180"))
 PLATFORMS = os.environ.get("BENCH_PLATFORMS", "linux win32").split()
+MENUS_N = int(os.environ.get("BENCH_MENUS", "5"))  # openings of each menu in a run
+TICK_S = float(os.environ.get("BENCH_TICK_S", "30"))  # each window of the per-tick figures
 MEMORY_AT_S = 10.0
 SAMPLE_S = 0.05
 TICK = os.sysconf("SC_CLK_TCK")
@@ -170,6 +176,140 @@ def settle(t0, at):
         time.sleep(delay)
 
 
+# --- real input, timed to the map notification (bench_xwatch click) --------------------------
+def xclick(x, y, button, want, timeout_ms=5000):
+    """Moves the pointer to x, y and clicks button (0: only moves); the milliseconds from the
+    press to the first new top-level window of the kind wanted ("menu", "window",
+    "unmap:WINDOW"), with that window and its geometry; None when none came."""
+    parts = out([XWATCH, "click", str(int(x)), str(int(y)), str(button), want, str(timeout_ms)],
+                timeout=timeout_ms / 1000 + 10).split()
+    if parts and parts[0] == "map_ms":
+        return float(parts[1]), parts[2], tuple(int(v) for v in parts[3:7])
+    if parts and parts[0] == "unmap_ms":
+        return float(parts[1]), None, None
+    return None
+
+
+def geometry(w):
+    g = dict(l.split("=", 1) for l in out(["xdotool", "getwindowgeometry", "--shell", w]).split())
+    return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+
+
+def screen_size():
+    w, h = out(["xdotool", "getdisplaygeometry"]).split()
+    return int(w), int(h)
+
+
+def mapped(w):
+    return "IsViewable" in out(["xwininfo", "-id", w])
+
+
+def dismiss(menu, wine):
+    """Closes an open menu: a click on the empty desktop for Qt, whose pop-up holds the pointer;
+    Wine's does not, and takes keys only posted to it."""
+    if wine:
+        tool("menu", "2000", "escape")
+        if not wait_for(lambda: not mapped(menu), 5):
+            log("  a menu stayed open")
+        return
+    w, h = screen_size()
+    if not xclick(w // 2, h // 3, 1, f"unmap:{menu}"):
+        subprocess.run(["xdotool", "key", "Escape"])
+        if not wait_for(lambda: not mapped(menu), 5):
+            log("  a menu stayed open")
+
+
+def icon_centre(icon):
+    x, y, w, h = geometry(icon)
+    return x + w // 2, y + h // 2
+
+
+def open_menus(icon, m, key, wine, n=MENUS_N):
+    """n openings of each menu by real presses on the docked icon, right then left, each closed
+    before the next: key + "_right" and key + "_left" in ms."""
+    at = icon_centre(icon)
+    for _ in range(n):
+        for button, which in ((3, "_right"), (1, "_left")):
+            r = xclick(*at, button, "menu")
+            if not r:
+                log(f"  no menu after a press of button {button}")
+                continue
+            m.setdefault(key + which, []).append(r[0])
+            dismiss(r[1], wine)
+            time.sleep(0.3)
+
+
+# The pop-up menus as the benchmark finds their items: a frame of kMenuFrame pixels, separators
+# of kSeparator, the other items alike in height.
+MENU_FRAME, MENU_SEPARATOR = 3, 8
+
+
+def menu_item(geom, items, index):
+    """The centre of item index (0: top, -1: bottom) of a menu of items entries and one
+    separator."""
+    x, y, w, h = geom
+    item = (h - 2 * MENU_FRAME - MENU_SEPARATOR) / items
+    if index < 0:
+        return x + w // 2, int(y + h - MENU_FRAME - (-index - 0.5) * item)
+    return x + w // 2, int(y + MENU_FRAME + (index + 0.5) * item)
+
+
+def wine_submenu(main, geom):
+    """The mapped menu window of vaskor.exe beside the main menu, as xclick reports one."""
+    for w in xwindows("--onlyvisible", "--classname", "vaskor.exe"):
+        if int(w, 0) == int(main, 0):
+            continue
+        x, y, width, height = geometry(w)
+        if height > 60 and width > 40 and (abs(x - (geom[0] + geom[2])) < 12 or
+                                           abs(x + width - geom[0]) < 12):
+            return 0.0, w, (x, y, width, height)
+    return None
+
+
+def open_dialog(icon, which, close, wine):
+    """設定 ("settings") or 指定時間後 ("timer") chosen by real clicks from the tray menu: ms from
+    the click on the item to the window's frame mapped; the window is then closed."""
+    r = xclick(*icon_centre(icon), 3, "menu")
+    if not r:
+        return None
+    if which == "settings":
+        target = menu_item(r[2], 6, -2)  # above 常駐終了
+    else:
+        if wine:
+            # Wine's menu opens no submenu on a click from outside its keyboard focus: the keys
+            # posted to it do, and the submenu is then the other menu window of the program.
+            tool("menu", "3000", "down", "down", "down", "right")
+            sub = wait_for(lambda: wine_submenu(r[1], r[2]), 3)
+        else:
+            sub = xclick(*menu_item(r[2], 6, 2), 1, "menu")  # 時間後の終了 opens its submenu
+        if not sub:
+            log("  the submenu did not open")
+            dismiss(r[1], wine)
+            return None
+        target = menu_item(sub[2], 8, -1)
+    d = xclick(*target, 1, "window")
+    if not d:
+        log(f"  no window after {which}")
+        if mapped(r[1]):
+            dismiss(r[1], wine)
+        return None
+    time.sleep(0.5)
+    close(d[1])
+    return d[0]
+
+
+def tick_figures(pid, seconds):
+    """Wake-ups (voluntary context switches, all threads) per second and CPU ms per minute."""
+    c0, (s0, _), w0 = cpu_s(pid), switches(pid), time.monotonic()
+    time.sleep(seconds)
+    c1, (s1, _), w1 = cpu_s(pid), switches(pid), time.monotonic()
+    return (s1 - s0) / (w1 - w0), (c1 - c0) * 1000 * 60 / (w1 - w0)
+
+
+def loadavg():
+    return " ".join(f"{v:.2f}" for v in os.getloadavg())
+
+
 # --- one run -------------------------------------------------------------------------------
 def measure(pid, t0, m, keep):
     """Memory at 10 s (its mappings kept in the run's folder), then the idle window."""
@@ -206,7 +346,7 @@ def countdown(pid, m, find_window, request_seen, shorten):
             samples.append((now, left))
             for mark in (29, 1):
                 if left <= mark and mark not in cpu_at:
-                    cpu_at[mark] = (cpu_s(pid), time.monotonic())
+                    cpu_at[mark] = (cpu_s(pid), time.monotonic(), switches(pid)[0])
         request = request_seen()
         if request:
             break
@@ -249,12 +389,55 @@ def countdown(pid, m, find_window, request_seen, shorten):
         for key, when in request.items():
             m[key] = when - target
     if 29 in cpu_at and 1 in cpu_at:
-        (ca, wa), (cb, wb) = cpu_at[29], cpu_at[1]
+        (ca, wa, sa), (cb, wb, sb) = cpu_at[29], cpu_at[1]
         m["confirm_cpu"] = (cb - ca) / (wb - wa) * 100
+        m["confirm_ws"] = (sb - sa) / (wb - wa)
+        m["confirm_cpu_min"] = (cb - ca) * 1000 * 60 / (wb - wa)
     return True
 
 
-def linux_run(kind, n, bus):
+def slow_menus(icon, m, bus, wine):
+    """The menus again with logind's CanSuspend answering after a second: the first opening
+    after it turned slow, then the later ones (both presses)."""
+    bus["slow"](True)
+    r = xclick(*icon_centre(icon), 3, "menu")
+    if r:
+        m.setdefault("slow_first", []).append(r[0])
+        dismiss(r[1], wine)
+    time.sleep(0.3)
+    later = {}
+    open_menus(icon, later, "slow", wine)
+    m["slow_later"] = later.get("slow_right", []) + later.get("slow_left", [])
+    bus["slow"](False)
+    time.sleep(1.5)  # the questions still queued at the stand-in are answered
+
+
+def close_qt(frame):
+    subprocess.run(["xdotool", "key", "Escape"])
+    if not wait_for(lambda: not mapped(frame), 5):
+        log("  a window stayed open after Esc")
+
+
+def linux_floor_ticks(m, env):
+    """The floors of the per-tick rows: a window whose title is set once a second, restored and
+    minimized, and one redrawn ten times a second."""
+    for mode in ("--caption", "--redraw"):
+        p = start([FLOOR_QT, mode], env=env)
+        win = wait_for(lambda: (xwindows("--onlyvisible", "--pid", str(p.pid)) or [None])[0], 10)
+        time.sleep(2)
+        if mode == "--caption":
+            m["tick_rest_ws"], m["tick_rest_cpu"] = tick_figures(p.pid, TICK_S)
+            if win:
+                subprocess.run(["xdotool", "windowminimize", win])
+            time.sleep(1)
+            m["tick_min_ws"], m["tick_min_cpu"] = tick_figures(p.pid, TICK_S)
+        else:
+            m["confirm_ws"], m["confirm_cpu_min"] = tick_figures(p.pid, TICK_S)
+        p.terminate()
+        p.wait(10)
+
+
+def linux_run(kind, n, bus, warm=False):
     program = LINUX_VASKOR if kind == "program" else FLOOR_QT
     app = os.path.join(WORK, f"linux-{kind}-{n}")
     shutil.rmtree(app, ignore_errors=True)
@@ -270,15 +453,44 @@ def linux_run(kind, n, bus):
         m["dock"] = float(got["dock_ms"][0])
     if "corner_ms" in got:
         m["corner"] = float(got["corner_ms"][0])
-    measure(pid, t0, m, app)
-    if kind == "program" and "dock_ms" in got:
+    if warm:
+        time.sleep(2)
+    else:
+        measure(pid, t0, m, app)
+    if not warm and "dock_ms" in got:
         icon = got["dock_ms"][1]
+        open_menus(icon, m, "menu", False)
+        slow_menus(icon, m, bus, False)
+        if kind == "floor":
+            linux_floor_ticks(m, env)
+    if not warm and kind == "program" and "dock_ms" in got:
+        for which in ("settings", "timer"):
+            d = open_dialog(icon, which, close_qt, False)
+            if d is not None:
+                m[which] = d
+            time.sleep(0.5)
         ours = lambda: set(xwindows("--onlyvisible", "--classname", "^vaskor$"))
-        before = ours()
-        subprocess.run(["xdotool", "mousemove", "--window", icon, "8", "8", "click", "3"])
-        if wait_for(lambda: ours() - before, 10):
-            subprocess.run(["xdotool", "key", "Down", "Down", "Down", "Right", *["Down"] * 6,
-                            "Return"])
+
+        def from_menu(*keys):
+            before = ours()
+            subprocess.run(["xdotool", "mousemove", "--window", icon, "8", "8", "click", "3"])
+            if wait_for(lambda: ours() - before, 10):
+                subprocess.run(["xdotool", "key", "Down", "Down", "Down", "Right", *keys])
+
+        # Three hours: it opens minimized; then restored.
+        from_menu("Return")
+        cd = wait_for(lambda: (xwindows("--name", " - 残り時間 - $") or [None])[0], 10)
+        if cd:
+            time.sleep(2)
+            m["tick_min_ws"], m["tick_min_cpu"] = tick_figures(pid, TICK_S)
+            subprocess.run(["xdotool", "windowactivate", "--sync", cd])
+            time.sleep(2)
+            m["tick_rest_ws"], m["tick_rest_cpu"] = tick_figures(pid, TICK_S)
+            subprocess.run(["xdotool", "windowminimize", cd])
+            time.sleep(1)
+        from_menu(*["Down"] * 6, "Return")
+        if cd:
+            wait_for(lambda: seconds_left(window_name(cd)) <= 180, 10)
         with open(bus["log"]) as f:
             seen = len(f.read().splitlines())
 
@@ -356,6 +568,18 @@ def unix_pid_of(wine_pid, exe_name):
     return wait_for(find, 10, 0.01)
 
 
+def own_prefix(pid):
+    """Whether the process runs in the benchmark's own Wine prefix: another Wine session on the
+    machine that ends is not the program's request."""
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            env = dict(e.split(b"=", 1) for e in f.read().split(b"\0") if b"=" in e)
+    except OSError:
+        return False
+    return os.path.realpath(env.get(b"WINEPREFIX", b"").decode()) == \
+        os.path.realpath(os.environ["WINEPREFIX"])
+
+
 def new_wineboot(seen):
     """A wineboot started since the last look: ExitWindowsEx's --end-session."""
     for p in os.listdir("/proc"):
@@ -365,14 +589,50 @@ def new_wineboot(seen):
         try:
             with open(f"/proc/{p}/cmdline", "rb") as f:
                 cmd = f.read()
-            if b"wineboot" in cmd and b"end-session" in cmd:
+            if b"wineboot" in cmd and b"end-session" in cmd and own_prefix(p):
                 return int(p)
         except OSError:
             pass
     return None
 
 
-def wine_run(kind, n):
+def close_wine(caption):
+    def close(frame):
+        subprocess.run(["xdotool", "key", "Escape"])
+        if wait_for(lambda: not mapped(frame), 3):
+            return
+        hwnd = tool("find", "VaskorForm", caption, "2000")
+        if hwnd:
+            tool("post", hwnd, "0x10", "0", "0")  # WM_CLOSE
+        if not wait_for(lambda: not mapped(frame), 5):
+            log(f"  {caption} stayed open")
+    return close
+
+
+SC_MINIMIZE, SC_RESTORE = "0xF020", "0xF120"
+
+
+def wine_floor_ticks(m, app):
+    exe = os.path.join(app, "floor_tick.exe")  # a name of its own beside the tray floor's
+    shutil.copy(FLOOR_EXE, exe)
+    for mode in ("--caption", "--redraw"):
+        p = start(["wine", exe, mode], cwd=app)
+        pid = unix_pid_of(p.pid, "floor_tick.exe")
+        hwnd = tool("find", "FloorTick", "floor", "10000")
+        time.sleep(2)
+        if pid and mode == "--caption":
+            m["tick_rest_ws"], m["tick_rest_cpu"] = tick_figures(pid, TICK_S)
+            tool("post", hwnd, "0x112", SC_MINIMIZE, "0")
+            time.sleep(1)
+            m["tick_min_ws"], m["tick_min_cpu"] = tick_figures(pid, TICK_S)
+        elif pid:
+            m["confirm_ws"], m["confirm_cpu_min"] = tick_figures(pid, TICK_S)
+        if hwnd:
+            tool("post", hwnd, "0x10", "0", "0")
+        wait_for(lambda: p.poll() is not None, 10)
+
+
+def wine_run(kind, n, warm=False):
     src = VASKOR_EXE if kind == "program" else FLOOR_EXE
     app = os.path.join(WORK, f"wine-{kind}-{n}")
     shutil.rmtree(app, ignore_errors=True)
@@ -393,12 +653,42 @@ def wine_run(kind, n):
         m["dock"] = float(got["dock_ms"][0])
     if "corner_ms" in got:
         m["corner"] = float(got["corner_ms"][0])
-    measure(pid, t0, m, app)
-    if kind == "program":
+    if warm:
+        time.sleep(2)
+    else:
+        measure(pid, t0, m, app)
+    if not warm and "dock_ms" in got:
+        icon = got["dock_ms"][1]
+        open_menus(icon, m, "menu", True)
+        if kind == "program":
+            for which, caption in (("settings", "Vaskor  -Propaty-"), ("timer", "タイマーの時間設定")):
+                d = open_dialog(icon, which, close_wine(caption), True)
+                if d is not None:
+                    m[which] = d
+                time.sleep(0.5)
+        else:
+            wine_floor_ticks(m, app)
+    if warm:
+        pass
+    elif kind == "program":
         menu = tool("find", "VaskorForm", "Menu", "15000")
+        # Three hours: it opens minimized; then restored.
+        tool("post", menu, "519", "1", "516")
+        tool("menu", "5000", "down", "down", "down", "right")
+        tool("menu", "3000", "return")
+        cd = tool("find", "VaskorForm", "02:5", "5000")  # its caption begins with the time left
+        if cd:
+            time.sleep(2)
+            m["tick_min_ws"], m["tick_min_cpu"] = tick_figures(pid, TICK_S)
+            tool("post", cd, "0x112", SC_RESTORE, "0")
+            time.sleep(2)
+            m["tick_rest_ws"], m["tick_rest_cpu"] = tick_figures(pid, TICK_S)
+            tool("post", cd, "0x112", SC_MINIMIZE, "0")
+            time.sleep(1)
         tool("post", menu, "519", "1", "516")
         tool("menu", "5000", "down", "down", "down", "right")
         tool("menu", "3000", *["down"] * 6, "return")
+        tool("find", "VaskorForm", "00:0", "5000")
         seen = set(p for p in os.listdir("/proc") if p.isdigit())
         offset = boot_to_epoch()
 
@@ -428,7 +718,9 @@ def wine_run(kind, n):
         countdown(pid, m, lambda: (xwindows("--name", " - 残り時間 - $") or [None])[0],
                   request_seen, shorten)
         wait_for(lambda: not alive(pid), 20)
-    else:
+    if warm and kind == "program":
+        os.kill(pid, signal.SIGKILL)
+    elif kind == "floor":
         hwnd = tool("find", "FloorTray", "floor", "5000")
         if hwnd:
             tool("post", hwnd, "0x10", "0", "0")  # WM_CLOSE: the icon goes with the window
@@ -472,7 +764,13 @@ def logind():
     runtime = os.path.join(d, "runtime")
     os.makedirs(runtime, exist_ok=True)
     os.chmod(runtime, 0o700)
-    return {"log": logfile, "runtime": runtime}
+
+    def slow(on):
+        # polkit deciding on "challenge" can take a second; dbusmock answers nothing meanwhile.
+        code = "import time\ntime.sleep(1)\nret = 'challenge'" if on else "ret = 'yes'"
+        mock("AddMethod", "string:org.freedesktop.login1.Manager", "string:CanSuspend",
+             "string:", "string:s", f"string:{code}")
+    return {"log": logfile, "runtime": runtime, "slow": slow}
 
 
 def wine_prefix():
@@ -503,7 +801,37 @@ ROWS = [
     ("cd_request", "countdown: target to shutdown request (s)", "{:.3f}"),
     ("cd_witness", "countdown: target to WM_QUERYENDSESSION at the witness (s)", "{:.3f}"),
     ("confirm_cpu", "confirmation redrawing: CPU (% of one core)", "{:.2f}"),
+    ("cold", "start to tray icon docked, first (cold) run, not counted (ms)", "{:.1f}"),
+    ("menu_right", "tray right press → menu mapped (ms)", "{:.1f}"),
+    ("menu_left", "tray left press → short menu mapped (ms)", "{:.1f}"),
+    ("slow_first", "CanSuspend answering after 1 s: first opening (ms)", "{:.1f}"),
+    ("slow_later", "CanSuspend answering after 1 s: later openings (ms)", "{:.1f}"),
+    ("settings", "設定 clicked → its window mapped (ms)", "{:.1f}"),
+    ("timer", "指定時間後 clicked → its window mapped (ms)", "{:.1f}"),
+    ("tick_min_ws", "3-hour countdown minimized: wake-ups / s (floor: caption set each second)",
+     "{:.2f}"),
+    ("tick_min_cpu", "3-hour countdown minimized: CPU (ms / min)", "{:.1f}"),
+    ("tick_rest_ws", "3-hour countdown restored: wake-ups / s (floor: caption set each second)",
+     "{:.2f}"),
+    ("tick_rest_cpu", "3-hour countdown restored: CPU (ms / min)", "{:.1f}"),
+    ("confirm_ws", "確認 up: wake-ups / s (floor: redrawn ten times a second)", "{:.2f}"),
+    ("confirm_cpu_min", "確認 up: CPU (ms / min)", "{:.1f}"),
 ]
+RATIOS = {"dock", "pss", "dirty", "idle_cpu", "cold", "menu_right", "menu_left", "slow_first",
+          "slow_later", "tick_min_ws", "tick_min_cpu", "tick_rest_ws", "tick_rest_cpu",
+          "confirm_ws", "confirm_cpu_min"}
+
+
+def values_of(runs, key):
+    """A row's values over the runs; a run that measured it several times gives each."""
+    got = []
+    for m in runs:
+        v = m.get(key)
+        if isinstance(v, list):
+            got += v
+        elif v is not None:
+            got.append(v)
+    return got
 
 
 def cell(values, fmt):
@@ -511,7 +839,7 @@ def cell(values, fmt):
         return "—"
     med = statistics.median(values)
     if len(values) == 1 or min(values) == max(values):
-        return fmt.format(med) + (f" (n={len(values)})" if len(values) < RUNS else "")
+        return fmt.format(med) + (f" (n={len(values)})" if len(values) != RUNS else "")
     return f"{fmt.format(med)} ({fmt.format(min(values))}–{fmt.format(max(values))})"
 
 
@@ -534,6 +862,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
     results = {p: {"program": [], "floor": []} for p in PLATFORMS}
+    load_start, began = loadavg(), time.strftime("%Y-%m-%d %H:%M")
     if "DISPLAY" not in os.environ or "DBUS_SYSTEM_BUS_ADDRESS" not in os.environ:
         sys.exit("bench: run through scripts/bench.sh, which starts the private session")
     try:
@@ -541,12 +870,20 @@ def main():
         if "win32" in PLATFORMS:
             wine_prefix()
         for platform in PLATFORMS:
+            for kind in ("program", "floor"):
+                log(f"bench: {platform} {kind} warm-up run, not counted")
+                m = linux_run(kind, "warm", bus, True) if platform == "linux" else \
+                    wine_run(kind, "warm", True)
+                if "dock" in m:
+                    results[platform]["cold_" + kind] = m["dock"]
             for n in range(RUNS):
                 order = ("program", "floor") if n % 2 == 0 else ("floor", "program")
                 for kind in order:
                     log(f"bench: {platform} {kind} run {n + 1}/{RUNS}")
                     m = linux_run(kind, n, bus) if platform == "linux" else wine_run(kind, n)
-                    log("  " + " ".join(f"{k}={v:.3f}" for k, v in m.items()))
+                    log("  " + " ".join(
+                        f"{k}=" + (",".join(f"{x:.1f}" for x in v) if isinstance(v, list)
+                                   else f"{v:.3f}") for k, v in m.items()))
                     results[platform][kind].append(m)
         if "win32" in PLATFORMS:
             quiet(["wineserver", "-k"])
@@ -563,10 +900,13 @@ def main():
     for key, label, fmt in ROWS:
         row = [label]
         for p in PLATFORMS:
-            a = [m[key] for m in results[p]["program"] if key in m]
-            b = [m[key] for m in results[p]["floor"] if key in m]
-            row += [cell(a, fmt), cell(b, fmt),
-                    ratio(a, b) if key in ("dock", "pss", "dirty", "idle_cpu") else "—"]
+            if key == "cold":
+                a = [results[p]["cold_program"]] if "cold_program" in results[p] else []
+                b = [results[p]["cold_floor"]] if "cold_floor" in results[p] else []
+            else:
+                a = values_of(results[p]["program"], key)
+                b = values_of(results[p]["floor"], key)
+            row += [cell(a, fmt), cell(b, fmt), ratio(a, b) if key in RATIOS else "—"]
         lines.append("| " + " | ".join(row) + " |")
     sizes = {"linux": (stripped_size(LINUX_VASKOR, "strip"), stripped_size(FLOOR_QT, "strip")),
              "win32": (stripped_size(VASKOR_EXE, "i686-w64-mingw32-strip"),
@@ -576,8 +916,11 @@ def main():
         a, b = sizes[p]
         row += [f"{a:,}", f"{b:,}", f"{a / b:.2f}"]
     lines.append("| " + " | ".join(row) + " |")
-    print(f"Runs: {RUNS} of each, alternately; idle window {IDLE_S:g} s; countdown "
-          f"{COUNTDOWN_S} s; median (min–max).\n")
+    print(f"Run of {began}; load average (1, 5, 15 min) {load_start} at the start, "
+          f"{loadavg()} at the end, {os.cpu_count()} CPUs.\n")
+    print(f"Runs: {RUNS} of each, alternately, after a warm-up run of each; idle window "
+          f"{IDLE_S:g} s; countdown {COUNTDOWN_S} s; {MENUS_N} openings of each menu a run; "
+          f"per-tick windows {TICK_S:g} s; median (min–max).\n")
     print("\n".join(lines))
 
 

@@ -6,7 +6,10 @@
 // Prints "pid N", "dock_ms X WINDOW" and "corner_ms Y" (or "timeout"), then stays until the
 // program ends (the caller ends it by its pid) and exits with its status. The X server is
 // polled about every millisecond.
+//   bench_xwatch click X Y BUTTON WANT TIMEOUT-MS   (see Click)
+#include <sys/select.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -71,7 +74,97 @@ bool CornerIn(xcb_window_t w, xcb_window_t root, int screenWidth, int depth) {
 
 }  // namespace
 
+// The stopwatch for what follows a click: real input through XTest (the pointer moved to X Y,
+// then the button pressed and released; button 0 only moves it), timed from the press to the
+// map notification of the first new top-level window of the kind wanted: "menu" an
+// override-redirect one (a pop-up menu, Qt's and Wine's alike), "window" a managed one (the
+// window manager's frame of a new window), or "unmap:WINDOW" that window unmapped.
+// Prints "map_ms T WINDOW X Y WIDTH HEIGHT" (or "unmap_ms T", or "timeout").
+int Click(int argc, char** argv) {
+  if (argc != 7) {
+    std::fprintf(stderr, "usage: bench_xwatch click X Y BUTTON WANT TIMEOUT-MS\n");
+    return 2;
+  }
+  const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), button = std::atoi(argv[4]);
+  const std::string_view want = argv[5];
+  const long timeoutMs = std::atol(argv[6]);
+  xcb_window_t gone = 0;
+  if (want.substr(0, 6) == "unmap:") gone = std::strtoul(argv[5] + 6, nullptr, 0);
+  const bool menu = want == "menu";
+  g_x = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(g_x)) return 1;
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(g_x)).data;
+  const xcb_window_t root = screen->root;
+  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(g_x, root, XCB_CW_EVENT_MASK, &mask);
+  if (gone) {
+    const uint32_t own = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(g_x, gone, XCB_CW_EVENT_MASK, &own);
+  }
+  xcb_test_fake_input(g_x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<int16_t>(x),
+                      static_cast<int16_t>(y), 0);
+  // The move is through before the clock starts: what the pointer's arrival brings is not the
+  // click's.
+  std::free(xcb_get_input_focus_reply(g_x, xcb_get_input_focus(g_x), nullptr));
+  usleep(30000);
+  while (xcb_generic_event_t* e = xcb_poll_for_event(g_x)) std::free(e);
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  if (button > 0) {
+    const auto b = static_cast<uint8_t>(button);
+    xcb_test_fake_input(g_x, XCB_BUTTON_PRESS, b, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(g_x, XCB_BUTTON_RELEASE, b, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  }
+  xcb_flush(g_x);
+  auto elapsed = [&] {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  const int fd = xcb_get_file_descriptor(g_x);
+  while (elapsed() < timeoutMs) {
+    xcb_generic_event_t* e = xcb_poll_for_event(g_x);
+    if (!e) {
+      if (xcb_connection_has_error(g_x)) break;
+      fd_set read;
+      FD_ZERO(&read);
+      FD_SET(fd, &read);
+      timeval wait{0, 5000};
+      select(fd + 1, &read, nullptr, nullptr, &wait);
+      continue;
+    }
+    const uint8_t type = e->response_type & 0x7f;
+    if (!gone && type == XCB_MAP_NOTIFY) {
+      const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
+      if (m->event == root && (m->override_redirect != 0) == menu) {
+        const double ms = elapsed();
+        xcb_get_geometry_reply_t* g =
+            xcb_get_geometry_reply(g_x, xcb_get_geometry(g_x, m->window), nullptr);
+        std::printf("map_ms %.2f 0x%x %d %d %d %d\n", ms, m->window, g ? g->x : 0, g ? g->y : 0,
+                    g ? g->width : 0, g ? g->height : 0);
+        std::free(g);
+        std::free(e);
+        xcb_disconnect(g_x);
+        return 0;
+      }
+    }
+    if (gone && (type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY)) {
+      const auto* u = reinterpret_cast<xcb_unmap_notify_event_t*>(e);
+      if (u->window == gone) {
+        std::printf("unmap_ms %.2f\n", elapsed());
+        std::free(e);
+        xcb_disconnect(g_x);
+        return 0;
+      }
+    }
+    std::free(e);
+  }
+  std::printf("timeout\n");
+  xcb_disconnect(g_x);
+  return 3;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "click") return Click(argc, argv);
   if (argc < 6 || std::string_view(argv[4]) != "--") {
     std::fprintf(stderr, "usage: bench_xwatch TRAY-WINDOW CORNER TIMEOUT-MS -- PROGRAM...\n");
     return 2;

@@ -197,6 +197,10 @@ class Toolkit {
   // Pops the menu up at the mouse cursor from owner; returns the chosen item's name, or ""
   // when the menu was dismissed.
   virtual std::string PopupMenu(NativeWindow& owner, const MenuItem& menu) = 0;
+  // The menu that PopupMenu shows now, while it is open, takes the enabled states of menu's
+  // items of the same names (an answer of the system that came in meanwhile); with no menu
+  // open, nothing.
+  virtual void UpdatePopupMenu(const MenuItem& menu) { (void)menu; }
 
   // The primary screen in twips and the twips-per-pixel factors.
   virtual int ScreenWidth() const = 0;

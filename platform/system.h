@@ -198,8 +198,18 @@ class System {
   virtual std::int32_t RequestPower(PowerRequest request, const ExitRefusalHandler& refused) = 0;
 
   // Whether the system can sleep or hibernate here (its power capabilities; for logind CanSuspend /
-  // CanHibernate answering "yes" or "challenge"). A system that cannot tell says no.
+  // CanHibernate answering "yes" or "challenge"), as it last said: never waits for the system,
+  // since a menu about to open asks. A system that cannot tell, or has not answered yet, says no.
   virtual bool CanSleep(SleepKind) { return false; }
+  // Asks the system again whether it can sleep or hibernate, without waiting. Where the answers
+  // come later (logind, which may ask polkit), CanSleep gives the new ones once they are in, and
+  // the watcher hears of each answer that changed what CanSleep says, from the event loop; the
+  // system also asks again by itself after a resume. Where CanSleep asks the system each time,
+  // this does nothing and the watcher is never called.
+  virtual void AskSleepAbility() {}
+  // The one function told of a changed answer (see AskSleepAbility); empty for none.
+  virtual void WatchSleepAbility(std::function<void()> changed) { (void)changed; }
+
   // While held, the system does not go to sleep when idle (the display may still turn off):
   // a countdown left running overnight must be awake at its target. Holding it again, or
   // letting go of what is not held, changes nothing. Where the system will not hold it, the

@@ -17,7 +17,7 @@ linux=(g++ pkg-config qt6-base-dev libxcb1-dev libsm-dev libxss-dev fonts-ipafon
 windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686)
 # dpkg-shlibdeps (dpkg-dev, which calls file) finds the .deb's dependencies; CPack writes the zip.
 package=(dpkg-dev file)
-tests=(wine wine64 xvfb xauth openbox xfwm4 x11-utils xdotool imagemagick locales
+tests=(wine wine64 xvfb xauth openbox xfwm4 x11-utils xdotool imagemagick locales libxcb-xtest0-dev
        dbus python3-dbusmock python3-dbus trayer
        haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
        lintian desktop-file-utils appstream faketime

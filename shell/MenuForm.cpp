@@ -3,6 +3,8 @@
 #include "shell/MenuForm.h"
 
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/schedule.h"
@@ -145,6 +147,21 @@ void Grey(forms::MenuItem& item, const bool (&can)[std::size(kOptional)]) {
 
 MenuForm::MenuForm(Program& program) : Form(program.toolkit, kDesign), m_program(program) {}
 
+MenuForm::~MenuForm() {
+  if (platform::System* system = platform::InstalledSystem()) system->WatchSleepAbility({});
+}
+
+void MenuForm::Form_Load() {
+  // Asked now, so that the first menu has an answer to show; a menu never waits for one.
+  platform::Sys().WatchSleepAbility([this] { SleepAbilityChanged(); });
+  platform::Sys().AskSleepAbility();
+}
+
+void MenuForm::SleepAbilityChanged() {
+  if (m_openMenu) Kit().UpdatePopupMenu(Available(*m_openMenu));
+  if (TrayIconData.hWnd != 0) Kit().SetTrayMenu(TrayIconData, Available(MainMenu()));
+}
+
 forms::MenuItem MenuForm::MainMenu() {
   forms::MenuItem menu = kMainMenu;
   menu.items.front().caption = platform::Sys().SystemName() + "の終了";
@@ -158,8 +175,8 @@ forms::MenuItem MenuForm::MainMenu() {
 forms::MenuItem MenuForm::MnuWinExit() { return MainMenu().items.front(); }
 
 forms::MenuItem MenuForm::Available(const forms::MenuItem& menu) {
-  // The answer may change while the program runs (a hibernation file made or removed, a
-  // policy changed): it is asked each time a menu opens.
+  // The system's last answers: it is asked again as each menu opens (a hibernation file made
+  // or removed, a policy changed), and an answer that comes while the menu is open changes it.
   bool can[std::size(kOptional)];
   for (std::size_t i = 0; i < std::size(kOptional); ++i) {
     can[i] = platform::Sys().CanSleep(kOptional[i].kind);
@@ -169,10 +186,17 @@ forms::MenuItem MenuForm::Available(const forms::MenuItem& menu) {
   return copy;
 }
 
-void MenuForm::OnMenuOpening() { Kit().SetTrayMenu(TrayIconData, Available(MainMenu())); }
+void MenuForm::OnMenuOpening() {
+  Kit().SetTrayMenu(TrayIconData, Available(MainMenu()));
+  platform::Sys().AskSleepAbility();
+}
 
 void MenuForm::PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) {
-  const std::string chosen = Kit().PopupMenu(owner, Available(menu));
+  const forms::MenuItem shown = Available(menu);
+  const std::optional<forms::MenuItem> outer = std::exchange(m_openMenu, menu);
+  platform::Sys().AskSleepAbility();
+  const std::string chosen = Kit().PopupMenu(owner, shown);
+  m_openMenu = outer;
   if (!chosen.empty()) RunCommand(chosen);
 }
 

@@ -2,6 +2,7 @@
 // every menu command, and the exit of the resident program.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/form.h"
@@ -21,15 +22,16 @@ inline constexpr std::uint32_t kTrayCallbackMessage = forms::kWmMButtonDown;
 class MenuForm : public forms::Form {
  public:
   explicit MenuForm(Program& program);
+  ~MenuForm() override;
 
   // The submenu of the shutdown itself names the installed system (platform::System).
   static forms::MenuItem MainMenu();
   static forms::MenuItem MnuWinExit();
-  // A copy of menu with the items greyed that the system cannot do now (asked at each call).
+  // A copy of menu with the items greyed that the system cannot do, as it last answered.
   static forms::MenuItem Available(const forms::MenuItem& menu);
 
-  // Pops a menu up from owner, its sleep items greyed as the system answers now, and runs the
-  // chosen item's command.
+  // Pops a menu up from owner, its sleep items greyed as the system last answered, asks the
+  // system again (its answer changes the open menu), and runs the chosen item's command.
   void PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu);
   // Runs the command of the named item; false when the name is no command.
   bool RunCommand(const std::string& item);
@@ -74,6 +76,10 @@ class MenuForm : public forms::Form {
 
  private:
   void OnTrayEvent(const forms::TrayEvent& event) override { TrayIcon_Event(event); }
+  // Asks the system whether it can sleep, and watches its answers.
+  void Form_Load() override;
+  // An answer of the system changed: the open menus take it.
+  void SleepAbilityChanged();
   // A choice from the main menu as a status-notifier host shows it for the tray icon.
   void OnMenuChosen(const std::string& item) override { RunCommand(item); }
   // That menu opens: its sleep items as the system answers now.
@@ -84,6 +90,8 @@ class MenuForm : public forms::Form {
   void AskToSleep(TimerAction action);
 
   Program& m_program;
+  // The menu PopupMenu shows now, as given (before greying).
+  std::optional<forms::MenuItem> m_openMenu;
   // Set by the exit command: a modal dialog that the exit closed must not start a countdown
   // when its menu command resumes.
   bool m_exited = false;

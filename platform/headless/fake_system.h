@@ -87,6 +87,14 @@ class FakeSystem : public platform::System {
   // otherwise it is taken. keptAwakeAtSleep says whether the system was held awake when it
   // was asked.
   void SetCanSleep(platform::SleepKind kind, bool can) { m_canSleep[Index(kind)] = can; }
+  // An answer that comes later, as logind's does: CanSleep says it from now on, and the
+  // watcher hears of it when it changed what CanSleep said.
+  void AnswerSleepAbility(platform::SleepKind kind, bool can) {
+    const bool changed = m_canSleep[Index(kind)] != can;
+    m_canSleep[Index(kind)] = can;
+    if (changed && m_sleepWatcher) m_sleepWatcher();
+  }
+  int sleepAbilityAsks = 0;  // AskSleepAbility calls
   void RefuseSleep(std::optional<platform::ExitRefusal> refusal) {
     m_sleepRefusal = std::move(refusal);
   }
@@ -175,6 +183,10 @@ class FakeSystem : public platform::System {
     canSleepQueries.push_back(kind);
     return m_canSleep[Index(kind)];
   }
+  void AskSleepAbility() override { ++sleepAbilityAsks; }
+  void WatchSleepAbility(std::function<void()> changed) override {
+    m_sleepWatcher = std::move(changed);
+  }
   void KeepAwake(bool held, const std::string& reason) override {
     keepAwakeCalls.push_back(held);
     keepAwakeReasons.push_back(reason);
@@ -193,6 +205,7 @@ class FakeSystem : public platform::System {
   std::int32_t Suspend(platform::SleepKind kind, const platform::ExitRefusalHandler& refused);
   static int Index(platform::SleepKind kind) { return kind == platform::SleepKind::Sleep ? 0 : 1; }
   bool m_canSleep[2] = {false, false};
+  std::function<void()> m_sleepWatcher;
   std::optional<platform::ExitRefusal> m_sleepRefusal;
   platform::LocalTime m_now{2026, 12, 20, 12, 0, 0};
   std::int64_t m_monotonicMs = 86'400'000;

@@ -274,6 +274,8 @@ class HeadlessToolkit : public forms::Toolkit {
   int MessageBox(forms::NativeWindow* owner, const std::string& text, const std::string& title,
                  unsigned style) override;
   std::string PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) override;
+  // The open menu's entry in menus takes the new states; logged as "menu update".
+  void UpdatePopupMenu(const forms::MenuItem& menu) override;
   int ScreenWidth() const override { return m_screenW * m_tpp; }
   int ScreenHeight() const override { return m_screenH * m_tpp; }
   int ScreenLeft() const override { return m_screenLeft * m_tpp; }
@@ -299,6 +301,7 @@ class HeadlessToolkit : public forms::Toolkit {
     std::function<void()> whileOpen;
   };
   std::deque<QueuedChoice> m_choices;
+  std::optional<std::size_t> m_openMenu;  // index in menus of the menu open now
   int m_screenW = 1024, m_screenH = 768, m_tpp = 15;
   int m_screenLeft = 0, m_screenTop = 0;
   std::uint32_t m_trayWindow = 0;

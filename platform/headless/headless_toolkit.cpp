@@ -126,11 +126,32 @@ std::string HeadlessToolkit::PopupMenu(forms::NativeWindow& owner, const forms::
   if (m_choices.empty()) return {};
   QueuedChoice choice = std::move(m_choices.front());
   m_choices.pop_front();
+  const std::size_t shown = menus.size() - 1;
+  const std::optional<std::size_t> outer = std::exchange(m_openMenu, shown);
   if (choice.whileOpen) choice.whileOpen();
+  m_openMenu = outer;
   // A greyed item takes no click: the menu closes with no choice, as a real one would.
-  if (const forms::MenuItem* item = forms::FindMenuItem(menu, choice.item); item && !item->enabled)
+  if (const forms::MenuItem* item = forms::FindMenuItem(menus[shown].menu, choice.item);
+      item && !item->enabled)
     return {};
   return choice.item;
+}
+
+namespace {
+
+void TakeStates(forms::MenuItem& shown, const forms::MenuItem& update) {
+  if (const forms::MenuItem* same = forms::FindMenuItem(update, shown.name);
+      same && shown.items.empty())
+    shown.enabled = same->enabled;
+  for (forms::MenuItem& child : shown.items) TakeStates(child, update);
+}
+
+}  // namespace
+
+void HeadlessToolkit::UpdatePopupMenu(const forms::MenuItem& menu) {
+  if (!m_openMenu) return;
+  log.push_back("menu update");
+  TakeStates(menus[*m_openMenu].menu, menu);
 }
 
 std::int32_t HeadlessToolkit::ShellNotifyIcon(std::uint32_t message, const TrayIconRecord& record) {

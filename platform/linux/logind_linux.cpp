@@ -10,7 +10,7 @@
 #include <QDBusUnixFileDescriptor>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,11 +26,6 @@ namespace {
 // Long enough for a user to answer polkit's prompt; a logind silent for longer is taken for
 // gone.
 constexpr int kLogindReplyTimeoutMs = 5 * 60 * 1000;
-
-// How long a menu about to open may wait for logind to say whether the machine can sleep: the
-// stand-in answers in a few milliseconds, a busy logind (it asks polkit) in tens. A logind that
-// took longer is asked in the background from then on (see CanSleep).
-constexpr int kAbilityWaitMs = 250;
 
 // The name of a connection that could not be made, when D-Bus gave none.
 const char* const kNoServer = "org.freedesktop.DBus.Error.NoServer";
@@ -89,32 +84,25 @@ class LinuxSystem::Logind {
     return m_resumes->count();
   }
 
-  // Asked as a menu opens, so on the interface thread and answered before the menu shows: a
-  // call of its own on the requests' connection, waited for at most kAbilityWaitMs (and the
-  // connection, when there is none yet, as long). A logind that let that time pass is not
-  // waited for again until it has answered: the menus show its last answer meanwhile (none
-  // yet: cannot), and each question goes out in the background to bring that answer up to
-  // date. Anything but "yes" or "challenge", an error or no bus is a no.
+  // What logind said last of sleep or hibernation: never waited for, since a menu about to
+  // open asks (polkit may take a second to decide on "challenge"). Nothing heard yet is a no,
+  // and sends the question when none went out yet.
   bool Can(platform::SleepKind kind) {
-    if (!HaveConnection(kAbilityWaitMs)) return false;
-    Ability& ability = m_abilities[kind == platform::SleepKind::Hibernate ? 1 : 0];
-    if (m_logindSlow) {
-      if (!ability.asking) AskInBackground(ability, kind);
-      return ability.can;
-    }
-    const QDBusMessage reply =
-        m_connection->call(AbilityMessage(kind), QDBus::Block, kAbilityWaitMs);
-    if (reply.type() == QDBusMessage::ReplyMessage) {
-      ability.can = LogindAbilityAllows(reply.arguments().value(0).toString().toStdString());
-    } else if (Silent(reply.errorName().toStdString())) {
-      m_logindSlow = true;
-      ability.can = false;
-      AskInBackground(ability, kind);
-    } else {
-      ability.can = false;
-    }
+    Ability& ability = m_abilities[Index(kind)];
+    if (!ability.heard && !ability.asking) AskAbility(kind);
     return ability.can;
   }
+
+  // Both questions, again, in the background: each menu as it opens, and each resume (a
+  // hibernation file or a policy may have changed meanwhile). A question with no answer yet is
+  // not sent twice.
+  void AskAbilities() {
+    for (platform::SleepKind kind : {platform::SleepKind::Sleep, platform::SleepKind::Hibernate}) {
+      if (!m_abilities[Index(kind)].asking) AskAbility(kind);
+    }
+  }
+
+  void WatchAbilities(std::function<void()> changed) { m_abilityChanged = std::move(changed); }
 
   void KeepAwake(bool held, const std::string& reason) {
     m_awakeWanted = held;
@@ -143,17 +131,17 @@ class LinuxSystem::Logind {
   };
   // Where the connecting thread leaves its result, and the interface thread's object that it
   // tells while that lives. The result waits there until the interface thread takes it: from
-  // the event loop, or at once when a question cannot wait for the loop (CanSleep).
+  // the event loop.
   struct Mailbox {
     std::mutex mutex;
-    std::condition_variable arrived;
     QObject* context = nullptr;
     std::optional<MadeConnection> result;
   };
   // What logind said last of sleep or hibernation.
   struct Ability {
     bool can = false;
-    bool asking = false;  // a question in the background has no answer yet
+    bool heard = false;   // an answer came (or the bus could not be reached)
+    bool asking = false;  // a question has no answer yet
   };
 
   static void Tell(const platform::ExitRefusalHandler& refused, const platform::ExitRefusal& r) {
@@ -194,7 +182,6 @@ class LinuxSystem::Logind {
         return;
       }
       mailbox->result = MadeConnection{bus, connected, error};
-      mailbox->arrived.notify_all();
       QMetaObject::invokeMethod(
           mailbox->context, [self] { self->TakeConnection(); }, Qt::QueuedConnection);
     }).detach();
@@ -209,27 +196,6 @@ class LinuxSystem::Logind {
     if (made) Connected(made->bus, made->connected, made->error);
   }
 
-  // True with a connection: the one there is, or one made now within waitMs. A connection that
-  // could not be made is told from the event loop, as it is without the wait: the requests
-  // waiting for it hear it there, not inside a menu about to open.
-  bool HaveConnection(int waitMs) {
-    if (m_connection && m_connection->isConnected()) return true;
-    if (!m_connecting) Connect();
-    if (m_connectionSlow) return false;  // waited once for this connection already
-    std::unique_lock lock(m_mailbox->mutex);
-    if (!m_mailbox->arrived.wait_for(lock, std::chrono::milliseconds(waitMs),
-                                     [this] { return m_mailbox->result.has_value(); })) {
-      m_connectionSlow = true;
-      return false;
-    }
-    if (!m_mailbox->result->connected) return false;
-    const MadeConnection made = std::move(*m_mailbox->result);
-    m_mailbox->result.reset();
-    lock.unlock();
-    Connected(made.bus, true, {});
-    return true;
-  }
-
   static QDBusMessage AbilityMessage(platform::SleepKind kind) {
     return QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindManager,
                                           QString::fromUtf8(LogindAbilityMethod(kind)));
@@ -242,31 +208,63 @@ class LinuxSystem::Logind {
            errorName == "org.freedesktop.DBus.Error.TimedOut";
   }
 
-  void AskInBackground(Ability& ability, platform::SleepKind kind) {
+  static std::size_t Index(platform::SleepKind kind) {
+    return kind == platform::SleepKind::Hibernate ? 1 : 0;
+  }
+
+  // The question goes out as soon as there is a connection; the resumes are listened to from
+  // then on, since each one asks again.
+  void AskAbility(platform::SleepKind kind) {
+    Ability& ability = m_abilities[Index(kind)];
     ability.asking = true;
+    const bool connected = m_connection && m_connection->isConnected();
+    if (!m_resumes) {
+      m_resumes = std::make_unique<ResumeWatch>();
+      if (connected) Subscribe();
+    }
+    m_resumes->onResume = [this] { AskAbilities(); };
+    if (connected) {
+      SendAbility(kind);
+    } else if (!m_connecting) {
+      Connect();
+    }
+  }
+
+  void SendAbility(platform::SleepKind kind) {
     QDBusPendingCall pending = m_connection->asyncCall(AbilityMessage(kind), kLogindReplyTimeoutMs);
     auto* watcher = new QDBusPendingCallWatcher(pending, Context());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [this, &ability](QDBusPendingCallWatcher* w) {
+                     [this, kind](QDBusPendingCallWatcher* w) {
                        w->deleteLater();
-                       ability.asking = false;
                        const QDBusPendingReply<QString> reply = *w;
-                       if (reply.isError()) {
-                         ability.can = false;
-                         if (Silent(reply.error().name().toStdString())) return;
-                       } else {
-                         ability.can = LogindAbilityAllows(reply.value().toStdString());
-                       }
-                       m_logindSlow = false;  // it answers again
+                       Heard(kind,
+                             !reply.isError() && LogindAbilityAllows(reply.value().toStdString()));
                      });
+  }
+
+  // Anything but "yes" or "challenge", an error or no bus is a no.
+  void Heard(platform::SleepKind kind, bool can) {
+    Ability& ability = m_abilities[Index(kind)];
+    ability.asking = false;
+    ability.heard = true;
+    if (ability.can == can) return;
+    ability.can = can;
+    if (m_abilityChanged) m_abilityChanged();
   }
 
   void Connected(const QDBusConnection& bus, bool connected, const std::string& error) {
     m_connecting = false;
-    m_connectionSlow = false;
     if (connected) m_connection = bus;
     if (connected && m_resumes) Subscribe();
     if (connected && m_awakeWanted && !m_inhibitor && !m_inhibiting) SendInhibit();
+    for (platform::SleepKind kind : {platform::SleepKind::Sleep, platform::SleepKind::Hibernate}) {
+      if (!m_abilities[Index(kind)].asking) continue;
+      if (connected) {
+        SendAbility(kind);
+      } else {
+        Heard(kind, false);
+      }
+    }
     if (!m_current) return;
     if (connected) {
       Send(0);
@@ -341,10 +339,9 @@ class LinuxSystem::Logind {
   std::optional<QDBusConnection> m_connection;
   QString m_connectionName;
   bool m_connecting = false;
-  bool m_connectionSlow = false;  // a question waited for the connection being made in vain
   std::optional<Current> m_current;
-  Ability m_abilities[2];     // sleep, hibernation
-  bool m_logindSlow = false;  // logind let a question's wait pass and has not answered since
+  Ability m_abilities[2];  // sleep, hibernation
+  std::function<void()> m_abilityChanged;
   std::unique_ptr<ResumeWatch> m_resumes;
   bool m_awakeWanted = false;
   std::string m_why = kInhibitWhy;  // the reason of the hold wanted last
@@ -369,6 +366,11 @@ std::int32_t LinuxSystem::RequestPower(platform::PowerRequest request,
 
 bool LinuxSystem::CanSleep(platform::SleepKind kind) { return m_logind->Can(kind); }
 
+void LinuxSystem::AskSleepAbility() { m_logind->AskAbilities(); }
+
+void LinuxSystem::WatchSleepAbility(std::function<void()> changed) {
+  m_logind->WatchAbilities(std::move(changed));
+}
 
 void LinuxSystem::KeepAwake(bool held, const std::string& reason) {
   m_logind->KeepAwake(held, reason);

@@ -1,9 +1,11 @@
 // The receiver of logind's PrepareForSleep signal: counts the resumes (the signal with false,
 // sent once the machine is awake again). QtDBus reads the bus on its own thread and calls the
-// slot on the thread the receiver lives on, the interface thread.
+// slot on the thread the receiver lives on, the interface thread, where each wake-up is also
+// told to onResume (logind's answers about sleep are asked again then).
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 namespace vaskor::qt {
 
@@ -15,8 +17,13 @@ class ResumeWatch : public QObject {
 
  public slots:
   void PrepareForSleep(bool start) {
-    if (!start) ++m_count;
+    if (start) return;
+    ++m_count;
+    if (onResume) onResume();
   }
+
+ public:
+  std::function<void()> onResume;
 
  private:
   unsigned m_count = 0;

@@ -33,8 +33,8 @@
 // Connecting to the system bus blocks until the bus answers, so it happens on a thread of its
 // own, started by the first request; a request made meanwhile waits for the connection and is
 // refused with NoService when it fails. A lost connection is made again by the next request.
-// The question whether the machine can sleep is the one thing asked while the interface waits
-// (a menu about to open): it waits for the connection and for logind's answer only briefly.
+// Nothing here waits for logind on the interface thread: whether the machine can sleep is
+// asked in the background and its last answer is what a menu shows as it opens.
 #pragma once
 
 #include <QDBusMessage>
@@ -145,10 +145,13 @@ class LinuxSystem : public platform::System {
   // for a shutdown or restart. A QCoreApplication must exist.
   std::int32_t RequestPower(platform::PowerRequest request,
                             const platform::ExitRefusalHandler& refused) override;
-  // logind's CanSuspend / CanHibernate, asked each time and waited for briefly on the
-  // interface thread; a logind slower than that is asked in the background and its last answer
-  // stands meanwhile (system_qt.cpp). A QCoreApplication must exist.
+  // logind's last answers to CanSuspend / CanHibernate, never waited for: the questions go out
+  // in the background, the first time either is wanted, at each AskSleepAbility and at each
+  // resume, and a changed answer is told to the watcher from the event loop. A
+  // QCoreApplication must exist.
   bool CanSleep(platform::SleepKind kind) override;
+  void AskSleepAbility() override;
+  void WatchSleepAbility(std::function<void()> changed) override;
   // Inhibit("sleep:idle", kInhibitWho, kInhibitWhy, "block") on the bus, its descriptor kept
   // until let go. A QCoreApplication must exist.
   void KeepAwake(bool held, const std::string& reason) override;

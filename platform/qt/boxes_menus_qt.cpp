@@ -164,8 +164,14 @@ std::string QtToolkit::PopupMenu(forms::NativeWindow& owner, const forms::MenuIt
   // Qt would push a menu that crosses the right edge back inside, under the cursor.
   const QPoint place = screen ? MenuPlacement(at, popup.sizeHint(), screen->geometry()) : at;
   const OpeningClickGuard guard(at);
+  QMenu* const outer = std::exchange(m_openPopup, &popup);
   QAction* chosen = popup.exec(place);
+  m_openPopup = outer;
   return chosen ? Utf8(chosen->data().toString()) : std::string();
+}
+
+void QtToolkit::UpdatePopupMenu(const forms::MenuItem& menu) {
+  if (m_openPopup) UpdateMenuStates(*m_openPopup, menu);
 }
 
 }  // namespace vaskor::qt

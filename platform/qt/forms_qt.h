@@ -216,6 +216,7 @@ class QtToolkit : public forms::Toolkit {
   int MessageBox(forms::NativeWindow* owner, const std::string& text, const std::string& title,
                  unsigned style) override;
   std::string PopupMenu(forms::NativeWindow& owner, const forms::MenuItem& menu) override;
+  void UpdatePopupMenu(const forms::MenuItem& menu) override;
   int ScreenWidth() const override;
   int ScreenHeight() const override;
   int ScreenLeft() const override;
@@ -297,6 +298,7 @@ class QtToolkit : public forms::Toolkit {
   // same question is asked then and its answer kept, so that a host that comes or goes later does
   // not part the two.
   std::optional<bool> m_statusNotifier;
+  QMenu* m_openPopup = nullptr;  // the menu PopupMenu shows now
   QMargins m_frameMargins{4, 24, 4, 4};
   bool m_running = false;
   bool m_tellingNotShown = false;

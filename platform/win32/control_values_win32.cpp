@@ -51,12 +51,14 @@ HWND Win32Window::ControlHandle(const std::string& control) const {
 void Win32Window::SetText(const std::string& control, const std::string& text) {
   Win32Control& c = Control(control);
   if (!c.hwnd) return;
-  // A label is given its lines as it is fitted.
+  // A label is given its lines as it is fitted; the same text again changes nothing.
   if (c.design.kind == forms::Kind::Label) {
+    if (c.text == text) return;
     c.text = text;
   } else {
     SetWindowTextW(c.hwnd, Widen(text).c_str());
   }
+  c.measures.clear();
   for (std::size_t i = 0; i < m_design.controls.size(); ++i) {
     if (m_design.controls[i].name == control) FitText(i);
   }

@@ -191,13 +191,15 @@ void Win32Window::CreateControl(Win32Control& c, bool groupStart) {
   }
   if (d.kind != forms::Kind::PictureBox) CommonControlsLoaded();
   c.hwnd = CreateWindowExW(cls.exStyle, cls.name, Widen(d.text).c_str(), cls.style, x, y, w, h,
-                           m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+                           m_hwnd,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
                            GetModuleHandleW(nullptr), &c);
   if (!c.hwnd) Fail("cannot create control", d.name);
   if (d.kind == forms::Kind::Label) {
     c.text = d.text;
     c.shown = Widen(d.text);
   }
+  c.placed = {x, y, x + w, y + h};
   SetUpControl(c);
 }
 

@@ -184,6 +184,7 @@ LRESULT Win32Window::PictureMessage(Win32Control& c, UINT msg, WPARAM wParam, LP
       if (msg == WM_PAINT) painting.emplace(hwnd);
       HDC dc = painting ? painting->get() : reinterpret_cast<HDC>(wParam);
       if (c.surface) {
+        if (painting) c.surface->Validated();
         c.surface->Paint(dc);
       } else if (c.design.picture != forms::Picture::None) {
         DrawImage(dc, 0, 0, pixels::ImageOf(c.design.picture));

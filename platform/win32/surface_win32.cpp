@@ -97,6 +97,10 @@ SIZE PictureSurface::Extent(const std::string& text) {
   return size;
 }
 
-void PictureSurface::Changed() { InvalidateRect(m_hwnd, nullptr, FALSE); }
+void PictureSurface::Changed() {
+  if (m_invalid) return;
+  m_invalid = true;
+  InvalidateRect(m_hwnd, nullptr, FALSE);
+}
 
 }  // namespace vaskor::win32

@@ -33,6 +33,8 @@ class PictureSurface : public forms::Surface {
   void Print(const std::string& text) override;
 
   void Paint(HDC target) const;
+  // The control's WM_PAINT began (BeginPaint validated it): the next change invalidates it again.
+  void Validated() { m_invalid = false; }
 
  private:
   void Fill(const RECT& r, COLORREF color);
@@ -40,6 +42,9 @@ class PictureSurface : public forms::Surface {
   void Changed();
 
   HWND m_hwnd;
+  // Invalidated once until painted: a redraw is several drawing calls (the confirmation's ten a
+  // second), and under Wine each InvalidateRect is a round trip to the server.
+  bool m_invalid = false;
   int m_width, m_height, m_tppX, m_tppY;
   COLORREF m_back, m_fore;
   // Declared in this order so that the selections go back before the bitmap and DC go.

@@ -85,21 +85,37 @@ forms::PixelSize TextNeedOf(const Win32Control& c, int width, std::wstring* line
   return need;
 }
 
+forms::PixelSize Win32Window::MeasuredNeed(Win32Control& c, int width, std::wstring* lines) {
+  const HFONT font = c.font ? c.font.get() : m_kit.DialogFont();
+  if (font != c.measuredFont) {
+    c.measures.clear();
+    c.measuredFont = font;
+  }
+  for (const Win32Control::Measure& m : c.measures) {
+    if (m.width != width) continue;
+    if (lines) *lines = m.lines;
+    return m.need;
+  }
+  std::wstring measured;
+  const forms::PixelSize need = TextNeedOf(c, width, &measured);
+  if (lines) *lines = measured;
+  c.measures.push_back({width, need, std::move(measured)});
+  return need;
+}
+
 void Win32Window::FitText(std::size_t index) {
   const forms::ControlDesign& d = m_design.controls[index];
   Win32Control* c = FindControl(d.name);
   if (!c || !c->hwnd || !forms::GrowsToHoldText(d)) return;
   const auto current = [this](std::size_t j) {
     const forms::ControlDesign& other = m_design.controls[j];
-    const Win32Control* o = FindControl(other.name);
+    Win32Control* o = FindControl(other.name);
     if (!o || !o->hwnd) return forms::DesignedPixelRect(other, Tpp(), TppY());
-    RECT r{};
-    GetWindowRect(o->hwnd, &r);
-    MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&r), 2);
+    const RECT& r = o->placed;
     const forms::PixelRect shown{r.left - o->offsetX, r.top - o->offsetY, r.right - r.left,
                                  r.bottom - r.top};
     if (!forms::GrowsToHoldText(other)) return shown;
-    return forms::ContentBox(other, shown, TextNeedOf(*o, shown.width));
+    return forms::ContentBox(other, shown, MeasuredNeed(*o, shown.width));
   };
   if (forms::KeepsToOneLine(d) && d.font) {
     // Each text is measured from the designed size again: a shorter one takes it back.
@@ -112,7 +128,7 @@ void Win32Window::FitText(std::size_t index) {
     // The size it has is measured as it stands: a text set every second (the countdown's) that
     // keeps its size makes no font.
     const int points = forms::FittingPoints(d.font->points, room.width, [&](int size) {
-      if (size == c->fontPoints) return TextNeedOf(*c, 1 << 20).width;
+      if (size == c->fontPoints) return MeasuredNeed(*c, 1 << 20).width;
       const UniqueFont trial(fontAt(size));
       SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(trial.get()), FALSE);
       const int width = TextNeedOf(*c, 1 << 20).width;
@@ -124,6 +140,7 @@ void Win32Window::FitText(std::size_t index) {
       SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(chosen.get()), TRUE);
       c->font = std::move(chosen);
       c->fontPoints = points;
+      c->measures.clear();
     }
   }
   // A label's lines as last measured: FitToText measures them at the width it gives last.
@@ -131,16 +148,22 @@ void Win32Window::FitText(std::size_t index) {
   int linesWidth = -1;
   const forms::PixelRect fit = forms::FitToText(
       m_design, index, Tpp(), TppY(),
-      [c, &lines, &linesWidth](int width) {
+      [this, c, &lines, &linesWidth](int width) {
         linesWidth = width;
-        return TextNeedOf(*c, width, &lines);
+        return MeasuredNeed(*c, width, &lines);
       },
       current);
-  SetWindowPos(c->hwnd, nullptr, c->offsetX + fit.left, c->offsetY + fit.top, fit.width, fit.height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  // Moved only where its rectangle changes: a tick that keeps it sends nothing.
+  const RECT to{c->offsetX + fit.left, c->offsetY + fit.top, c->offsetX + fit.Right(),
+                c->offsetY + fit.Bottom()};
+  if (!EqualRect(&to, &c->placed)) {
+    c->placed = to;
+    SetWindowPos(c->hwnd, nullptr, to.left, to.top, fit.width, fit.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (d.kind == forms::Kind::Label) {
     // Its lines at the width it now has; a text set again as it was gives the control nothing.
-    if (linesWidth != fit.width) TextNeedOf(*c, fit.width, &lines);
+    if (linesWidth != fit.width) MeasuredNeed(*c, fit.width, &lines);
     if (lines != c->shown) {
       SetWindowTextW(c->hwnd, lines.c_str());
       c->shown = std::move(lines);

@@ -32,6 +32,17 @@ struct Win32Control {
   class Win32Window* window = nullptr;
   std::string text;    // a label's text as set; the control holds it broken into its lines
   std::wstring shown;  // those lines, as last given to the control
+  // Kept so that a text set every second (the countdown's) is measured once for each change
+  // and its control moved only when its rectangle changes: under Wine each message to a
+  // subclassed control, and each move, is a round trip to the server.
+  struct Measure {
+    int width;
+    forms::PixelSize need;
+    std::wstring lines;
+  };
+  std::vector<Measure> measures;  // of the text in measuredFont, by the width laid out at
+  HFONT measuredFont = nullptr;
+  RECT placed{};  // where the control is, in its window's client pixels
 };
 
 struct Win32Timer {
@@ -113,6 +124,11 @@ class Win32Window : public forms::NativeWindow {
   void SetUpControl(Win32Control& control);
   // Sizes the control to hold its text (forms::FitToText), from its designed rectangle.
   void FitText(std::size_t index);
+  // TextNeedOf, measured once for each width while the control's text and font stay.
+  forms::PixelSize MeasuredNeed(Win32Control& c, int width, std::wstring* lines = nullptr);
+  // TextNeedOf the control's own text and font, measured once for each width while neither
+  // changes.
+  forms::PixelSize TextNeed(Win32Control& c, int width);
   void SetIcons();
   Win32Control* FindControl(const std::string& name) const;
   Win32Control& Control(const std::string& name) const;  // aborts on an unknown name

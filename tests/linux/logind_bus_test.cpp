@@ -12,6 +12,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -576,7 +577,7 @@ TEST_P(AbilityLogindBusTest, AnswerOfTheQuestion) {
                    c.can ? "ret = 'no'" : "ret = 'yes'");
   LinuxSystem system;
   if (c.can) {
-    // The first question waits for the connection only briefly; a later one has it.
+    // The answer comes in the background: no until then.
     EXPECT_TRUE(Until([&] { return system.CanSleep(c.kind); }));
   } else {
     ASSERT_TRUE(Until([&] {
@@ -611,47 +612,118 @@ class AbilityChangesLogindBusTest : public ::testing::Test {
   void SetUp() override { PrepareStandIn(kAccepts); }
 };
 
-// Asked each time (a menu opens each time): a changed answer is the next one heard.
+// Asked again as each menu opens: a changed answer is the next one heard, and told.
 TEST_F(AbilityChangesLogindBusTest, EachQuestionIsAskedAgain) {
   LinuxSystem system;
-  ASSERT_TRUE(Until([&] { return system.CanSleep(SleepKind::Sleep); }));
+  int told = 0;
+  system.WatchSleepAbility([&] { ++told; });
+  system.AskSleepAbility();
+  ASSERT_TRUE(Until(
+      [&] { return system.CanSleep(SleepKind::Sleep) && system.CanSleep(SleepKind::Hibernate); }));
+  EXPECT_EQ(told, 2);  // each "yes" changed the no of nothing heard
+  const int first = told;
   SetStandInMethod("CanSuspend", "", "s", "ret = 'na'");
+  system.AskSleepAbility();
   EXPECT_TRUE(Until([&] { return !system.CanSleep(SleepKind::Sleep); }));
+  EXPECT_EQ(told, first + 1);
   SetStandInMethod("CanSuspend", "", "s", "ret = 'challenge'");
+  system.AskSleepAbility();
   EXPECT_TRUE(Until([&] { return system.CanSleep(SleepKind::Sleep); }));
+  EXPECT_EQ(told, first + 2);
   const std::vector<std::string> calls = LoggedCalls();
-  EXPECT_GE(calls.size(), 3u);
-  for (const std::string& call : calls) EXPECT_EQ(call, "CanSuspend");
+  const auto hibernate = std::count(calls.begin(), calls.end(), "CanHibernate");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CanSuspend"), 3);
+  // Its question may still have been out as the next was asked (not sent twice, then).
+  EXPECT_GE(hibernate, 1);
+  EXPECT_LE(hibernate, 3);
+  EXPECT_EQ(calls.size(), 3u + static_cast<std::size_t>(hibernate)) << "nothing else is asked";
 }
 
-// A logind that keeps a question waiting longer than a menu may wait: the answer is no for
-// now, the other question is not waited for either, and both are asked in the background;
-// once logind has answered, the menus hear its answers again.
-TEST_F(AbilityChangesLogindBusTest, SlowLogindIsNotWaitedForTwice) {
+// A stand-in whose CanSuspend answers only once the test opens its gate (polkit deciding on
+// "challenge"): while the stand-in holds it, it answers nothing else either, so the test asks it
+// nothing until the gate is open.
+class GatedAbility {
+ public:
+  explicit GatedAbility(const char* answer) : m_gate(Gate()) {
+    std::remove(m_gate.c_str());
+    const std::string code =
+        "import os, time\n"
+        "end = time.monotonic() + 30\n"
+        "while not os.path.exists('" +
+        m_gate +
+        "') and time.monotonic() < end:\n"
+        "    time.sleep(0.01)\n"
+        "ret = '" +
+        answer + "'";
+    SetStandInMethod("CanSuspend", "", "s", code.c_str());
+  }
+  ~GatedAbility() { Open(); }
+  void Open() const {
+    if (FILE* f = std::fopen(m_gate.c_str(), "w")) std::fclose(f);
+  }
+
+ private:
+  static std::string Gate() { return std::string(std::getenv("VASKOR_LOGIND_BUS")) + ".gate"; }
+  std::string m_gate;
+};
+
+// A logind slow to answer is never waited for: the last answer stands until the new one is
+// in, which the watcher then hears of; before any answer, the answer is no.
+TEST_F(AbilityChangesLogindBusTest, ASlowAnswerIsNotWaitedForAndToldWhenItComes) {
   LinuxSystem system;
-  // Connected first, so that the wait below is the question's.
+  int told = 0;
+  bool canWhenTold = true;
+  system.WatchSleepAbility([&] {
+    ++told;
+    canWhenTold = system.CanSleep(SleepKind::Sleep);
+  });
+  system.AskSleepAbility();
   ASSERT_TRUE(Until([&] { return system.CanSleep(SleepKind::Sleep); }));
-  SetStandInMethod("CanSuspend", "", "s",
-                   "if not getattr(self, 'vaskor_slow_once', False):\n"
-                   "    import time\n"
-                   "    self.vaskor_slow_once = True\n"
-                   "    time.sleep(2)\n"
-                   "ret = 'yes'");
-  MockCall("ClearCalls");
-  EXPECT_FALSE(system.CanSleep(SleepKind::Sleep));      // no answer in time
-  EXPECT_FALSE(system.CanSleep(SleepKind::Hibernate));  // not waited for: nothing heard yet
-  EXPECT_FALSE(system.CanSleep(SleepKind::Sleep));
-  // The background questions answer "yes": the menus then show it.
-  EXPECT_TRUE(Until([&] { return system.CanSleep(SleepKind::Hibernate); }));
-  EXPECT_TRUE(Until([&] { return system.CanSleep(SleepKind::Sleep); }));
+  ASSERT_TRUE(Until([&] { return system.CanSleep(SleepKind::Hibernate); }));
   Settle();
-  std::vector<std::string> calls = LoggedCalls();
-  // The question that was not waited for, its repeat in the background, and at least one
-  // question each once logind answered again; none for each call while it was slow.
-  EXPECT_GE(std::count(calls.begin(), calls.end(), "CanSuspend"), 2);
-  EXPECT_LE(std::count(calls.begin(), calls.end(), "CanSuspend"), 3);
-  EXPECT_GE(std::count(calls.begin(), calls.end(), "CanHibernate"), 1);
-  EXPECT_LE(std::count(calls.begin(), calls.end(), "CanHibernate"), 2);
+  told = 0;
+  {
+    GatedAbility slow("na");
+    system.AskSleepAbility();
+    system.AskSleepAbility();  // asked again meanwhile: not sent twice
+    EXPECT_TRUE(system.CanSleep(SleepKind::Sleep)) << "the last answer, at once";
+    EXPECT_TRUE(system.CanSleep(SleepKind::Hibernate));
+    EXPECT_EQ(told, 0);
+    slow.Open();
+    ASSERT_TRUE(Until([&] { return told > 0; }));
+  }
+  EXPECT_FALSE(canWhenTold);
+  EXPECT_FALSE(system.CanSleep(SleepKind::Sleep));
+  Settle();
+  EXPECT_EQ(told, 1) << "only the changed answer is told";
+  const std::vector<std::string> calls = LoggedCalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CanSuspend"), 2);
+
+  // Nothing heard yet: no, at once, whatever logind will say.
+  LinuxSystem fresh;
+  GatedAbility slow("yes");
+  EXPECT_FALSE(fresh.CanSleep(SleepKind::Sleep));
+  fresh.AskSleepAbility();
+  EXPECT_FALSE(fresh.CanSleep(SleepKind::Sleep));
+  slow.Open();
+  EXPECT_TRUE(Until([&] { return fresh.CanSleep(SleepKind::Sleep); }));
+}
+
+// Each resume asks again by itself: the machine may have changed while it slept.
+TEST_F(AbilityChangesLogindBusTest, AResumeAsksAgain) {
+  LinuxSystem system;
+  int told = 0;
+  system.WatchSleepAbility([&] { ++told; });
+  system.AskSleepAbility();
+  ASSERT_TRUE(Until([&] { return system.CanSleep(SleepKind::Hibernate); }));
+  Settle();
+  told = 0;
+  SetStandInMethod("CanHibernate", "", "s", "ret = 'no'");
+  EXPECT_TRUE(Until([&] {
+    EmitPrepareForSleep(false);
+    return told > 0;
+  }));
+  EXPECT_FALSE(system.CanSleep(SleepKind::Hibernate));
 }
 
 }  // namespace

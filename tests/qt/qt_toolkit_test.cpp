@@ -278,6 +278,38 @@ TEST_F(QtToolkitTest, PopupMenuReturnsTheChosenItemsName) {
   EXPECT_EQ(kit.PopupMenu(hidden.Window(), kMenu), "");  // dismissed
 }
 
+// An answer that comes while the menu is open changes its items there, in submenus too; a
+// menu closed takes nothing more.
+TEST_F(QtToolkitTest, AnOpenMenuTakesNewStates) {
+  RecordingForm hidden(kit, kHidden);
+  hidden.Load();
+  forms::MenuItem greyed = kMenu;
+  greyed.items[0].items[1].enabled = false;  // "S2"
+  greyed.items[2].enabled = false;           // "Exit"
+  forms::MenuItem changed = kMenu;
+  changed.items[0].items[0].enabled = false;  // "S1"
+  const auto enabledOf = [](QMenu* menu, const char* name) {
+    for (QAction* a : menu->findChildren<QAction*>()) {
+      if (a->data().toString() == QString::fromUtf8(name)) return a->isEnabled() ? 1 : 0;
+    }
+    return -1;
+  };
+  std::vector<int> before, after;
+  WhenReady([] { return OpenMenu() != nullptr; },
+            [&] {
+              QMenu* menu = OpenMenu();
+              for (const char* name : {"S1", "S2", "Exit"}) before.push_back(enabledOf(menu, name));
+              kit.UpdatePopupMenu(changed);
+              for (const char* name : {"S1", "S2", "Exit"}) after.push_back(enabledOf(menu, name));
+              if (after.back() == 1) QTest::keyClick(menu, Qt::Key_Up);  // "終了", enabled now
+              QTest::keyClick(menu, after.back() == 1 ? Qt::Key_Return : Qt::Key_Escape);
+            });
+  EXPECT_EQ(kit.PopupMenu(hidden.Window(), greyed), "Exit");
+  EXPECT_EQ(before, (std::vector<int>{1, 0, 0}));
+  EXPECT_EQ(after, (std::vector<int>{0, 1, 1}));
+  kit.UpdatePopupMenu(greyed);  // no menu open: nothing to change, nothing left pointing at one
+}
+
 // A menu opens beside the point it is asked at, away from the screen's edges, so that the
 // point lies outside it; a screen that does not start at 0 keeps the same rule.
 TEST(QtMenuPlacement, OpensAwayFromTheEdgesWithThePointOutside) {

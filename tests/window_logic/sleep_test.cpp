@@ -2,6 +2,8 @@
 // menu opens), the settings window's four timer choices and what OK writes, and a countdown
 // that ends in a sleep: its sentence, one request with the system let go, the countdown over,
 // a refusal told once.
+#include <algorithm>
+
 #include "core/settings.h"
 #include "countdown/CheckForm.h"
 #include "program_fixture.h"
@@ -88,6 +90,43 @@ TEST_F(SleepItems, TheSystemIsAskedAgainEachTimeAMenuOpens) {
   Tray(kTrayRightDown);
   EXPECT_FALSE(Find(kit.menus[3].menu, "MnuWinExit_Hibernate")->enabled);
   EXPECT_FALSE(Find(kit.menus[3].menu, "MnuWinExit_Sleep")->enabled);
+}
+
+// A system that answers later (logind asking polkit): the menu shows the last answers at once,
+// the question goes out as it opens, and an answer that comes while it is open changes its
+// items there, so that an item enabled meanwhile takes the click.
+TEST_F(SleepItems, AMenuShowsTheLastAnswersAtOnceAndTakesOnesThatComeWhileItIsOpen) {
+  sys.SetCanSleep(SleepKind::Sleep, true);
+  Start();
+  const int asksAtStart = sys.sleepAbilityAsks;
+  EXPECT_GE(asksAtStart, 1) << "asked at start, for the first menu";
+  bool shownAsLastAnswered = false;
+  kit.Choose("MnuWinExit_Hibernate", [&] {
+    const forms::MenuItem& shown = kit.menus.back().menu;
+    shownAsLastAnswered = Find(shown, "MnuWinExit_Sleep")->enabled &&
+                          !Find(shown, "MnuWinExit_Hibernate")->enabled &&
+                          sys.sleepAbilityAsks == asksAtStart + 1;
+    sys.AnswerSleepAbility(SleepKind::Sleep, false);
+    sys.AnswerSleepAbility(SleepKind::Hibernate, true);
+  });
+  Tray(kTrayRightDown);
+  EXPECT_TRUE(shownAsLastAnswered);
+  ASSERT_EQ(kit.menus.size(), 1u);
+  EXPECT_FALSE(Find(kit.menus[0].menu, "MnuWinExit_Sleep")->enabled);
+  EXPECT_TRUE(Find(kit.menus[0].menu, "MnuWinExit_Hibernate")->enabled);
+  ASSERT_EQ(sys.sleepCalls.size(), 1u);
+  EXPECT_EQ(sys.sleepCalls[0].kind, SleepKind::Hibernate);
+  // Closed, the menu takes nothing more; the status-notifier menu still does.
+  const std::size_t logged = kit.log.size();
+  sys.AnswerSleepAbility(SleepKind::Sleep, true);
+  EXPECT_EQ(std::count(kit.log.begin() + static_cast<std::ptrdiff_t>(logged), kit.log.end(),
+                       "menu update"),
+            0);
+  ASSERT_TRUE(kit.trayMenu);
+  EXPECT_TRUE(Find(*kit.trayMenu, "MnuWinExit_Sleep")->enabled);
+  EXPECT_TRUE(Find(*kit.trayMenu, "MnuWinExit_Hibernate")->enabled);
+  kit.OpenTrayMenu();
+  EXPECT_EQ(sys.sleepAbilityAsks, asksAtStart + 2) << "asked again as that menu opens";
 }
 
 TEST_F(SleepItems, AStatusNotifierMenuIsGivenAnewEachTimeItOpens) {
