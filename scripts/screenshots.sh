@@ -132,6 +132,20 @@ dialog=$(t find VaskorForm "Vaskorの" 5000) || fail "no About window"
 shot about "$dialog"
 t press "$dialog" "OK"
 
+# The two watches' dialogs: 作業の後で終了's two items; the figures need two readings.
+menu down down down down right return
+dialog=$(t find VaskorForm "プログラムの終了後" 5000) || fail "no ProcessInput"
+sleep 1.5
+shot work-process "$dialog"
+t press "$dialog" "キャンセル"
+t gone VaskorForm "プログラムの終了後" 5000 || fail "ProcessInput stayed"
+menu down down down down right down return
+dialog=$(t find VaskorForm "パソコンが静かになったら" 5000) || fail "no QuietInput"
+sleep 2.5
+shot work-quiet "$dialog"
+t press "$dialog" "キャンセル"
+t gone VaskorForm "パソコンが静かになったら" 5000 || fail "QuietInput stayed"
+
 # The confirmation: two minutes off once fewer than 2:30 remain leaves under 30 seconds.
 for _ in $(seq 120); do
   caption=$(t info "$timer" | sed -E 's/.*caption=//')
