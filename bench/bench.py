@@ -774,14 +774,19 @@ def logind():
 
 
 def wine_prefix():
+    """The prefix as every script makes one (scripts/session.sh's wine_prefix), its settings
+    taken over into this process."""
     prefix = os.path.join(WORK, "prefix")
-    os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all", LC_ALL="ja_JP.UTF-8",
-                      LANG="ja_JP.UTF-8",
-                      WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     if not os.path.exists(os.path.join(prefix, "system.reg")):
         log("bench: making the Wine prefix (once)")
-        quiet(["wineboot", "-i"])
-        quiet(["wineserver", "-w"])
+    session = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts",
+                           "session.sh")
+    made = subprocess.run(["bash", "-c", 'source "$1"; wine_prefix "$2" >&2; env -0', "bash",
+                           session, prefix], stdout=subprocess.PIPE, check=True)
+    for entry in made.stdout.split(b"\0"):
+        name, _, value = entry.decode(errors="replace").partition("=")
+        if name in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "LC_ALL", "LANG"):
+            os.environ[name] = value
     wineserver_up()
     quiet(["wineboot"])
 
