@@ -50,6 +50,9 @@ void WriteLog(const std::string& line) {
   long size = 0;
   if (std::FILE* out = std::fopen(path.c_str(), "ab")) {
     std::fwrite(stamped.data(), 1, stamped.size(), out);
+    // The end, as every C library tells it (one in append mode may tell the start until then).
+    std::fflush(out);
+    std::fseek(out, 0, SEEK_END);
     size = std::ftell(out);
     std::fclose(out);
   }

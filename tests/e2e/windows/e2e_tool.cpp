@@ -12,6 +12,8 @@
 //   e2e_tool has HWND CHILD-TEXT                   succeeds when such a child control exists
 //                                                  (its text on one line or broken into more)
 //   e2e_tool checked HWND CHILD-TEXT               succeeds when that check box is checked
+//   e2e_tool listed HWND TEXT MS                   waits until the window's list box holds lines
+//                                                  and each of them has TEXT in it
 //   e2e_tool restore HWND                          restores a minimized window to the front
 //   e2e_tool realclick HWND CHILD-TEXT COUNT       quick real left clicks (SendInput) on a child
 //   e2e_tool click HWND CHILD-TEXT                 left press and release on a child control
@@ -379,6 +381,24 @@ int Run(const std::vector<std::wstring>& a) {
   if (cmd == L"focus" && a.size() == 2) {
     std::printf("%s\n", Narrow(FocusIn(ParseHwnd(a[1]))).c_str());
     return 0;
+  }
+  if (cmd == L"listed" && a.size() == 4) {
+    const HWND parent = ParseHwnd(a[1]);
+    const std::wstring want = a[2];
+    return WaitFor(std::wcstoul(a[3].c_str(), nullptr, 10), [&] {
+      const HWND list = FindWindowExW(parent, nullptr, L"ListBox", nullptr);
+      if (!list) return false;
+      const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+      if (count <= 0) return false;
+      for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length < 0) return false;
+        std::wstring line(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line.data()));
+        if (line.find(want) == std::wstring::npos) return false;
+      }
+      return true;
+    }) ? 0 : 1;
   }
   if (cmd == L"checked" && a.size() == 3) {
     HWND child = FindChild(ParseHwnd(a[1]), a[2]);

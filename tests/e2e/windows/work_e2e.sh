@@ -44,7 +44,10 @@ t post "$menu" 519 1 516 >/dev/null
 t menu 5000 down down down down right >/dev/null || fail "no tray menu"
 t menu 3000 return >/dev/null || fail "no 作業の後で終了 submenu"
 dialog=$(t find VaskorForm "プログラムの終了後" 5000) || fail "no dialog プログラムの終了後"
-t type "$dialog" notepad "{tab}" "{down}" || fail "cannot type in the dialog"
+t type "$dialog" notepad || fail "cannot type in the dialog"
+# The filter takes at the list's next reading: the line is chosen once only notepad is listed.
+t listed "$dialog" notepad 10000 || fail "the list was not filtered to notepad"
+t type "$dialog" "{tab}" "{down}" || fail "cannot choose in the dialog"
 sleep 1.5  # the list is read again each second: the choice must stay on notepad
 t type "$dialog" "{return}" || fail "cannot press Enter in the dialog"
 t gone VaskorForm "プログラムの終了後" 5000 || fail "the dialog stayed: $(t zlist | head -5)"
