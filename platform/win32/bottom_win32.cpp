@@ -6,10 +6,12 @@
 // it again, once none does, maps it above nothing it hides), and a press on it at a point that
 // another window covers is that window's, never its own. Windows stacks by its own list, and none
 // of this is done there. A window that guards its presses is followed on both, to know when
-// another window last lay over it (presses_win32.cpp).
+// another window last lay over it (presses_win32.cpp); under Wine it is also looked at now and
+// then, since nothing tells of most changes there (see kAfterCreationMs).
 // QUIRK(wine): HWND_BOTTOM does not reach the X stacking order that Wine's window manager keeps;
 // the window is kept under by hiding it while covered, under Wine alone (DesktopStacksItself).
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/win32/window_win32.h"
@@ -21,6 +23,29 @@ namespace {
 // tells of no change that would uncover the window (Wine 8 reports neither shows, hides nor
 // moves of other programs' windows to an event hook, only focus changes and new windows).
 constexpr UINT kCoverPollMs = 1000;
+
+// QUIRK(wine): a guarded window that nothing covers is looked at again and again (kAfterCreationMs),
+// since nothing tells of a window coming over it. Wine tells an event hook of another program's window only as it is
+// created (before it shows) or its focus moves, never as it is shown, maximized, moved, restored
+// or closed; and the window manager draws the frame and close box of a window with a caption,
+// whose presses reach no hook (an X event to the window manager, not to Wine). A maximized
+// window's close box lies over the corner button: the first click of a double click closes the
+// window, the second lands on the button, and neither the cover nor the first press was heard
+// of. A cover seen while it is there is seen gone at the latest at the press (FollowCover at
+// every press), which is then refused.
+//  - for kAfterCreationMs after a window was created, every kAfterCreationSampleMs: it shows in
+//    a moment, perhaps maximized under a hand resting on the corner;
+//  - then every half double-click time while another window with a caption is shown (minimized
+//    too: the window manager may bring it back), or for kAfterEventMs after any event (a window
+//    without a caption has no such frame, a press on it is heard, and it is looked for a while
+//    after its creation): a window is seen over the button sooner than a hand sees it, aims at
+//    its close box and double-clicks it;
+//  - otherwise not before the next event.
+constexpr DWORD kAfterCreationMs = 2000;
+constexpr UINT kAfterCreationSampleMs = 50;
+constexpr DWORD kAfterEventMs = 10000;
+// GetTickCount of the hook's last event, and of its last window created.
+std::optional<DWORD> g_lastEvent, g_lastCreation;
 
 bool DesktopStacksItself() {
   // Wine's own export, which no Windows ntdll has.
@@ -37,17 +62,54 @@ bool DesktopStacksItself() {
 // open menu is left out: it goes as soon as it is done with, and a menu of the window's own is
 // not to hide it.
 // Where the system stacks the windows itself, only those above it in its order cover it.
+// Also whether another window with a caption is shown, known only where the whole list is gone
+// through (Wine). There each call about another program's window is a round trip to the Wine
+// server: the list comes in one, and the style, asked first, rules out most windows.
+struct Around {
+  bool covered = false;
+  bool captionShown = false;
+};
+struct LookingAround {
+  HWND self;
+  RECT area;
+  bool onlyAbove;
+  Around around;
+};
+BOOL CALLBACK LookAt(HWND h, LPARAM param) {
+  auto& look = *reinterpret_cast<LookingAround*>(param);
+  if (h == look.self) return !look.onlyAbove;
+  const LONG style = GetWindowLongW(h, GWL_STYLE);
+  if (!(style & WS_VISIBLE)) return TRUE;
+  if ((style & WS_CAPTION) == WS_CAPTION) look.around.captionShown = true;
+  if (look.around.covered || (style & WS_MINIMIZE)) return TRUE;
+  RECT r{}, common{};
+  if (!GetWindowRect(h, &r) || !IntersectRect(&common, &r, &look.area)) return TRUE;
+  if (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TRANSPARENT) return TRUE;
+  wchar_t cls[8] = {};
+  if (GetClassNameW(h, cls, 8) && lstrcmpW(cls, L"#32768") == 0) return TRUE;
+  look.around.covered = true;
+  return TRUE;
+}
+Around LookAround(HWND self, const RECT& area, bool onlyAbove) {
+  LookingAround look{self, area, onlyAbove, {}};
+  EnumWindows(&LookAt, reinterpret_cast<LPARAM>(&look));
+  return look.around;
+}
 bool CoveredByAnother(HWND self, const RECT& area, bool onlyAbove = false) {
-  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
-    if (h == self && onlyAbove) return false;
-    if (h == self || !IsWindowVisible(h) || IsIconic(h)) continue;
-    if (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TRANSPARENT) continue;
-    wchar_t cls[8] = {};
-    if (GetClassNameW(h, cls, 8) && lstrcmpW(cls, L"#32768") == 0) continue;
-    RECT r{}, common{};
-    if (GetWindowRect(h, &r) && IntersectRect(&common, &r, &area)) return true;
+  return LookAround(self, area, onlyAbove).covered;
+}
+
+// Wine: when to look again at a guarded window that nothing covers now (0: not before an event
+// or a press).
+UINT WatchUncoveredMs(bool captionShown) {
+  const auto since = [](const std::optional<DWORD>& tick) {
+    return tick ? GetTickCount() - *tick : MAXDWORD;
+  };
+  if (since(g_lastCreation) < kAfterCreationMs) return kAfterCreationSampleMs;
+  if (captionShown || since(g_lastEvent) < kAfterEventMs) {
+    return std::max(GetDoubleClickTime() / 2, 1u);
   }
-  return false;
+  return 0;
 }
 
 // The watched windows and the one event hook that serves them all.
@@ -57,8 +119,10 @@ std::vector<Win32Window*>& Watched() {
 }
 HWINEVENTHOOK g_windowEvents = nullptr, g_systemEvents = nullptr;
 
-void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG, DWORD, DWORD) {
+void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG, DWORD, DWORD) {
   if (!hwnd || (object != OBJID_WINDOW && object != OBJID_CLIENT)) return;
+  g_lastEvent = GetTickCount();
+  if (event == EVENT_OBJECT_CREATE) g_lastCreation = g_lastEvent;
   // A copy: showing or hiding may take messages that end a watch.
   const std::vector<Win32Window*> windows = Watched();
   for (Win32Window* w : windows) {
@@ -94,15 +158,12 @@ void Win32Window::EndCoverWatch() {
   }
 }
 
-bool Win32Window::Covered() const {
-  RECT r{};
-  GetWindowRect(m_hwnd, &r);
-  return CoveredByAnother(m_hwnd, r, !DesktopStacksItself());
-}
-
 void Win32Window::FollowCover() {
   if (!m_hwnd || !m_shownByDesign || !(KeptUnderByHiding() || m_design.guardsPresses)) return;
-  const bool covered = Covered();
+  RECT area{};
+  GetWindowRect(m_hwnd, &area);
+  const Around around = LookAround(m_hwnd, area, !DesktopStacksItself());
+  const bool covered = around.covered;
   // Covered now, or till now: a press sooner than the double-click time after this was made
   // for the window that lay over it.
   if (covered || m_coveredNow) m_lastCovered = GetTickCount64();
@@ -115,8 +176,12 @@ void Win32Window::FollowCover() {
     SetWindowPos(m_hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     UpdateWindow(m_hwnd);
   }
-  if (covered) {
-    SetTimer(m_hwnd, kCoverTimer, kCoverPollMs, nullptr);
+  const UINT lookAgainMs = covered ? kCoverPollMs
+                           : m_design.guardsPresses && DesktopStacksItself()
+                               ? WatchUncoveredMs(around.captionShown)
+                               : 0;
+  if (lookAgainMs != 0) {
+    SetTimer(m_hwnd, kCoverTimer, lookAgainMs, nullptr);
   } else {
     KillTimer(m_hwnd, kCoverTimer);
   }

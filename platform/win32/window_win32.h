@@ -153,7 +153,6 @@ class Win32Window : public forms::NativeWindow {
   bool KeptUnderByHiding() const;
   void WatchCover();
   void EndCoverWatch();
-  bool Covered() const;
   // A press on `target` (this window or a control of it) at a point that another window
   // covers: the press was meant for that window.
   bool PressIsCovered(HWND target, LPARAM lParam) const;

@@ -140,5 +140,90 @@ TEST_F(Win32Forms, BottomWindowShowsOnlyWhereNothingCoversItAndTakesNoCoveredPre
   EXPECT_FALSE(IsWindowVisible(corner.hwnd())) << "still mapped under the covering window";
 }
 
+// Under Wine nothing tells of a window moved over the guarded corner window, nor of its going
+// (the window manager moves it; its close box is the window manager's): the window is looked
+// at while another window with a caption is shown, and a press on it soon after the cover went
+// is still the cover's. A deliberate press once the double-click time has passed is its own.
+TEST_F(Win32Forms, GuardedCornerWindowSeesACoverNothingToldOfAndRefusesThePressAfterItGoes) {
+  const int tppY = kit.TwipsPerPixelY();
+  const int screenW = GetSystemMetrics(SM_CXSCREEN);
+  const DWORD doubleClick = GetDoubleClickTime();
+  Open big = Make(forms::WindowDesign{
+      .name = "Big", .caption = "Big", .clientWidth = 3000, .clientHeight = 3000});
+  big.window->Show();
+  auto place = [&](bool overCorner) {
+    SetWindowPos(big.hwnd(), nullptr, overCorner ? screenW - 300 : 0, overCorner ? 0 : 200, 300,
+                 200, SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  place(false);
+  Open corner =
+      Make(forms::WindowDesign{.name = "EForm",
+                               .caption = "Form1",
+                               .border = forms::Border::None,
+                               .showInTaskbar = false,
+                               .guardsPresses = true,
+                               .clientWidth = 16 * Tpp(),
+                               .clientHeight = 14 * tppY,
+                               .clientPosition = forms::Point{kit.ScreenWidth() - 16 * Tpp(), 0},
+                               .controls = {{.name = "ExitPic",
+                                             .kind = Kind::PictureBox,
+                                             .rect = {0, 0, 16 * Tpp(), 14 * tppY},
+                                             .picture = forms::Picture::CornerButton}}});
+  ASSERT_EQ(corner.window->SendToBottom(), 1);
+  corner.window->Show();
+  kit.ProcessPending();
+  ASSERT_TRUE(IsWindowVisible(corner.hwnd()));
+  // Pumps until the corner window is shown or hidden as asked; the last moment it was not yet.
+  DWORD lastNotYet = 0;
+  auto shownWithin = [&](bool shown, DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    for (;;) {
+      lastNotYet = GetTickCount();
+      kit.ProcessPending();
+      if ((IsWindowVisible(corner.hwnd()) != FALSE) == shown) return true;
+      if (static_cast<LONG>(end - GetTickCount()) <= 0) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  };
+  auto pump = [&](DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    while (static_cast<LONG>(end - GetTickCount()) > 0) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      kit.ProcessPending();
+    }
+  };
+  auto press = [&] {
+    SetCursorPos(screenW - 8, 7);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    EXPECT_EQ(SendInput(2, inputs, sizeof(INPUT)), 2u);
+  };
+  // Pressed sooner than the double-click time after the cover went, as a second click does; a
+  // machine that stalls that long makes the round say nothing, and it is made again.
+  bool refusedRoundMade = false;
+  for (int round = 0; round < 3 && !refusedRoundMade; ++round) {
+    pump(doubleClick);  // no press of a round before it is within the double-click time
+    place(true);
+    ASSERT_TRUE(shownWithin(false, 5000)) << "the window moved over the corner was not seen";
+    place(false);
+    ASSERT_TRUE(shownWithin(true, 5000)) << "not shown again once the corner was free";
+    press();
+    refusedRoundMade = GetTickCount() - lastNotYet < doubleClick;
+  }
+  ASSERT_TRUE(refusedRoundMade) << "never pressed within the double-click time";
+  pump(doubleClick + 100);
+  press();
+  const DWORD end = GetTickCount() + 5000;
+  while (corner.events->clicks.empty() && static_cast<LONG>(end - GetTickCount()) > 0) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    kit.ProcessPending();
+  }
+  // Input arrives in order: the presses before it were handled first.
+  EXPECT_EQ(corner.events->clicks, (std::vector<std::string>{"ExitPic"}))
+      << "a press soon after the cover went was taken, or the deliberate one was not";
+}
+
 }  // namespace
 }  // namespace vaskor::win32

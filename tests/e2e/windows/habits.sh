@@ -3,7 +3,10 @@
 # under Wine: double clicks on the tray icon docked at each corner of the screen, also those
 # whose second click drifted up to 16 px any way, choose nothing and open nothing, and the
 # corner button lies under a maximized window, whose frame then takes the clicks at the
-# screen's top-right corner.
+# screen's top-right corner: double and triple clicks on its close box, also on those of two
+# maximized windows closed in a row, ask for nothing where their later presses land on the
+# button just uncovered, and a deliberate click on the button after the double-click time
+# asks once.
 #
 # The prefix has no wineboot.exe, so that every shutdown request of the program fails at once
 # (Wine's ExitWindowsEx cannot start it): each is logged by Wine as it is made and told in a
@@ -197,11 +200,22 @@ below() {  # below A B: client A lies under client B in the window manager's sta
 button_uncovered() { [ "$(pointer_window $((W - 8)) 7)" = "$(frame_of "$button")" ]; }
 maximized() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
 notepad_window() { xdotool search --onlyvisible --name ' - メモ帳$' 2>/dev/null | head -1; }
+notepads() { xdotool search --onlyvisible --name ' - メモ帳$' 2>/dev/null | wc -l; }
+# The notepad on top of the window manager's stacking.
+top_notepad() {
+  local w top=""
+  for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'); do
+    xdotool getwindowname "$w" 2>/dev/null | grep -q ' - メモ帳$' && top=$((w))
+  done
+  [ -n "$top" ] && echo "$top"
+}
+# One more maximized notepad, over those there already: into notepad.
 start_notepad() {
+  local want=$(($(notepads) + 1))
   (wine start /max notepad >/dev/null 2>&1 &)
-  wait_for 20 notepad_window >/dev/null || fail "notepad did not start"
-  notepad=$(notepad_window)
-  wait_for 10 maximized "$notepad" || fail "notepad is not maximized"
+  wait_for 20 eval '[ "$(notepads)" -ge "$want" ]' || fail "notepad did not start"
+  on_top_maximized() { notepad=$(top_notepad) && maximized "$notepad"; }
+  wait_for 10 on_top_maximized || fail "notepad is not maximized"
 }
 # The maximized notepad covers the corner: above the button, and its frame under both the
 # screen's top-right pixel and the button's middle.
@@ -268,6 +282,38 @@ wait_for 10 sh -c '! xdotool search --onlyvisible --name " - メモ帳$" >/dev/n
   fail "the click on the top-right pixel did not close notepad"
 expect_untouched "$before" "the click on the top-right pixel"
 
+step "double and triple clicks on maximized notepads' close box: the presses on the button just uncovered are the close box's"
+# (notepads, clicks, ms between them)
+for stray in "1 2 80" "1 2 300" "1 3 80" "1 3 300" "2 3 120" "2 3 300"; do
+  read -r windows clicks gap <<<"$stray"
+  what="$windows notepad(s), $clicks clicks $gap ms apart"
+  before=$(requests)
+  for _ in $(seq "$windows"); do start_notepad; done
+  expect_covered "$what"
+  # A hand sees a window before it double-clicks its close box; by then the program has seen
+  # it over the button, which it keeps hidden meanwhile.
+  wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Form1\$" >/dev/null' ||
+    fail "$what: the button stayed shown under notepad"
+  hand=(mousemove $((W - 1)) 0 mousedown 1 mouseup 1)
+  for _ in $(seq 2 "$clicks"); do
+    hand+=(sleep "0.$(printf '%03d' "$gap")" mousedown 1 mouseup 1)
+  done
+  xdotool "${hand[@]}"
+  wait_for 10 eval '[ "$(notepads)" = 0 ]' || fail "$what: the clicks did not close every notepad"
+  rest
+  expect_untouched "$before" "$what"
+done
+
+step "a deliberate click on the button after the double-click time still asks once"
+wait_for 10 button_uncovered || fail "something is left over the button"
+before=$(requests)
+rest
+xdotool mousemove $((W - 8)) 7 click 1
+t find '#32770' Vaskor 5000 >/dev/null || fail "no box told of the request of a click on the button"
+[ "$(requests)" = $((before + 1)) ] || fail "$(($(requests) - before)) requests for one click"
+t answer Vaskor ok 5000 || fail "the box has no OK"
+t gone '#32770' Vaskor 5000 || fail "the box stayed"
+
 step "the button keeps its clicks: the right one pops up the main menu"
 wait_for 10 button_uncovered || fail "something is left over the button"
 rest
@@ -311,7 +357,7 @@ xdotool mousemove $(((ml + mr) / 2)) $((mb - 9)) click 1
 wait_for 10 sh -c "! kill -0 $vaskor 2>/dev/null" || fail "vaskor.exe still runs after 常駐終了"
 stop_program
 
-step "a window the button was shown above, then moved over it: a real click there asks for nothing"
+step "a window the button was shown above, then moved over it: the button goes from over it, and a real click there asks for nothing"
 button_mapped() { xdotool search --onlyvisible --name '^Form1$' >/dev/null; }
 at_corner_is() { [ "$(pointer_window "$1" "$2")" = "$(frame_of "$3")" ]; }
 (wine notepad >/dev/null 2>&1 &)
@@ -327,15 +373,15 @@ expect_untouched "$before" "the start under notepad"
 xdotool windowmove "$notepad" 100 100
 wait_for 10 button_mapped || fail "the button did not show once the corner was free"
 button=$(xdotool search --onlyvisible --name '^Form1$' | head -1)
-# Moved back, notepad is not raised: the button lies above it there.
+# Moved back, notepad is not raised: the button that the window manager keeps above it there
+# goes by itself (Wine tells of no move: the program looks), before a hand gets there.
 xdotool windowmove "$notepad" $((W - 400)) 0
 wait_for 10 at_corner_is $((W - 200)) 100 "$notepad" || fail "notepad did not move back"
-at_corner_is $((W - 8)) 7 "$button" || fail "the button is not above notepad: the case is not made"
-xdotool mousemove $((W - 8)) 7 click 1
 wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Form1\$' >/dev/null" ||
-  fail "the button stayed over notepad after a press there"
+  fail "the button stayed over notepad moved back over it"
 at_corner_is $((W - 8)) 7 "$notepad" || fail "notepad's frame is not at the corner"
-expect_untouched "$before" "the click on the button over notepad"
+xdotool mousemove $((W - 8)) 7 click 1
+expect_untouched "$before" "the click on the corner over notepad"
 stop_program
 rm -rf "$work/prefix"
 echo "PASS"
