@@ -341,10 +341,9 @@ void Countdown::RequestShutdown() {
   const ExitRefusalHandler refused = [this, expiry, request](const ExitRefusal& refusal) {
     Refused(expiry, request, TimerAction::Shutdown, refusal);
   };
-  const bool taken = m_end == PlanEnd::Setting || m_end == PlanEnd::Sleep ||
-                             m_end == PlanEnd::Hibernate
-                         ? m_power.Request(TimerAction::Shutdown, refused)
-                         : m_power.RequestExit(m_end, refused);
+  // A sleep never comes here (Action): 設定's shutdown of Timer/Doing, or the one a command named.
+  const bool taken = m_end == PlanEnd::Setting ? m_power.Request(TimerAction::Shutdown, refused)
+                                               : m_power.RequestExit(m_end, refused);
   if (m_log && m_loggedExpiry != expiry) {
     m_loggedExpiry = expiry;
     m_log(std::string("シャットダウンを要求: ") +
