@@ -330,9 +330,10 @@ bool AnotherUsers(HANDLE process, const std::vector<BYTE>& user) {
 std::optional<std::uint64_t> ReadDisks() {
   std::optional<std::uint64_t> sum;
   for (int i = 0; i < 16; ++i) {
-    const std::wstring name = L"\\\\.\\PhysicalDrive" + std::to_wstring(i);
+    wchar_t name[32];
+    wsprintfW(name, L"\\\\.\\PhysicalDrive%d", i);
     UniqueKernelHandle disk;
-    *disk.put() = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    *disk.put() = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     if (disk.get() == INVALID_HANDLE_VALUE) {
       disk.release();
