@@ -132,11 +132,18 @@ dialog=$(t find VaskorForm "Vaskorの" 5000) || fail "no About window"
 shot about "$dialog"
 t press "$dialog" "OK"
 
-# The two watches' dialogs: 作業の後で終了's two items; the figures need two readings.
+# The two watches' dialogs: 作業の後で終了's two items; the figures need two readings. A
+# user's programs to list: a notepad, and a script that a command prompt runs (no window).
+wine notepad >/dev/null 2>&1 &
+user_notepad=$(t find Notepad '' 15000) || fail "notepad did not open"
+wine cmd /c "ping -n 60 127.0.0.1 >nul" >/dev/null 2>&1 &
+script=$!
 menu down down down down right return
 dialog=$(t find VaskorForm "プログラムの終了後" 5000) || fail "no ProcessInput"
 sleep 1.5
 shot work-process "$dialog"
+t post "$user_notepad" 16 0 0 >/dev/null
+kill "$script" 2>/dev/null || true
 t press "$dialog" "キャンセル"
 t gone VaskorForm "プログラムの終了後" 5000 || fail "ProcessInput stayed"
 menu down down down down right down return
