@@ -81,7 +81,7 @@ caption=$(t info "$timer" | sed -n 's/.* caption=//p')
 if grep -q query "$witness"; then fail "a request while the load runs"; fi
 
 step "the load stopped: 確認 after the quiet minute, then one ordinary request 30 s on"
-kill "$load"
+kill "$load" || fail "the busy loop had ended by itself"
 wait "$load" 2>/dev/null || true
 stopped=$(now_ms)
 t find VaskorForm 確認 240000 >/dev/null || fail "no 確認 within 4 minutes of the load's stop"
