@@ -97,5 +97,6 @@ timeout 90 wineserver -w || fail "the session did not end"
   fail "the request is not logged once"
 asked=$(sed -n 's/^query //p' "$witness")
 [ $((asked - shown)) -ge 29000 ] || fail "the request came $((asked - shown)) ms after 確認 opened"
+echo "確認 $((shown - stopped)) ms after the stop, the request $((asked - shown)) ms after 確認"
 rm -rf "$work/prefix"
 echo "PASS"
