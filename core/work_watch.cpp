@@ -109,6 +109,7 @@ void WorkWatch::ArmQuiet(const Clocks& now, const QuietPlan& plan) {
   m_quiet.Arm(now, plan);
   m_readings.reset();
   m_quietMs = 0;
+  m_measuring = false;
   Log("監視開始 (静かになったら): " + PlanText(plan));
 }
 
@@ -167,13 +168,20 @@ bool WorkWatch::TickQuiet(const Clocks& now) {
     m_readAtMs = now.awakeMs;
   }
   const QuietStep step = m_quiet.Sample(now, figures);
-  if (step.delayStarted) Log("再開または時計の変更: 計測の開始を待機");
-  // A quiet time that had begun and was broken; a busy machine is not logged every second.
-  if (step.reset && m_quietMs >= 1000) {
+  if (step.delayStarted) {
+    Log("再開または時計の変更: 計測の開始を待機");
+    m_measuring = false;
+  }
+  // A quiet time that had begun and was broken, and what held it back from its start at the
+  // first second measured (a load that ran before arming never lets one begin); a busy machine
+  // is not logged every second.
+  if (step.reset && (m_quietMs >= 1000 || !m_measuring)) {
     Log("静かな時間 " + MinutesText(m_quietMs) + " をやり直し: " +
         (step.by ? FigureText(*step.by, step.figure) : std::string("計測の途切れ")));
   }
-  m_quietMs = m_quiet.Status(now).quietMs;
+  const QuietStatus status = m_quiet.Status(now);
+  if (!step.delayStarted && status.delayLeftMs == 0) m_measuring = true;
+  m_quietMs = status.quietMs;
   if (step.done) Log("静かになりました: 確認を表示");
   return step.done;
 }

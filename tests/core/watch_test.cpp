@@ -520,6 +520,35 @@ TEST(WorkWatch, AQuietWatchReadsTheCountersEachSecondAndShowsWhatHoldsItBack) {
   EXPECT_NE(all.find("CPU 60%"), std::string::npos) << all;
 }
 
+// A load that runs from before arming never lets a quiet time begin: the first second measured
+// tells the log what holds it back, and the seconds after it add nothing.
+TEST(WorkWatch, ALoadFromBeforeArmingIsLoggedOnceAsTheMeasuringStarts) {
+  headless::FakeWork work;
+  work.readings.cpus = {{0, 0}, {0, 0}};
+  WorkWatch watch;
+  std::vector<std::string> log;
+  watch.LogTo([&](const std::string& line) { log.push_back(line); });
+  FakeClocks clocks;
+  QuietPlan plan = OneMinute({Measure::Cpu});
+  plan.below[0] = 90;
+  watch.ArmQuiet(clocks.now, plan);
+  int doneAt = -1;
+  for (int s = 1; s <= 400 && doneAt < 0; ++s) {
+    clocks.Second();
+    work.readings.cpus[0].total += 100;
+    work.readings.cpus[1].total += 100;
+    if (s <= 200) work.readings.cpus[0].busy += 100;
+    if (watch.Tick(clocks.now)) doneAt = s;
+  }
+  EXPECT_EQ(doneAt, 260);
+  std::string all;
+  for (const std::string& line : log) all += line + "\n";
+  EXPECT_EQ(all,
+            "監視開始 (静かになったら): CPU 90% 未満、1 分\n"
+            "静かな時間 00:00 をやり直し: CPU 100%\n"
+            "静かになりました: 確認を表示\n");
+}
+
 }  // namespace
 }  // namespace vaskor
 
