@@ -109,6 +109,7 @@ void WorkWatch::ArmQuiet(const Clocks& now, const QuietPlan& plan) {
   m_quiet.Arm(now, plan);
   m_readings.reset();
   m_quietMs = 0;
+  m_measuring = false;
   Log("監視開始 (静かになったら): " + PlanText(plan));
 }
 
@@ -168,12 +169,16 @@ bool WorkWatch::TickQuiet(const Clocks& now) {
   }
   const QuietStep step = m_quiet.Sample(now, figures);
   if (step.delayStarted) Log("再開または時計の変更: 計測の開始を待機");
-  // A quiet time that had begun and was broken; a busy machine is not logged every second.
-  if (step.reset && m_quietMs >= 1000) {
+  // A quiet time that had begun and was broken, and what holds it back from the first measured
+  // second (a load that ran before the arming would leave the log silent otherwise); a busy
+  // machine is not logged every second.
+  if (step.reset && (m_quietMs >= 1000 || !m_measuring)) {
     Log("静かな時間 " + MinutesText(m_quietMs) + " をやり直し: " +
         (step.by ? FigureText(*step.by, step.figure) : std::string("計測の途切れ")));
   }
-  m_quietMs = m_quiet.Status(now).quietMs;
+  const QuietStatus status = m_quiet.Status(now);
+  m_quietMs = status.quietMs;
+  m_measuring = status.delayLeftMs == 0;
   if (step.done) Log("静かになりました: 確認を表示");
   return step.done;
 }

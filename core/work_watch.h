@@ -71,6 +71,7 @@ class WorkWatch {
   std::vector<platform::ProcessKey> m_unopened;  // of a watched name, gone before its opening
   std::optional<platform::WorkReadings> m_readings;
   std::int64_t m_quietMs = 0;  // at the last second
+  bool m_measuring = false;    // the arming delay was over at the last second
   std::int64_t m_readAtMs = 0;
 };
 

@@ -520,6 +520,37 @@ TEST(WorkWatch, AQuietWatchReadsTheCountersEachSecondAndShowsWhatHoldsItBack) {
   EXPECT_NE(all.find("CPU 60%"), std::string::npos) << all;
 }
 
+// A load that runs from before the arming holds the quiet back from the first measured second:
+// the log tells so once when the measuring begins, and again after a resume, not every second.
+TEST(WorkWatch, ALoadFromTheStartIsLoggedWhenTheMeasuringBegins) {
+  headless::FakeWork work;
+  work.readings.cpus = {{0, 0}};
+  WorkWatch watch;
+  std::vector<std::string> log;
+  watch.LogTo([&](const std::string& line) { log.push_back(line); });
+  FakeClocks clocks;
+  watch.ArmQuiet(clocks.now, OneMinute({Measure::Cpu}));
+  const auto busySeconds = [&](int n) {
+    for (int s = 0; s < n; ++s) {
+      clocks.Second();
+      work.readings.cpus[0].busy += 100;
+      work.readings.cpus[0].total += 100;
+      EXPECT_FALSE(watch.Tick(clocks.now));
+    }
+  };
+  const std::string broken = "静かな時間 00:00 をやり直し: CPU 100%";
+  busySeconds(59);
+  EXPECT_EQ(log.size(), 1u) << "nothing is measured within the arming delay";
+  busySeconds(120);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1], broken);
+  clocks.now.resumes += 1;
+  busySeconds(150);
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[2], "再開または時計の変更: 計測の開始を待機");
+  EXPECT_EQ(log[3], broken);
+}
+
 }  // namespace
 }  // namespace vaskor
 
