@@ -150,6 +150,9 @@ wine_prefix() {
 #                          refuses (AccessDenied); the log shows "Suspend True", "Hibernate True",
 #                          and a grant logs a sleep asked for while a sleep inhibitor is held
 #   logind_can SUSPEND HIBERNATE  what CanSuspend and CanHibernate answer ("yes", "no", ...)
+#   calls PATTERN          how many calls the stand-in logged whose line ends so
+#                          ('PowerOffWithFlags 1'; 'PowerOffWithFlags [0-9]*': any flags);
+#                          calls_at_least PATTERN N: at least N of them
 #   tray_icon_of CLASS [EDGE [ALIGN]]  the embedded tray icon of the program whose WM class is
 #                          CLASS, in a tray at the bottom unless EDGE is top; with ALIGN (left
 #                          or right) at that end of a 1024 pixels wide screen
@@ -177,6 +180,7 @@ wine_prefix() {
 #   menu_closed            no window of vaskor_popups
 #   find_countdown         the countdown's window, into countdown; caption prints its caption;
 #                          countdown_gone: there is none
+#   find_confirmation      確認, into confirmation; no_confirmation: it is not on the screen
 #   iconic WINDOW / viewable WINDOW  the window is minimized / mapped and viewable
 #   frame_edges WINDOW     RIGHT,BOTTOM: where the outer edges of its window manager's frame lie
 #   ended                  the program's process has ended; vaskor_exit_ok then reaps it and
@@ -267,6 +271,9 @@ logind_sleep_refuse() {
       "string:raise dbus.exceptions.DBusException('Access denied', name='org.freedesktop.DBus.Error.AccessDenied')"
   done
 }
+calls() { grep -c "$1\$" "$session_dir/logind.log" || true; }
+calls_at_least() { [ "$(calls "$1")" -ge "$2" ]; }
+
 logind_can() {
   logind_mock AddMethod string:org.freedesktop.login1.Manager string:CanSuspend string: string:s \
     "string:ret = '$1'"
@@ -378,6 +385,12 @@ find_countdown() {
 }
 caption() { xdotool getwindowname "$countdown"; }
 countdown_gone() { [ -z "$(xdotool search --name ' - 残り時間 - $' 2>/dev/null)" ]; }
+confirmation=""
+find_confirmation() {
+  confirmation=$(windows_named "確認" | head -1)
+  [ -n "$confirmation" ]
+}
+no_confirmation() { [ -z "$(windows_named "確認")" ]; }
 iconic() { xprop -id "$1" WM_STATE | grep -q Iconic; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 frame_edges() {

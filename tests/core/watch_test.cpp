@@ -520,9 +520,10 @@ TEST(WorkWatch, AQuietWatchReadsTheCountersEachSecondAndShowsWhatHoldsItBack) {
   EXPECT_NE(all.find("CPU 60%"), std::string::npos) << all;
 }
 
-// A load that runs from before arming never lets a quiet time begin: the first second measured
-// tells the log what holds it back, and the seconds after it add nothing.
-TEST(WorkWatch, ALoadFromBeforeArmingIsLoggedOnceAsTheMeasuringStarts) {
+// A load that runs from before the arming holds the quiet back from the first measured second:
+// the log tells so once when the measuring begins, and again after a resume, not every second;
+// once the load stops, the quiet minute is counted from its stop.
+TEST(WorkWatch, ALoadFromTheStartIsLoggedWhenTheMeasuringBegins) {
   headless::FakeWork work;
   work.readings.cpus = {{0, 0}, {0, 0}};
   WorkWatch watch;
@@ -532,21 +533,33 @@ TEST(WorkWatch, ALoadFromBeforeArmingIsLoggedOnceAsTheMeasuringStarts) {
   QuietPlan plan = OneMinute({Measure::Cpu});
   plan.below[0] = 90;
   watch.ArmQuiet(clocks.now, plan);
-  int doneAt = -1;
-  for (int s = 1; s <= 400 && doneAt < 0; ++s) {
+  // One processor busy, the other idle: the busiest one counts.
+  const auto second = [&](bool busy) {
     clocks.Second();
-    work.readings.cpus[0].total += 100;
-    work.readings.cpus[1].total += 100;
-    if (s <= 200) work.readings.cpus[0].busy += 100;
-    if (watch.Tick(clocks.now)) doneAt = s;
-  }
-  EXPECT_EQ(doneAt, 260);
-  std::string all;
-  for (const std::string& line : log) all += line + "\n";
-  EXPECT_EQ(all,
-            "監視開始 (静かになったら): CPU 90% 未満、1 分\n"
-            "静かな時間 00:00 をやり直し: CPU 100%\n"
-            "静かになりました: 確認を表示\n");
+    for (auto& cpu : work.readings.cpus) cpu.total += 100;
+    if (busy) work.readings.cpus[0].busy += 100;
+    return watch.Tick(clocks.now);
+  };
+  const auto busySeconds = [&](int n) {
+    for (int s = 0; s < n; ++s) EXPECT_FALSE(second(true));
+  };
+  const std::string broken = "静かな時間 00:00 をやり直し: CPU 100%";
+  busySeconds(59);
+  EXPECT_EQ(log.size(), 1u) << "nothing is measured within the arming delay";
+  busySeconds(120);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "監視開始 (静かになったら): CPU 90% 未満、1 分");
+  EXPECT_EQ(log[1], broken);
+  clocks.now.resumes += 1;
+  busySeconds(150);
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[2], "再開または時計の変更: 計測の開始を待機");
+  EXPECT_EQ(log[3], broken);
+  int quietSeconds = 1;
+  while (quietSeconds < 200 && !second(false)) ++quietSeconds;
+  EXPECT_EQ(quietSeconds, 60) << "seconds of quiet after the load's stop";
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[4], "静かになりました: 確認を表示");
 }
 
 }  // namespace

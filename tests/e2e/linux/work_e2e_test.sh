@@ -27,8 +27,6 @@ fail_details() { cat "$dir/app/vaskor.log" 2>/dev/null || true; }
 
 session_start "$dir" || fail "no session"
 logind_grant
-calls() { grep -c "$1\$" "$dir/logind.log" || true; }
-calls_at_least() { [ "$(calls "$1")" -ge "$2" ]; }
 
 # The work: programs of a name of their own.
 cp "$(command -v sleep)" "$dir/vkwork"
@@ -53,12 +51,6 @@ find_waiting() {
   waiting=$(xdotool search --name '^待機中: vkwork$' 2>/dev/null | head -1)
   [ -n "$waiting" ]
 }
-confirmation=""
-find_confirmation() {
-  confirmation=$(windows_named "確認" | head -1)
-  [ -n "$confirmation" ]
-}
-no_confirmation() { [ -z "$(windows_named "確認")" ]; }
 # The fourth item of the main menu, its first item; the one running vkwork chosen, the grace
 # 3 s, Enter.
 arm() {
@@ -87,7 +79,7 @@ click_confirmation() {
 arm
 grep -q '^ProcessGrace=3' "$dir/app/VSK.INI" || fail "the grace was not kept"
 sleep 3
-[ "$(calls PowerOffWithFlags)" -eq 0 ] || fail "a request while the program runs"
+[ "$(calls 'PowerOffWithFlags [0-9]*')" -eq 0 ] || fail "a request while the program runs"
 
 # 2. It ends and starts again under its name within the grace: watched, no 確認 while it runs.
 work_end
@@ -107,7 +99,7 @@ wait_for 10 graced || fail "after １０分延長 the caption is '$(xdotool getw
 extended() { [ $(($(date +%s) - shown_at)) -ge 35 ]; }
 wait_for 60 extended
 no_confirmation || fail "確認 came back within the ten minutes"
-[ "$(calls PowerOffWithFlags)" -eq 0 ] || fail "a request after １０分延長"
+[ "$(calls 'PowerOffWithFlags [0-9]*')" -eq 0 ] || fail "a request after １０分延長"
 graced || fail "the watch stopped waiting: '$(xdotool getwindowname "$waiting")'"
 
 # 3. Armed anew; キャンセル on its 確認, Yes to the question.
@@ -122,7 +114,7 @@ wait_for 10 no_confirmation || fail "確認 stayed after キャンセル"
 # Closed, the countdown's window is withdrawn: neither on the screen nor minimized.
 withdrawn() { ! xprop -id "$waiting" WM_STATE 2>/dev/null | grep -Eq 'Normal|Iconic'; }
 wait_for 10 withdrawn || fail "キャンセル left the countdown's window"
-[ "$(calls PowerOffWithFlags)" -eq 0 ] || fail "a request after キャンセル"
+[ "$(calls 'PowerOffWithFlags [0-9]*')" -eq 0 ] || fail "a request after キャンセル"
 
 # 4. Armed anew; its end; 確認 after the grace; the request after the whole 30 s.
 work_start
