@@ -135,6 +135,30 @@ wine_prefix() {
   ) 9>"$prefix.lock"
 }
 
+# The Windows program's end-to-end scripts, before wine_prefix:
+#   wine_app WORK EXE TOOL     a fresh folder WORK (its absolute path into work) holding EXE as
+#                              WORK/app/vaskor.exe, where its VSK.INI goes, and WINEPREFIX set
+#                              to WORK/prefix; then t ARG…: what the end-to-end tool TOOL
+#                              answers, without its CRs; winpath PATH: Wine's name of a Linux
+#                              path; step TEXT: a step's heading
+#   wine_witness LOG           the tool's witness of the session's end, started and seen
+#                              logging into LOG (Wine's name of it); false when it did not start
+wine_app() {
+  work=$1 e2e_tool=$3
+  rm -rf "$work"
+  mkdir -p "$work/app"
+  work=$(cd "$work" && pwd)
+  cp "$2" "$work/app/vaskor.exe"
+  export WINEPREFIX=$work/prefix
+  t() { wine "$e2e_tool" "$@" | tr -d '\r'; }
+  winpath() { echo "Z:${1//\//\\}"; }
+  step() { echo "== $*"; }
+}
+wine_witness() {
+  wine "$e2e_tool" witness "$(winpath "$1")" >/dev/null 2>&1 &
+  wait_for 20 grep -qs start "$1"
+}
+
 # For the tests of the real Linux program, the session above and, on a private system bus,
 # python3-dbusmock's logind template, so that nothing reaches the machine's own logind.
 #   session_start DIR      DIR: a scratch folder of the test; exports DISPLAY and

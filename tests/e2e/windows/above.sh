@@ -12,16 +12,11 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-exe=$1 tool=$2 work=$3 wm=$4
-rm -rf "$work"
-mkdir -p "$work/app"
-work=$(cd "$work" && pwd)
-cp "$exe" "$work/app/vaskor.exe"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-
 # shellcheck source=../../../scripts/session.sh
-. "$here/../../../scripts/session.sh"
+source "$here/../../../scripts/session.sh"
+exe=$1 tool=$2 wm=$4
+wine_app "$3" "$exe" "$tool"
+
 cleanup() {
   wineserver -k 2>/dev/null || true
   session_cleanup
@@ -34,8 +29,6 @@ fail() {
   echo "--- typed: ${typed:-}" >&2
   exit 1
 }
-step() { echo "== $*"; }
-t() { wine "$tool" "$@" | tr -d '\r'; }
 
 session_xvfb "$work" || fail "no display"
 session_wm "$wm" || fail "no $wm"

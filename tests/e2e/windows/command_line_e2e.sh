@@ -16,24 +16,16 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${DISPLAY:-}" ]; then exec "$here/../../../scripts/with-display.sh" bash "$0" "$@"; fi
 
-exe=$1 tool=$2 work=$3
-rm -rf "$work"
-mkdir -p "$work/app"
-work=$(cd "$work" && pwd)
-cp "$exe" "$work/app/vaskor.exe"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# shellcheck source=../../../scripts/session.sh
 source "$here/../../../scripts/session.sh"
+exe=$1 tool=$2
+wine_app "$3" "$exe" "$tool"
+# shellcheck source=../../../scripts/session.sh
 log="$work/witness.log"
-winpath() { echo "Z:${1//\//\\}"; }
 fail() {
   echo "FAIL: $*" >&2
   wineserver -k 2>/dev/null || true
   exit 1
 }
-step() { echo "== $*"; }
-t() { wine "$tool" "$@" | tr -d '\r'; }
 
 # cli ARGS…: the command line as a script runs it; status, out and err after.
 cli() {
@@ -62,8 +54,7 @@ shows() { # shows PATTERN: within 5 s
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
 wine_prefix "$WINEPREFIX"
-wine "$tool" witness "$(winpath "$log")" >/dev/null 2>&1 &
-for _ in $(seq 200); do grep -q start "$log" 2>/dev/null && break; sleep 0.05; done
+wine_witness "$log" || fail "the witness did not start"
 
 step "no copy: the questions start none, bad input is one line"
 for command in status cancel snooze /a; do

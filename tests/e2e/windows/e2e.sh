@@ -12,32 +12,23 @@ if [ -z "${DISPLAY:-}" ]; then exec "$here/../../../scripts/with-display.sh" bas
 # shellcheck source=../../../scripts/session.sh
 source "$here/../../../scripts/session.sh"
 
-exe=$1 tool=$2 work=$3
-rm -rf "$work"
-mkdir -p "$work/app"
-work=$(cd "$work" && pwd)
-cp "$exe" "$work/app/vaskor.exe"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+exe=$1 tool=$2
+wine_app "$3" "$exe" "$tool"
 log="$work/witness.log"
 ini="$work/app/VSK.INI"
-winpath() { echo "Z:${1//\//\\}"; }
 
 fail() {
   echo "FAIL: $*" >&2
   wineserver -k 2>/dev/null || true
   exit 1
 }
-step() { echo "== $*"; }
-t() { wine "$tool" "$@" | tr -d '\r'; }
 
 wine_prefix "$WINEPREFIX"
 
 # One Wine session: the witness, then the program; MENU is the program's hidden window.
 start_session() {
   rm -f "$log"
-  wine "$tool" witness "$(winpath "$log")" >/dev/null 2>&1 &
-  for _ in $(seq 200); do grep -q start "$log" 2>/dev/null && break; sleep 0.05; done
+  wine_witness "$log" || fail "the witness did not start"
   (cd "$work/app" && WINEDEBUG="${VASKOR_WINEDEBUG:--all}" exec wine vaskor.exe) >/dev/null \
     2>"$work/vaskor.err" &
   vaskor=$!

@@ -10,13 +10,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../scripts/session.sh
 source "$here/../../../scripts/session.sh"
 
-exe=$1 tool=$2 work=$3
-rm -rf "$work"
-mkdir -p "$work/app"
-work=$(cd "$work" && pwd)
-cp "$exe" "$work/app/vaskor.exe"
+exe=$1 tool=$2
+wine_app "$3" "$exe" "$tool"
 witness="$work/witness.log" ini="$work/app/VSK.INI" decisions="$work/app/vaskor.log"
-winpath() { echo "Z:${1//\//\\}"; }
 fail() {
   echo "FAIL: $*" >&2
   echo "--- vaskor.log:" >&2
@@ -24,8 +20,6 @@ fail() {
   wineserver -k 2>/dev/null || true
   exit 1
 }
-step() { echo "== $*"; }
-t() { wine "$tool" "$@" | tr -d '\r'; }
 now_ms() { date +%s%3N; }
 past() { [ $(($(now_ms) - $1)) -ge "$2" ]; }
 logged() { grep -Eq "$1" "$decisions" 2>/dev/null; }
@@ -34,8 +28,7 @@ confirmations() { t count VaskorForm 確認; }
 # A display of its own: the keys typed into the dialog go to no other test's windows.
 session_display "$work" || fail "no display"
 wine_prefix "$work/prefix"
-wine "$tool" witness "$(winpath "$witness")" >/dev/null 2>&1 &
-wait_for 20 grep -qs start "$witness" || fail "the witness did not start"
+wine_witness "$witness" || fail "the witness did not start"
 (cd "$work/app" && exec wine vaskor.exe) >/dev/null 2>"$work/vaskor.err" &
 menu=$(t find VaskorForm Menu 15000) || fail "the hidden window Menu did not appear"
 
