@@ -140,7 +140,8 @@ wine_prefix() {
 #                              WORK/app/vaskor.exe, where its VSK.INI goes, and WINEPREFIX set
 #                              to WORK/prefix; then t ARG…: what the end-to-end tool TOOL
 #                              answers, without its CRs; winpath PATH: Wine's name of a Linux
-#                              path; step TEXT: a step's heading
+#                              path; step TEXT: a step's heading; fail MESSAGE…: "FAIL: MESSAGE",
+#                              the Wine session ended, exit status 1 (a script's own may say more)
 #   wine_witness LOG           the tool's witness of the session's end, started and seen
 #                              logging into LOG (Wine's name of it); false when it did not start
 wine_app() {
@@ -153,6 +154,11 @@ wine_app() {
   t() { wine "$e2e_tool" "$@" | tr -d '\r'; }
   winpath() { echo "Z:${1//\//\\}"; }
   step() { echo "== $*"; }
+  fail() {
+    echo "FAIL: $*" >&2
+    wineserver -k 2>/dev/null || true
+    exit 1
+  }
 }
 wine_witness() {
   wine "$e2e_tool" witness "$(winpath "$1")" >/dev/null 2>&1 &

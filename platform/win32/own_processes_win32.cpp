@@ -1,16 +1,15 @@
 // Which running processes are the system's own (see own_processes_win32.h).
 #include "platform/win32/own_processes_win32.h"
 
+#include <algorithm>
+
 #include "platform/win32/handles_win32.h"
 
 namespace vaskor::win32 {
 namespace {
 
 bool Holds(const std::vector<DWORD>& ids, DWORD id) {
-  for (DWORD i : ids) {
-    if (i == id) return true;
-  }
-  return false;
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 // The processes of running services, whichever session and user they run in (Wine runs its
@@ -61,22 +60,20 @@ std::vector<DWORD> ServiceHosts(const std::vector<PROCESSENTRY32W>& running) {
     askedAt = now;
   }
   std::vector<DWORD> hosts = asked;
-  const std::size_t services = hosts.size();
-  for (std::size_t i = 0; i < services; ++i) {
-    for (const PROCESSENTRY32W& p : running) {
-      if (p.th32ProcessID == hosts[i] && p.th32ParentProcessID != 0 &&
-          !Holds(hosts, p.th32ParentProcessID)) {
-        hosts.push_back(p.th32ParentProcessID);
-      }
+  std::vector<DWORD> managers;  // the parents of the services
+  for (const PROCESSENTRY32W& p : running) {
+    if (Holds(asked, p.th32ProcessID) && p.th32ParentProcessID != 0 &&
+        !Holds(managers, p.th32ParentProcessID)) {
+      managers.push_back(p.th32ParentProcessID);
     }
   }
-  const std::size_t managers = hosts.size();
   for (const PROCESSENTRY32W& p : running) {
-    for (std::size_t i = services; i < managers; ++i) {
-      if (p.th32ParentProcessID == hosts[i] && !Holds(hosts, p.th32ProcessID)) {
-        hosts.push_back(p.th32ProcessID);
-      }
+    if (Holds(managers, p.th32ParentProcessID) && !Holds(hosts, p.th32ProcessID)) {
+      hosts.push_back(p.th32ProcessID);
     }
+  }
+  for (DWORD manager : managers) {
+    if (!Holds(hosts, manager)) hosts.push_back(manager);
   }
   return hosts;
 }

@@ -260,7 +260,8 @@ std::optional<std::vector<platform::ProcessEntry>> Win32Work::Processes() {
   const DWORD self = GetCurrentProcessId();
   DWORD session = 0;
   const bool sessions = ProcessIdToSessionId(self, &session) != 0;
-  const std::optional<std::vector<BYTE>> user = UserOf(GetCurrentProcess());
+  // This program's user never changes while it runs.
+  static const std::optional<std::vector<BYTE>> user = UserOf(GetCurrentProcess());
   Titles titles;
   EnumWindows(&NoteTitle, reinterpret_cast<LPARAM>(&titles));
   std::vector<platform::ProcessEntry> list;

@@ -24,8 +24,6 @@ done
 
 session_start "$dir" || fail "no session"
 logind_grant
-calls() { grep -c "$1\$" "$dir/logind.log" || true; }
-calls_at_least() { [ "$(calls "$1")" -ge "$2" ]; }
 
 clock=$dir/clock
 echo "+0" >"$clock"

@@ -35,9 +35,6 @@ fail_name=linux_e2e
 # button's top-right corner; the private system bus with the logind stand-in.
 session_start "$dir" || fail "no session"
 logind_grant
-calls() { grep -c "$1\$" "$dir/logind.log" || true; }
-# For polling: the count is read again on every try.
-calls_at_least() { [ "$(calls "$1")" -ge "$2" ]; }
 
 # --- the program, in a folder of its own (its VSK.INI goes beside it) -----------------------
 vaskor_start "$vaskor"

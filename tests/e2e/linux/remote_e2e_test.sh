@@ -169,7 +169,6 @@ xdotool windowactivate --sync "$settings" key Escape
 # 6. now: asked at once.
 cli force now
 expect 0 '^forced shutdown now: asked the system$'
-calls() { grep -c "$1\$" "$dir/logind.log" || true; }
 wait_for 10 eval '[ "$(calls "PowerOffWithFlags 16")" -ge 1 ]' || fail "force now reached no logind"
 
 # 7. after-exit on a real process, ending in a sleep.

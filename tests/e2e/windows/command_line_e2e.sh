@@ -16,16 +16,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${DISPLAY:-}" ]; then exec "$here/../../../scripts/with-display.sh" bash "$0" "$@"; fi
 
+# shellcheck source=../../../scripts/session.sh
 source "$here/../../../scripts/session.sh"
 exe=$1 tool=$2
 wine_app "$3" "$exe" "$tool"
-# shellcheck source=../../../scripts/session.sh
 log="$work/witness.log"
-fail() {
-  echo "FAIL: $*" >&2
-  wineserver -k 2>/dev/null || true
-  exit 1
-}
 
 # cli ARGS…: the command line as a script runs it; status, out and err after.
 cli() {

@@ -17,11 +17,6 @@ wine_app "$3" "$exe" "$tool"
 log="$work/witness.log"
 ini="$work/app/VSK.INI"
 
-fail() {
-  echo "FAIL: $*" >&2
-  wineserver -k 2>/dev/null || true
-  exit 1
-}
 
 wine_prefix "$WINEPREFIX"
 

@@ -21,11 +21,6 @@ source "$here/../../../scripts/session.sh"
 exe=$1 tool=$2
 wine_app "$3" "$exe" "$tool"
 log="$work/witness.log"
-fail() {
-  echo "FAIL: $*" >&2
-  wineserver -k 2>/dev/null || true
-  exit 1
-}
 
 wine_prefix "$WINEPREFIX"
 # A short grace, so that the test waits seconds, not the minute of the default.
