@@ -49,6 +49,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -390,12 +391,18 @@ int Run(const std::vector<std::wstring>& a) {
       if (!list) return false;
       const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
       if (count <= 0) return false;
+      // The list is filled again each second: a line read after its length was asked may be
+      // another, longer one, and LB_GETTEXT takes no size. A room far beyond any line it
+      // holds (a file name, an id, a time and a title of 255) keeps the read inside.
+      std::vector<wchar_t> room(8192);
       for (LRESULT i = 0; i < count; ++i) {
         const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-        if (length < 0) return false;
-        std::wstring line(static_cast<std::size_t>(length) + 1, L'\0');
-        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line.data()));
-        if (line.find(want) == std::wstring::npos) return false;
+        if (length < 0 || length >= 2048) return false;
+        const LRESULT got = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i),
+                                         reinterpret_cast<LPARAM>(room.data()));
+        if (got < 0 || got >= 2048) return false;
+        const std::wstring_view line(room.data(), static_cast<std::size_t>(got));
+        if (line.find(want) == std::wstring_view::npos) return false;
       }
       return true;
     }) ? 0 : 1;
